@@ -1,0 +1,72 @@
+#pragma once
+#include <fmt/format.h>
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace Engine {
+
+enum class LogLevel { Debug = 0, Info = 1, Warning = 2, Error = 3, Off = 4 };
+
+// The engine's log: three levels the game uses (info, warning, error), plus
+// debug for engine chatter. Messages use "{0}"-style numbered placeholders.
+class Log {
+public:
+    static void Write(LogLevel level, const std::string& message);
+
+    template <class... A> static void Info(fmt::format_string<A...> f, A&&... a) {
+        Write(LogLevel::Info, fmt::format(f, std::forward<A>(a)...));
+    }
+    template <class... A> static void Warning(fmt::format_string<A...> f, A&&... a) {
+        Write(LogLevel::Warning, fmt::format(f, std::forward<A>(a)...));
+    }
+    template <class... A> static void Error(fmt::format_string<A...> f, A&&... a) {
+        Write(LogLevel::Error, fmt::format(f, std::forward<A>(a)...));
+    }
+    template <class... A> static void Debug(fmt::format_string<A...> f, A&&... a) {
+        Write(LogLevel::Debug, fmt::format(f, std::forward<A>(a)...));
+    }
+    static void Info(const std::string& m) { Write(LogLevel::Info, m); }
+    static void Warning(const std::string& m) { Write(LogLevel::Warning, m); }
+    static void Error(const std::string& m) { Write(LogLevel::Error, m); }
+
+    // Console threshold; captured messages are kept whatever the threshold.
+    static void SetLevel(LogLevel level);
+    static LogLevel GetLevel();
+    // Parses "debug", "info", "warning"/"warn", "error", "off"; false when unknown.
+    static bool ParseLevel(const std::string& text, LogLevel& out);
+
+    // The engine's debug-build flag: on in debug builds, settable for tests.
+    static bool IsDebugBuild();
+    static void SetDebugBuild(bool on);
+};
+
+struct LogEntry {
+    LogLevel level;
+    std::string message;
+};
+
+// Collects every message written while it lives; tests read it. Thread safe.
+class LogCapture {
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::vector<LogEntry> Entries() const;
+    std::vector<std::string> Messages(LogLevel level) const;
+    bool Contains(LogLevel level, const std::string& message) const;
+    bool ContainsSubstring(LogLevel level, const std::string& part) const;
+    size_t Count(LogLevel level) const;
+    void Clear();
+
+private:
+    friend class Log;
+    void Add(LogLevel level, const std::string& message);
+    mutable std::mutex mutex;
+    std::vector<LogEntry> entries;
+};
+
+} // namespace Engine

@@ -1,0 +1,25 @@
+#pragma once
+#include "engine/core/Math.hpp"
+
+#include <cstdint>
+#include <random>
+
+namespace Engine {
+
+// The seedable random source of the game.
+class Random {
+public:
+    static void InitState(uint64_t seed);
+    // In [0, 1], both ends included.
+    static float Value();
+    // Floats: both ends included. Integers: min included, max excluded (min when max <= min).
+    static float Range(float min, float max);
+    static int Range(int min, int max);
+    static Vector3 InsideUnitSphere();
+    static Vector3 OnUnitSphere();
+    static Vector2 InsideUnitCircle();
+    static Quaternion Rotation();
+    static std::mt19937_64& Engine();
+};
+
+} // namespace Engine

@@ -1,0 +1,222 @@
+#pragma once
+// The engine instance: owns every scene object, scene, asset and engine system,
+// and runs the frame. One world is current at a time; the static facades
+// (Time, SceneManager, AssetDatabase, Destroy, ...) act on it.
+//
+// Frame order: poll (systems), advance time, fixed steps (first-frame hooks of
+// new behaviours, FixedUpdate, systems' fixed step: physics and triggers),
+// first-frame hooks, Update, routines waiting for the next frame or for time,
+// LateUpdate, scene-load progress, systems' late phase, render, end-of-frame
+// routines, deferred destruction.
+#include "engine/core/Behaviour.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Scene.hpp"
+#include "engine/core/Time.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <typeindex>
+#include <unordered_map>
+#include <vector>
+
+namespace Engine {
+
+class RoutineScheduler;
+class AssetStore;
+class SceneFile;
+
+// An engine module that takes part in the frame (physics, input, rendering, audio).
+class EngineSystem {
+public:
+    virtual ~EngineSystem() = default;
+    // Lower runs first within a phase.
+    virtual int Order() const { return 0; }
+    virtual void OnFrameBegin() {}                  // poll input and platform events
+    virtual void OnFixedStep(float /*dt*/) {}      // after the FixedUpdate hooks of this step
+    virtual void OnLateFrame() {}                   // after LateUpdate and the scene step
+    virtual void OnRender() {}
+    virtual void OnFrameEnd() {}                    // after end-of-frame routines
+    virtual void OnObjectDestroyed(Object* /*o*/) {} // before its memory goes
+    virtual void OnApplicationPause(bool /*paused*/) {}
+    virtual void OnApplicationQuit() {}
+};
+
+class World {
+public:
+    struct Options {
+        std::filesystem::path assetsDir;   // empty: $FF_ASSETS, else ./assets
+        uint64_t seed = 0;                 // 0: from the clock
+        bool logToConsole = true;
+    };
+    explicit World(Options options);
+    World() : World(Options{}) {}
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    static World* Current() { return current; }
+    static World& Get();
+
+    // ---- the frame
+    // Runs one frame whose real (unscaled) length is `dt` seconds.
+    void Frame(float dt);
+    // Runs frames of `frameDt` until `seconds` of unscaled time have passed.
+    void Advance(float seconds, float frameDt = 1.0f / 60.0f);
+    int64_t FramesRun() const { return time.frameCount; }
+    TimeState& GetTimeState() { return time; }
+    bool InFrame() const { return inFrame; }
+
+    // ---- application events
+    void NotifyApplicationPause(bool paused);
+    void NotifyApplicationQuit();
+    bool QuitRequested() const { return quitRequested; }
+    void RequestQuit() { quitRequested = true; }
+
+    // ---- systems
+    template <class T> T& GetOrAddSystem() {
+        auto it = systemsByType.find(std::type_index(typeid(T)));
+        if (it != systemsByType.end())
+            return *static_cast<T*>(it->second);
+        auto s = std::make_unique<T>();
+        T& ref = *s;
+        AddSystem(std::type_index(typeid(T)), std::move(s));
+        return ref;
+    }
+    template <class T> T* FindSystem() const {
+        auto it = systemsByType.find(std::type_index(typeid(T)));
+        return it == systemsByType.end() ? nullptr : static_cast<T*>(it->second);
+    }
+
+    // ---- objects
+    GameObject* CreateObject(const std::string& name, Transform* parent, bool rect, int sceneHandle = -2);
+    // A template object: outside every scene, no lifecycle calls.
+    GameObject* CreateTemplateObject(const std::string& name, bool rect);
+    void Destroy(Object* o);
+    void DestroyImmediate(Object* o);
+    void DontDestroyOnLoad(GameObject* o);
+    GameObject* Instantiate(const GameObject* original, const Vector3* position, const Quaternion* rotation,
+                            Transform* parent);
+    size_t LiveObjectCount() const { return objects.size(); }
+
+    // ---- scenes
+    Scene LoadScene(const std::string& name, LoadSceneMode mode);
+    std::shared_ptr<AsyncOperation> LoadSceneAsync(const std::string& name, LoadSceneMode mode);
+    std::shared_ptr<AsyncOperation> UnloadSceneAsync(Scene scene);
+    // Loads at once, outside the frame (start-up and tests); false on failure.
+    bool LoadSceneNow(const std::string& name, LoadSceneMode mode = LoadSceneMode::Single);
+    // Loads a scene from JSON text at once, named `name` (tests).
+    bool LoadSceneFromText(const std::string& name, const std::string& json, LoadSceneMode mode);
+    // Defines a scene by JSON text so that it can be loaded by name like a file (tests).
+    void DefineScene(const std::string& name, const std::string& json);
+    Scene GetActiveScene() const;
+    bool SetActiveScene(Scene s);
+    Scene GetSceneByName(const std::string& name) const;
+    int SceneCount() const;
+    Scene GetSceneAt(int index) const;
+    bool SceneExists(const std::string& name) const;
+    int SubscribeSceneLoaded(SceneManager::LoadedHandler h);
+    int SubscribeSceneUnloaded(SceneManager::UnloadedHandler h);
+    void Unsubscribe(int id);
+    // The scene that kept-alive objects move to.
+    Scene DontDestroyOnLoadScene() const { return Scene(ddolScene); }
+
+    // ---- assets
+    AssetStore& Assets() { return *assets; }
+    const std::filesystem::path& AssetsDir() const { return assetsDir; }
+
+    RoutineScheduler& Routines() { return *routines; }
+
+    // ---- used by components
+    void OnBehaviourEnabledChanged(Behaviour* b);
+    void OnComponentAdded(GameObject* go, Component* c);
+    void SetObjectActive(GameObject* go, bool on);
+    void OnParentChanged(GameObject* go, Transform* oldParent);
+    bool IsSceneLive(int handle) const;
+
+    struct SceneData {
+        std::string name;
+        std::vector<GameObject*> roots;
+        bool loaded = false;
+        bool unloading = false;
+    };
+    SceneData* FindScene(int handle);
+    const SceneData* FindScene(int handle) const;
+
+private:
+    friend class GameObject;
+    friend class SceneFile;
+    friend class RoutineScheduler;
+
+    struct LoadOp {
+        std::string name;
+        LoadSceneMode mode;
+        bool unload = false;
+        int handle = -1;
+        std::shared_ptr<AsyncOperation> op;
+        std::unique_ptr<SceneFile> parsed;
+        bool parseAttempted = false;
+    };
+
+    void AddSystem(std::type_index t, std::unique_ptr<EngineSystem> s);
+    void RunPendingStarts();
+    void DispatchUpdate(std::vector<Behaviour*>& list, int which);
+    void CompactLists();
+    void ProcessSceneOps(bool untilIdle);
+    bool StepSceneOp(LoadOp& op);
+    void ActivateLoadedScene(LoadOp& op);
+    void UnloadSceneNow(int handle);
+    void FlushDestroyed();
+    void DestroyNow(GameObject* go);
+    void DestroyComponentNow(Component* c);
+    void ActivateHierarchy(GameObject* go);
+    void DeactivateHierarchy(GameObject* go);
+    void EnableComponent(Component* c);
+    void DisableComponent(Component* c);
+    void ListBehaviour(Behaviour* b);
+    void UnlistBehaviour(Behaviour* b);
+    void AddRoot(int scene, GameObject* go);
+    void RemoveRoot(GameObject* go);
+    void SetSceneRecursive(GameObject* go, int scene);
+    int NewSceneHandle(const std::string& name);
+    std::string SceneFilePath(const std::string& name) const;
+
+    static World* current;
+
+    std::filesystem::path assetsDir;
+    TimeState time;
+    bool inFrame = false;
+    bool quitRequested = false;
+    bool quitNotified = false;
+
+    std::vector<std::unique_ptr<GameObject>> objects; // every scene object and template
+    std::vector<Object*> destroyQueue;
+    std::vector<Behaviour*> updateList, lateList, fixedList;
+    std::vector<Behaviour*> eventList; // every listed behaviour, for application events
+    std::vector<Behaviour*> startQueue;
+    bool listsDirty = false;
+
+    std::map<int, SceneData> scenes;
+    std::vector<int> sceneOrder;
+    int nextSceneHandle = 1;
+    int activeScene = -1;
+    int ddolScene = -1;
+    std::vector<LoadOp> sceneOps;
+    std::unordered_map<std::string, std::string> definedScenes;
+    struct Subscription {
+        int id;
+        SceneManager::LoadedHandler loaded;
+        SceneManager::UnloadedHandler unloaded;
+    };
+    std::vector<Subscription> subscriptions;
+    int nextSubscription = 1;
+
+    std::unique_ptr<AssetStore> assets;
+    std::unique_ptr<RoutineScheduler> routines;
+    std::vector<std::unique_ptr<EngineSystem>> systems;
+    std::unordered_map<std::type_index, EngineSystem*> systemsByType;
+};
+
+} // namespace Engine

@@ -1,0 +1,54 @@
+#pragma once
+// The shared fixture of every suite: a headless world with a manual clock,
+// scenes from files or inline JSON, and a captured log.
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/World.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace Testing {
+
+class TestWorld {
+public:
+    // `assets`: empty for the build's assets folder.
+    explicit TestWorld(std::filesystem::path assets = {}, uint64_t seed = 12345);
+    ~TestWorld();
+
+    Engine::World& World() { return *world; }
+    Engine::LogCapture& Log() { return *log; }
+
+    // Runs `frames` frames of `dt` seconds each.
+    void Step(int frames = 1, float dt = 1.0f / 60.0f);
+    // Runs frames of `dt` until `seconds` have passed.
+    void Advance(float seconds, float dt = 1.0f / 60.0f);
+
+    // Loads a scene file by name, or inline JSON under a name, at once.
+    bool LoadScene(const std::string& name, Engine::LoadSceneMode mode = Engine::LoadSceneMode::Single);
+    bool LoadSceneText(const std::string& name, const std::string& json,
+                       Engine::LoadSceneMode mode = Engine::LoadSceneMode::Single);
+    // Makes inline JSON loadable by name, through the normal (asynchronous) path.
+    void DefineScene(const std::string& name, const std::string& json);
+
+    // A root object by name, or a descendant by "Root/Child" path, in any loaded scene.
+    Engine::GameObject* Find(const std::string& path) const;
+
+    // The build's assets folder.
+    static std::filesystem::path AssetsDir();
+
+private:
+    std::unique_ptr<Engine::LogCapture> log;
+    std::unique_ptr<Engine::World> world;
+};
+
+// gtest fixture with a fresh world per test.
+class WorldTest : public ::testing::Test {
+protected:
+    TestWorld tw;
+};
+
+} // namespace Testing

@@ -1,0 +1,18 @@
+#!/bin/sh
+# Sets up the machine, builds the developer configuration (sanitizers on)
+# and runs every test suite.
+set -eu
+cd "$(dirname "$0")/.."
+tools/setup.sh
+jobs="$(nproc)"
+cmake --preset dev >/dev/null
+cmake --build --preset dev -j "$jobs"
+# No display in CI: render offscreen, and keep audio off the sound card.
+if [ -z "${DISPLAY:-}" ]; then
+    export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
+fi
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
+export LSAN_OPTIONS="suppressions=$(pwd)/tools/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+ctest --preset dev -j "$jobs"
