@@ -21,6 +21,7 @@ public:
 
 protected:
     friend class AssetDatabase;
+    friend class AssetStore;
     // After the settings were read.
     virtual void OnLoaded() {}
 };

@@ -47,7 +47,7 @@ private:
     bool startQueued = false;
     int routineCount = 0;
     // Places in the world's dispatch lists (-1: not listed).
-    int updateSlot = -1, lateSlot = -1, fixedSlot = -1, eventSlot = -1;
+    int updateSlot = -1, lateSlot = -1, fixedSlot = -1;
 };
 
 } // namespace Engine

@@ -19,7 +19,7 @@ public:
     static Vector3 OnUnitSphere();
     static Vector2 InsideUnitCircle();
     static Quaternion Rotation();
-    static std::mt19937_64& Engine();
+    static std::mt19937_64& Generator();
 };
 
 } // namespace Engine

@@ -45,6 +45,8 @@ struct RoutineState {
     bool stopped = false;
     bool running = false;
     bool stopOnDisable = true;
+    bool failed = false;
+    int64_t waitFrame = 0;
     uint64_t id = 0;
     class Behaviour* owner = nullptr; // none for engine routines
     int64_t ownerId = 0;
@@ -83,19 +85,8 @@ public:
         WaitAwaiter await_transform(EndOfFrame);
         WaitAwaiter await_transform(WaitUntil w);
 
-        struct NestedAwaiter {
-            Routine child;
-            RoutineState* state;
-            bool await_ready() const noexcept { return !child.handle || child.handle.done(); }
-            co::coroutine_handle<> await_suspend(co::coroutine_handle<> parent) noexcept {
-                child.handle.promise().state = state;
-                child.handle.promise().continuation = parent;
-                state->leaf = child.handle;
-                return child.handle;
-            }
-            void await_resume() const noexcept {}
-        };
-        NestedAwaiter await_transform(Routine&& r) { return NestedAwaiter{std::move(r), state}; }
+        struct NestedAwaiter;
+        NestedAwaiter await_transform(Routine&& r);
     };
 
     Routine() = default;
@@ -118,9 +109,28 @@ public:
 
 private:
     friend class RoutineScheduler;
+    friend struct promise_type::NestedAwaiter;
     explicit Routine(Handle h) : handle(h) {}
     Handle handle;
 };
+
+// Awaiting another routine runs it to its end first.
+struct Routine::promise_type::NestedAwaiter {
+    Routine child;
+    RoutineState* state;
+    bool await_ready() const noexcept { return !child.handle || child.handle.done(); }
+    co::coroutine_handle<> await_suspend(co::coroutine_handle<> parent) noexcept {
+        child.handle.promise().state = state;
+        child.handle.promise().continuation = parent;
+        state->leaf = child.handle;
+        return child.handle;
+    }
+    void await_resume() const noexcept {}
+};
+
+inline Routine::promise_type::NestedAwaiter Routine::promise_type::await_transform(Routine&& r) {
+    return NestedAwaiter{std::move(r), state};
+}
 
 // A started routine, for stopping it. Reads as finished once it has ended,
 // been stopped or its owner is gone.

@@ -77,6 +77,8 @@ protected:
     void OnSettingsLoaded(const Component* source) override;
     virtual void OnHierarchyChanged() {}
 
+    void Invalidate();
+
     Vector3 localPosition{0, 0, 0};
     Quaternion localRotation{1, 0, 0, 0};
     Vector3 localScale{1, 1, 1};
@@ -84,7 +86,7 @@ protected:
 private:
     friend class GameObject;
     friend class World;
-    void Invalidate();
+    friend class SceneFile;
     void DetachFromParent();
 
     Transform* parent = nullptr;

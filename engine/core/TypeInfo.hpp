@@ -493,20 +493,20 @@ private:
 #define FF_CAT(a, b) FF_CAT_(a, b)
 
 // Definition macros (in one source file), closed by FF_END.
-#define FF_TYPE(Class, FullName, Base)                                                                         \
-    static const ::Engine::TypeRegistrar FF_CAT(ffTypeRegistrar_, __COUNTER__)(&Class::StaticType);            \
-    const ::Engine::TypeInfo& Class::StaticType() {                                                            \
-        static const ::Engine::TypeInfo& info = ::Engine::TypeBuilder<Class, Base>(FullName, ::Engine::TypeInfo::Category::Class)
+#define FF_TYPE(T_, FullName, Base)                                                                         \
+    static const ::Engine::TypeRegistrar FF_CAT(ffTypeRegistrar_, __COUNTER__)(&T_::StaticType);            \
+    const ::Engine::TypeInfo& T_::StaticType() {                                                            \
+        static const ::Engine::TypeInfo& info = ::Engine::TypeBuilder<T_, Base>(FullName, ::Engine::TypeInfo::Category::Class)
 
-#define FF_INTERFACE_TYPE(Class, FullName)                                                                     \
-    static const ::Engine::TypeRegistrar FF_CAT(ffTypeRegistrar_, __COUNTER__)(&Class::StaticType);            \
-    const ::Engine::TypeInfo& Class::StaticType() {                                                            \
-        static const ::Engine::TypeInfo& info = ::Engine::TypeBuilder<Class, void>(FullName, ::Engine::TypeInfo::Category::Interface)
+#define FF_INTERFACE_TYPE(T_, FullName)                                                                     \
+    static const ::Engine::TypeRegistrar FF_CAT(ffTypeRegistrar_, __COUNTER__)(&T_::StaticType);            \
+    const ::Engine::TypeInfo& T_::StaticType() {                                                            \
+        static const ::Engine::TypeInfo& info = ::Engine::TypeBuilder<T_, void>(FullName, ::Engine::TypeInfo::Category::Interface)
 
-#define FF_STRUCT_TYPE(Class, FullName)                                                                        \
-    static const ::Engine::TypeRegistrar FF_CAT(ffTypeRegistrar_, __COUNTER__)(&Class::StaticType);            \
-    const ::Engine::TypeInfo& Class::StaticType() {                                                            \
-        static const ::Engine::TypeInfo& info = ::Engine::TypeBuilder<Class, void>(FullName, ::Engine::TypeInfo::Category::Struct)
+#define FF_STRUCT_TYPE(T_, FullName)                                                                        \
+    static const ::Engine::TypeRegistrar FF_CAT(ffTypeRegistrar_, __COUNTER__)(&T_::StaticType);            \
+    const ::Engine::TypeInfo& T_::StaticType() {                                                            \
+        static const ::Engine::TypeInfo& info = ::Engine::TypeBuilder<T_, void>(FullName, ::Engine::TypeInfo::Category::Struct)
 
 #define FF_END                                                                                                 \
     .Build();                                                                                                  \

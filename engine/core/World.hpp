@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <list>
 #include <map>
 #include <memory>
 #include <string>
@@ -49,6 +50,7 @@ public:
     struct Options {
         std::filesystem::path assetsDir;   // empty: $FF_ASSETS, else ./assets
         uint64_t seed = 0;                 // 0: from the clock
+        std::filesystem::path dataDir;     // user data folder; empty: the platform's default
         bool logToConsole = true;
     };
     explicit World(Options options);
@@ -126,14 +128,20 @@ public:
     // ---- assets
     AssetStore& Assets() { return *assets; }
     const std::filesystem::path& AssetsDir() const { return assetsDir; }
+    // The user data folder given on the command line, or empty for the platform's default.
+    const std::filesystem::path& DataDir() const { return dataDir; }
 
     RoutineScheduler& Routines() { return *routines; }
+
+    // ---- used by engine modules
+    // Delivers a trigger contact to every enabled behaviour of the object.
+    void SendTriggerEnter(GameObject* go, Collider& other);
 
     // ---- used by components
     void OnBehaviourEnabledChanged(Behaviour* b);
     void OnComponentAdded(GameObject* go, Component* c);
     void SetObjectActive(GameObject* go, bool on);
-    void OnParentChanged(GameObject* go, Transform* oldParent);
+    void OnParentChanged(GameObject* go, Transform* oldParent, bool wasActiveInHierarchy);
     bool IsSceneLive(int handle) const;
 
     struct SceneData {
@@ -144,6 +152,7 @@ public:
     };
     SceneData* FindScene(int handle);
     const SceneData* FindScene(int handle) const;
+    std::string SceneName(int handle) const;
 
 private:
     friend class GameObject;
@@ -186,15 +195,15 @@ private:
     static World* current;
 
     std::filesystem::path assetsDir;
+    std::filesystem::path dataDir;
     TimeState time;
     bool inFrame = false;
     bool quitRequested = false;
     bool quitNotified = false;
 
     std::vector<std::unique_ptr<GameObject>> objects; // every scene object and template
-    std::vector<Object*> destroyQueue;
+    std::vector<Ref<Object>> destroyQueue;
     std::vector<Behaviour*> updateList, lateList, fixedList;
-    std::vector<Behaviour*> eventList; // every listed behaviour, for application events
     std::vector<Behaviour*> startQueue;
     bool listsDirty = false;
 
@@ -203,8 +212,10 @@ private:
     int nextSceneHandle = 1;
     int activeScene = -1;
     int ddolScene = -1;
-    std::vector<LoadOp> sceneOps;
+    std::list<LoadOp> sceneOps;
     std::unordered_map<std::string, std::string> definedScenes;
+    // Names of unloaded scenes, so that their handles still answer their name.
+    std::unordered_map<int, std::string> unloadedNames;
     struct Subscription {
         int id;
         SceneManager::LoadedHandler loaded;

@@ -1,0 +1,32 @@
+#include "app/DemoSpinner.hpp"
+
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Time.hpp"
+
+#include <cmath>
+
+namespace App {
+
+FF_TYPE(DemoSpinner, "App.DemoSpinner", Engine::Behaviour)
+    .Field("DegreesPerSecond", &DemoSpinner::DegreesPerSecond)
+    .Field("BobHeight", &DemoSpinner::BobHeight)
+FF_END
+
+void DemoSpinner::Start() { StartCoroutine(CountTurns()); }
+
+void DemoSpinner::Update() {
+    angle += DegreesPerSecond * Engine::Time::DeltaTime();
+    GetTransform()->SetLocalEulerAngles({0, angle, 0});
+    Engine::Vector3 p = GetTransform()->GetLocalPosition();
+    p.y = BobHeight * std::sin(static_cast<float>(Engine::Time::GameTime()));
+    GetTransform()->SetLocalPosition(p);
+}
+
+Engine::Routine DemoSpinner::CountTurns() {
+    for (;;) {
+        co_await Engine::WaitForSeconds{360.0f / (DegreesPerSecond > 0 ? DegreesPerSecond : 1.0f)};
+        ++turns;
+    }
+}
+
+} // namespace App

@@ -1,0 +1,283 @@
+#include "engine/core/Assets.hpp"
+
+#include "engine/core/AssetStore.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/SceneFile.hpp"
+#include "engine/core/World.hpp"
+
+#include <fstream>
+#include <map>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace Engine {
+
+FF_TYPE(Asset, "Engine.Asset", Object)
+FF_END
+
+namespace {
+
+struct LoaderRegistry {
+    std::map<std::string, AssetDatabase::Loader> byExtension;
+    std::vector<AssetDatabase::Provider> providers;
+};
+LoaderRegistry& Loaders() {
+    static LoaderRegistry r;
+    return r;
+}
+
+std::optional<std::string> ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    if (!in)
+        return std::nullopt;
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+} // namespace
+
+AssetStore::AssetStore(World& w, fs::path r) : world(w), root(std::move(r)) { Index(); }
+
+AssetStore::~AssetStore() = default;
+
+void AssetStore::Release() {
+    loaded.clear();
+    templates.clear();
+}
+
+void AssetStore::Index() {
+    std::error_code ec;
+    if (!fs::is_directory(root, ec)) {
+        Log::Warning("Assets folder '{0}' does not exist", root.string());
+        return;
+    }
+    std::vector<fs::path> all;
+    for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::follow_directory_symlink, ec);
+         it != fs::recursive_directory_iterator(); it.increment(ec)) {
+        if (ec)
+            break;
+        if (it->is_regular_file(ec))
+            all.push_back(it->path());
+    }
+    std::sort(all.begin(), all.end());
+    for (const fs::path& p : all) {
+        const fs::path rel = fs::relative(p, root, ec);
+        const std::string relStr = rel.generic_string();
+        const bool isJson = Lower(p.extension().string()) == ".json";
+        if (isJson && !rel.empty() && rel.begin()->string() == "scenes") {
+            scenes.emplace(p.stem().string(), p);
+            continue;
+        }
+        const std::string name = isJson ? p.stem().string() : p.filename().string();
+        auto [it, inserted] = files.emplace(name, p);
+        if (!inserted)
+            Log::Error("Two assets are named '{0}': '{1}' and '{2}'; the first is used", name,
+                       fs::relative(it->second, root, ec).generic_string(), relStr);
+        byRelative.emplace(relStr, p);
+        byRelative.emplace((rel.parent_path() / rel.stem()).generic_string(), p);
+    }
+}
+
+std::optional<fs::path> AssetStore::FindFile(const std::string& name) const {
+    if (auto it = byRelative.find(name); it != byRelative.end())
+        return it->second;
+    if (auto it = files.find(name); it != files.end())
+        return it->second;
+    // By file name without its extension, for non-JSON files.
+    for (auto& [n, p] : files)
+        if (p.stem().string() == name)
+            return p;
+    return std::nullopt;
+}
+
+std::optional<fs::path> AssetStore::SceneFile(const std::string& name) const {
+    if (auto it = scenes.find(name); it != scenes.end())
+        return it->second;
+    return std::nullopt;
+}
+
+std::vector<std::string> AssetStore::NamesUnder(const std::string& folder) const {
+    std::vector<std::string> out;
+    std::error_code ec;
+    const fs::path base = root / folder;
+    for (auto& [n, p] : files) {
+        const fs::path rel = fs::relative(p, base, ec);
+        if (!ec && !rel.empty() && rel.begin()->string() != "..")
+            out.push_back(n);
+    }
+    return out;
+}
+
+bool AssetStore::Exists(const std::string& name) const {
+    return files.count(name) || loaded.count(name) || templates.count(name);
+}
+
+void AssetStore::Add(const std::string& name, std::unique_ptr<Object> asset) {
+    if (!asset)
+        return;
+    asset->SetName(name);
+    loaded[name] = std::move(asset);
+}
+
+GameObject* AssetStore::LoadTemplate(const std::string& name) {
+    if (auto it = templates.find(name); it != templates.end())
+        return it->second;
+    if (failed.count(name))
+        return nullptr;
+    auto fit = files.find(name);
+    if (fit == files.end() || Lower(fit->second.extension().string()) != ".json") {
+        return nullptr;
+    }
+    if (loading.count(name)) {
+        Log::Error("Object template '{0}' contains itself", name);
+        return nullptr;
+    }
+    auto text = ReadFile(fit->second);
+    if (!text) {
+        Log::Error("Cannot read object template file '{0}'", fit->second.string());
+        failed.insert(name);
+        return nullptr;
+    }
+    loading.insert(name);
+    GameObject* go = nullptr;
+    try {
+        go = SceneFile::ParseTemplate(world, *text, fit->second.generic_string());
+    } catch (const SceneFileError& e) {
+        Log::Error("{0}", e.what());
+        failed.insert(name);
+    }
+    loading.erase(name);
+    if (go)
+        templates[name] = go;
+    return go;
+}
+
+Object* AssetStore::LoadAny(const std::string& name) {
+    if (auto it = loaded.find(name); it != loaded.end())
+        return it->second.get();
+    if (auto it = templates.find(name); it != templates.end())
+        return it->second;
+    if (failed.count(name))
+        return nullptr;
+    auto fit = files.find(name);
+    if (fit == files.end()) {
+        for (auto& provider : Loaders().providers)
+            if (auto o = provider(name)) {
+                Object* raw = o.get();
+                Add(name, std::move(o));
+                return raw;
+            }
+        return nullptr;
+    }
+    const fs::path& file = fit->second;
+    const std::string ext = Lower(file.extension().string());
+    if (ext == ".json") {
+        auto text = ReadFile(file);
+        if (!text) {
+            Log::Error("Cannot read asset file '{0}'", file.string());
+            failed.insert(name);
+            return nullptr;
+        }
+        if (SceneFile::IsTemplateText(*text))
+            return LoadTemplate(name);
+        try {
+            auto o = SceneFile::ParseDataAsset(*text, file.generic_string());
+            Object* raw = o.get();
+            o->SetName(name);
+            loaded[name] = std::move(o);
+            if (auto* a = dynamic_cast<Asset*>(raw))
+                a->OnLoaded();
+            return raw;
+        } catch (const SceneFileError& e) {
+            Log::Error("{0}", e.what());
+            failed.insert(name);
+            return nullptr;
+        }
+    }
+    auto lit = Loaders().byExtension.find(ext);
+    if (lit == Loaders().byExtension.end())
+        return nullptr;
+    std::unique_ptr<Object> o = lit->second(file, name);
+    if (!o) {
+        failed.insert(name);
+        return nullptr;
+    }
+    Object* raw = o.get();
+    o->SetName(name);
+    loaded[name] = std::move(o);
+    return raw;
+}
+
+Object* AssetStore::Load(const std::string& name, const TypeInfo& expected) {
+    Object* o = LoadAny(name);
+    if (!o)
+        return nullptr;
+    if (o->GetType().Is(expected))
+        return o;
+    // A template stands for its root object and that object's components.
+    if (auto* go = dynamic_cast<GameObject*>(o)) {
+        if (expected.Is(Transform::StaticType()) || &expected == &Transform::StaticType())
+            return go->GetTransform();
+        for (auto& c : go->Components())
+            if (c->GetType().Is(expected))
+                return go;
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+
+GameObject* AssetDatabase::LoadTemplate(const std::string& name) { return World::Get().Assets().LoadTemplate(name); }
+Object* AssetDatabase::Load(const std::string& name, const TypeInfo& expected) {
+    return World::Get().Assets().Load(name, expected);
+}
+bool AssetDatabase::Exists(const std::string& name) { return World::Get().Assets().Exists(name); }
+void AssetDatabase::Add(const std::string& name, std::unique_ptr<Object> asset) {
+    World::Get().Assets().Add(name, std::move(asset));
+}
+fs::path AssetDatabase::Root() { return World::Get().Assets().Root(); }
+std::vector<std::string> AssetDatabase::NamesUnder(const std::string& folder) {
+    return World::Get().Assets().NamesUnder(folder);
+}
+void AssetDatabase::RegisterLoader(const std::string& extension, Loader loader) {
+    Loaders().byExtension[Lower(extension)] = std::move(loader);
+}
+void AssetDatabase::RegisterProvider(Provider provider) { Loaders().providers.push_back(std::move(provider)); }
+
+std::optional<fs::path> Resources::FindFile(const std::string& name) { return World::Get().Assets().FindFile(name); }
+
+std::optional<std::string> Resources::LoadText(const std::string& name) {
+    auto p = FindFile(name);
+    if (!p)
+        return std::nullopt;
+    return ReadFile(*p);
+}
+
+bool Resources::WriteText(const std::string& relativePath, const std::string& text) {
+    const fs::path rel(relativePath);
+    if (rel.is_absolute() || relativePath.find("..") != std::string::npos) {
+        Log::Error("Refusing to write outside the assets folder: '{0}'", relativePath);
+        return false;
+    }
+    const fs::path p = World::Get().Assets().Root() / rel;
+    std::error_code ec;
+    fs::create_directories(p.parent_path(), ec);
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    if (!out) {
+        Log::Error("Cannot write '{0}'", p.string());
+        return false;
+    }
+    out << text;
+    return static_cast<bool>(out);
+}
+
+} // namespace Engine

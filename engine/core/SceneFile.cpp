@@ -1,0 +1,647 @@
+#include "engine/core/SceneFile.hpp"
+
+#include "engine/core/AssetStore.hpp"
+#include "engine/core/Behaviour.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/World.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cctype>
+
+namespace Engine {
+
+namespace {
+
+using json = nlohmann::json;
+
+struct Context {
+    std::string file;
+    std::string objectPath;
+    std::string field;
+    World* world = nullptr;
+    const std::vector<GameObject*>* roots = nullptr;
+
+    [[noreturn]] void Fail(const std::string& what) const {
+        std::string msg = file;
+        if (!objectPath.empty())
+            msg += ": object '" + objectPath + "'";
+        if (!field.empty())
+            msg += ", field '" + field + "'";
+        msg += ": " + what;
+        throw SceneFileError(msg);
+    }
+};
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
+            return false;
+    return true;
+}
+
+const FieldInfo* FindFieldLoose(const TypeInfo& t, const std::string& name) {
+    if (const FieldInfo* f = t.FindField(name))
+        return f;
+    for (const FieldInfo* f : t.AllFields())
+        if (EqualsNoCase(f->name, name))
+            return f;
+    return nullptr;
+}
+
+void* FieldAddress(const TypeInfo& mostDerived, void* self, const FieldInfo& f) {
+    void* owner = mostDerived.Cast(self, *f.owner);
+    return owner ? f.Address(owner) : nullptr;
+}
+
+float Number(const json& j, const Context& c) {
+    if (!j.is_number())
+        c.Fail("expected a number, found " + j.dump());
+    return j.get<float>();
+}
+
+template <int N> glm::vec<N, float> Vec(const json& j, const Context& c) {
+    if (!j.is_array() || j.size() != static_cast<size_t>(N))
+        c.Fail("expected an array of " + std::to_string(N) + " numbers, found " + j.dump());
+    glm::vec<N, float> v;
+    for (int i = 0; i < N; ++i)
+        v[i] = Number(j[static_cast<size_t>(i)], c);
+    return v;
+}
+
+int HexDigit(char ch) {
+    if (ch >= '0' && ch <= '9')
+        return ch - '0';
+    ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (ch >= 'a' && ch <= 'f')
+        return ch - 'a' + 10;
+    return -1;
+}
+
+Color ReadColor(const json& j, const Context& c) {
+    if (j.is_string()) {
+        const std::string s = j.get<std::string>();
+        if ((s.size() == 7 || s.size() == 9) && s[0] == '#') {
+            float ch[4] = {1, 1, 1, 1};
+            for (size_t i = 0; i + 1 < s.size(); i += 2) {
+                const int hi = HexDigit(s[i + 1]), lo = HexDigit(s[i + 2 < s.size() ? i + 2 : i + 1]);
+                if (hi < 0 || lo < 0)
+                    c.Fail("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", found " + j.dump());
+                ch[i / 2] = static_cast<float>(hi * 16 + lo) / 255.0f;
+            }
+            return {ch[0], ch[1], ch[2], ch[3]};
+        }
+        c.Fail("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", found " + j.dump());
+    }
+    if (j.is_array() && (j.size() == 3 || j.size() == 4))
+        return {Number(j[0], c), Number(j[1], c), Number(j[2], c), j.size() == 4 ? Number(j[3], c) : 1.0f};
+    c.Fail("expected a colour ([r, g, b, a] or \"#RRGGBB\"), found " + j.dump());
+}
+
+Object* SelectOn(GameObject* go, const TypeInfo& target, const std::string& componentType, const Context& c) {
+    if (!componentType.empty()) {
+        const TypeInfo* ct = TypeInfo::Find(componentType);
+        if (!ct)
+            c.Fail("unknown component type '" + componentType + "' in reference");
+        for (auto& comp : go->Components())
+            if (comp->GetType().Is(*ct) && comp->GetType().Is(target))
+                return comp.get();
+        c.Fail("object '" + go->GetName() + "' has no component of type " + componentType);
+    }
+    if (&target == &GameObject::StaticType() || &target == &Object::StaticType())
+        return go;
+    for (auto& comp : go->Components())
+        if (comp->GetType().Is(target))
+            return comp.get();
+    c.Fail("object '" + go->GetName() + "' has no component of type " + target.FullName());
+}
+
+Object* ResolveRef(const std::string& s, const TypeInfo& target, const Context& c) {
+    if (!s.empty() && s[0] == '@') {
+        const std::string name = s.substr(1);
+        Object* o = c.world->Assets().Load(name, target);
+        if (!o)
+            c.Fail("no asset '" + name + "' of type " + target.FullName());
+        if (auto* go = dynamic_cast<GameObject*>(o))
+            return SelectOn(go, target, "", c);
+        return o;
+    }
+    std::string path = s, comp;
+    if (auto colon = s.find(':'); colon != std::string::npos) {
+        path = s.substr(0, colon);
+        comp = s.substr(colon + 1);
+    }
+    const auto slash = path.find('/');
+    const std::string rootName = path.substr(0, slash);
+    GameObject* root = nullptr;
+    if (c.roots)
+        for (GameObject* r : *c.roots)
+            if (r->GetName() == rootName) {
+                root = r;
+                break;
+            }
+    GameObject* go = root;
+    if (go && slash != std::string::npos) {
+        Transform* t = go->GetTransform()->Find(path.substr(slash + 1));
+        go = t ? t->GetGameObject() : nullptr;
+    }
+    if (!go)
+        c.Fail("reference to '" + path + "': no such object in this file");
+    return SelectOn(go, target, comp, c);
+}
+
+void ReadValue(const json& j, const ValueType& t, void* addr, Context& c);
+
+void ReadStruct(const json& j, const TypeInfo& type, void* self, Context& c) {
+    if (!j.is_object())
+        c.Fail("expected an object for " + type.FullName() + ", found " + j.dump());
+    const std::string outer = c.field;
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        const FieldInfo* f = FindFieldLoose(type, it.key());
+        c.field = outer + "." + it.key();
+        if (!f)
+            c.Fail("unknown field of " + type.FullName());
+        ReadValue(it.value(), *f->type, FieldAddress(type, self, *f), c);
+    }
+    c.field = outer;
+}
+
+void ReadValue(const json& j, const ValueType& t, void* addr, Context& c) {
+    using K = ValueType::Kind;
+    switch (t.kind) {
+    case K::Bool:
+        if (!j.is_boolean())
+            c.Fail("expected true or false, found " + j.dump());
+        *static_cast<bool*>(addr) = j.get<bool>();
+        break;
+    case K::Int:
+        if (!j.is_number_integer())
+            c.Fail("expected an integer, found " + j.dump());
+        *static_cast<int*>(addr) = j.get<int>();
+        break;
+    case K::Int64:
+        if (!j.is_number_integer())
+            c.Fail("expected an integer, found " + j.dump());
+        *static_cast<int64_t*>(addr) = j.get<int64_t>();
+        break;
+    case K::Float: *static_cast<float*>(addr) = Number(j, c); break;
+    case K::Double:
+        if (!j.is_number())
+            c.Fail("expected a number, found " + j.dump());
+        *static_cast<double*>(addr) = j.get<double>();
+        break;
+    case K::String:
+        if (!j.is_string())
+            c.Fail("expected a string, found " + j.dump());
+        *static_cast<std::string*>(addr) = j.get<std::string>();
+        break;
+    case K::Vec2: *static_cast<glm::vec2*>(addr) = Vec<2>(j, c); break;
+    case K::Vec3: *static_cast<glm::vec3*>(addr) = Vec<3>(j, c); break;
+    case K::Vec4: *static_cast<glm::vec4*>(addr) = Vec<4>(j, c); break;
+    case K::Quat:
+        if (j.is_array() && j.size() == 3)
+            *static_cast<glm::quat*>(addr) = EulerDegrees(Vec<3>(j, c));
+        else if (j.is_array() && j.size() == 4) {
+            const glm::vec4 v = Vec<4>(j, c);
+            *static_cast<glm::quat*>(addr) = glm::normalize(glm::quat(v.w, v.x, v.y, v.z));
+        } else
+            c.Fail("expected Euler angles [x, y, z] in degrees or a quaternion [x, y, z, w], found " + j.dump());
+        break;
+    case K::Color: *static_cast<Color*>(addr) = ReadColor(j, c); break;
+    case K::Enum: {
+        int64_t v = 0;
+        if (j.is_string()) {
+            if (!t.enumInfo->ValueOf(j.get<std::string>(), v))
+                c.Fail("'" + j.get<std::string>() + "' is not a value of " + t.enumInfo->fullName);
+        } else if (j.is_number_integer())
+            v = j.get<int64_t>();
+        else
+            c.Fail("expected a name of " + t.enumInfo->fullName + ", found " + j.dump());
+        t.enumSet(addr, v);
+        break;
+    }
+    case K::Ref: {
+        if (j.is_null()) {
+            t.refSet(addr, nullptr);
+            break;
+        }
+        if (!j.is_string())
+            c.Fail("expected a reference (\"Root/Child\", \"Root/Child:Type\" or \"@asset\"), found " + j.dump());
+        const TypeInfo& target = *t.refTarget();
+        Object* o = ResolveRef(j.get<std::string>(), target, c);
+        if (!t.refSet(addr, o))
+            c.Fail("'" + j.get<std::string>() + "' is not a " + target.FullName());
+        break;
+    }
+    case K::List: {
+        if (!j.is_array())
+            c.Fail("expected an array, found " + j.dump());
+        t.listResize(addr, j.size());
+        const std::string outer = c.field;
+        for (size_t i = 0; i < j.size(); ++i) {
+            c.field = outer + "[" + std::to_string(i) + "]";
+            ReadValue(j[i], *t.element, t.listAt(addr, i), c);
+        }
+        c.field = outer;
+        break;
+    }
+    case K::Struct: ReadStruct(j, *t.refTarget(), addr, c); break;
+    }
+}
+
+struct Pending {
+    Component* component;
+    const json* settings;
+    std::string path;
+};
+
+std::string ChildPath(const std::string& parent, const std::string& name) {
+    return parent.empty() ? name : parent + "/" + name;
+}
+
+void ReadTransform(const json& j, GameObject* go, Context& c) {
+    Transform* t = go->GetTransform();
+    const TypeInfo& type = t->GetType();
+    void* self = type.FromObject(t);
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        c.field = "transform." + it.key();
+        const FieldInfo* f = FindFieldLoose(type, it.key());
+        if (!f)
+            c.Fail("unknown field of " + type.FullName());
+        ReadValue(it.value(), *f->type, FieldAddress(type, self, *f), c);
+    }
+    c.field.clear();
+}
+
+} // namespace
+
+struct SceneFile::Parser {
+    Parser(World& w, const std::string& label) : world(w) {
+        ctx.file = label;
+        ctx.world = &w;
+    }
+
+    GameObject* ParseObject(const json& j, Transform* parent, const std::string& parentPath) {
+        if (!j.is_object()) {
+            ctx.objectPath = parentPath;
+            ctx.field.clear();
+            ctx.Fail("expected an object description, found " + j.dump());
+        }
+        static const char* known[] = {"name", "active", "layer", "tag", "transform", "rect",
+                                      "components", "children", "prefab"};
+        std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "";
+        GameObject* go = nullptr;
+        ctx.objectPath = ChildPath(parentPath, name.empty() ? "?" : name);
+        ctx.field.clear();
+        for (auto it = j.begin(); it != j.end(); ++it)
+            if (std::find_if(std::begin(known), std::end(known), [&](const char* k) { return it.key() == k; }) ==
+                std::end(known)) {
+                ctx.field = it.key();
+                ctx.Fail("unknown key of an object");
+            }
+        if (j.contains("name") && !j["name"].is_string()) {
+            ctx.field = "name";
+            ctx.Fail("expected a string");
+        }
+        if (j.contains("prefab")) {
+            ctx.field = "prefab";
+            if (!j["prefab"].is_string())
+                ctx.Fail("expected the name of an object template");
+            std::string pn = j["prefab"].get<std::string>();
+            if (!pn.empty() && pn[0] == '@')
+                pn = pn.substr(1);
+            GameObject* tmpl = world.Assets().LoadTemplate(pn);
+            if (!tmpl)
+                ctx.Fail("no object template '" + pn + "'");
+            go = SceneFile::CloneStaged(world, tmpl);
+            if (name.empty())
+                name = go->GetName();
+            go->SetName(name);
+        } else {
+            if (name.empty()) {
+                ctx.field = "name";
+                ctx.Fail("an object needs a name");
+            }
+            const bool rect = j.contains("rect");
+            go = world.CreateTemplateObject(name, rect);
+        }
+        created.push_back(go);
+        if (parent) {
+            go->GetTransform()->parent = parent;
+            parent->children.push_back(go->GetTransform());
+        }
+        const std::string path = ctx.objectPath;
+        if (j.contains("active")) {
+            ctx.field = "active";
+            if (!j["active"].is_boolean())
+                ctx.Fail("expected true or false");
+            go->activeSelf = j["active"].get<bool>();
+        }
+        if (j.contains("layer")) {
+            ctx.field = "layer";
+            const json& l = j["layer"];
+            int layer = -1;
+            if (l.is_string())
+                layer = Layers::NameToLayer(l.get<std::string>());
+            else if (l.is_number_integer())
+                layer = l.get<int>();
+            if (layer < 0 || layer > 31)
+                ctx.Fail("unknown layer " + l.dump());
+            go->layer = layer;
+        }
+        if (j.contains("tag")) {
+            ctx.field = "tag";
+            if (!j["tag"].is_string())
+                ctx.Fail("expected a string");
+            go->tag = j["tag"].get<std::string>();
+        }
+        for (const char* key : {"transform", "rect"})
+            if (j.contains(key)) {
+                ctx.field = key;
+                if (!j[key].is_object())
+                    ctx.Fail("expected an object of transform settings");
+                if (std::string(key) == "rect" && !dynamic_cast<RectTransform*>(go->GetTransform()))
+                    ctx.Fail("a rectangle layout needs an object made with \"rect\"");
+                ReadTransform(j[key], go, ctx);
+            }
+        if (j.contains("components")) {
+            ctx.field = "components";
+            const json& list = j["components"];
+            if (!list.is_array())
+                ctx.Fail("expected an array of components");
+            for (size_t i = 0; i < list.size(); ++i)
+                AddComponent(go, list[i], path, i);
+        }
+        if (j.contains("children")) {
+            ctx.field = "children";
+            const json& list = j["children"];
+            if (!list.is_array())
+                ctx.Fail("expected an array of objects");
+            for (const json& ch : list)
+                ParseObject(ch, go->GetTransform(), path);
+        }
+        ctx.objectPath = path;
+        return go;
+    }
+
+    void AddComponent(GameObject* go, const json& cj, const std::string& path, size_t index) {
+        ctx.objectPath = path;
+        ctx.field = "components[" + std::to_string(index) + "]";
+        if (!cj.is_object() || !cj.contains("type") || !cj["type"].is_string())
+            ctx.Fail("a component is an object with a \"type\"");
+        const std::string typeName = cj["type"].get<std::string>();
+        const TypeInfo* type = TypeInfo::Find(typeName);
+        if (!type) {
+            Log::Warning("{0}: object '{1}': unknown component type '{2}'; the slot is left empty", ctx.file, path,
+                         typeName);
+            auto missing = std::make_unique<MissingComponent>(typeName);
+            missing->gameObject = go;
+            go->components.push_back(std::move(missing));
+            return;
+        }
+        if (!type->Is(Component::StaticType()) || !type->CanCreate() ||
+            type->Is(Transform::StaticType()))
+            ctx.Fail("'" + typeName + "' is not a component that can be added");
+        std::unique_ptr<Object> o = type->CreateObject();
+        auto* comp = static_cast<Component*>(o.release());
+        comp->gameObject = go;
+        go->components.push_back(std::unique_ptr<Component>(comp));
+        if (cj.contains("enabled")) {
+            ctx.field = "enabled";
+            auto* b = dynamic_cast<Behaviour*>(comp);
+            if (!cj["enabled"].is_boolean() || !b)
+                ctx.Fail("\"enabled\" is true or false, on behaviours only");
+            b->SetEnabled(cj["enabled"].get<bool>());
+        }
+        pending.push_back({comp, &cj, path});
+    }
+
+    // Second pass: settings, once every object of the file exists.
+    void ReadSettings(const std::vector<GameObject*>& roots) {
+        ctx.roots = &roots;
+        for (const Pending& p : pending) {
+            ctx.objectPath = p.path;
+            const TypeInfo& type = p.component->GetType();
+            void* self = type.FromObject(p.component);
+            for (auto it = p.settings->begin(); it != p.settings->end(); ++it) {
+                if (it.key() == "type" || it.key() == "enabled")
+                    continue;
+                ctx.field = type.Name() + "." + it.key();
+                const FieldInfo* f = FindFieldLoose(type, it.key());
+                if (!f)
+                    ctx.Fail("unknown field of " + type.FullName());
+                if (!f->writable)
+                    ctx.Fail("the field cannot be written");
+                ReadValue(it.value(), *f->type, FieldAddress(type, self, *f), ctx);
+            }
+        }
+        ctx.field.clear();
+        for (GameObject* root : roots)
+            root->Walk(true, [](GameObject* g) {
+                for (auto& c : g->Components())
+                    SceneFileAccess(c.get());
+            });
+    }
+
+    static void SceneFileAccess(Component* c) { SceneFile::RunSettingsHook(c, nullptr); }
+
+    World& world;
+    Context ctx;
+    std::vector<Pending> pending;
+    std::vector<GameObject*> created;
+};
+
+SceneFile::~SceneFile() {
+    if (!taken && world)
+        for (GameObject* r : roots)
+            world->DestroyImmediate(r);
+}
+
+std::vector<GameObject*> SceneFile::TakeRoots() {
+    taken = true;
+    return roots;
+}
+
+static json ParseJson(const std::string& text, const std::string& label) {
+    try {
+        return json::parse(text);
+    } catch (const json::parse_error& e) {
+        throw SceneFileError(label + ": not valid JSON: " + e.what());
+    }
+}
+
+bool SceneFile::IsTemplateText(const std::string& text) {
+    const json j = json::parse(text, nullptr, false);
+    return j.is_object() && j.contains("object");
+}
+
+std::unique_ptr<SceneFile> SceneFile::ParseScene(World& world, const std::string& text, const std::string& label) {
+    auto file = std::make_unique<SceneFile>();
+    file->world = &world;
+    const json j = ParseJson(text, label);
+    Parser p(world, label);
+    try {
+        if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
+            p.ctx.Fail("a scene file is an object with an array \"objects\"");
+        for (auto it = j.begin(); it != j.end(); ++it)
+            if (it.key() != "objects") {
+                p.ctx.field = it.key();
+                p.ctx.Fail("unknown key of a scene file");
+            }
+        for (const json& o : j["objects"])
+            file->roots.push_back(p.ParseObject(o, nullptr, ""));
+        p.ReadSettings(file->roots);
+    } catch (...) {
+        for (GameObject* g : p.created)
+            if (!g->GetTransform()->GetParent() &&
+                std::find(file->roots.begin(), file->roots.end(), g) == file->roots.end())
+                file->roots.push_back(g);
+        throw; // the SceneFile destructor removes every staged object
+    }
+    return file;
+}
+
+GameObject* SceneFile::ParseTemplate(World& world, const std::string& text, const std::string& label) {
+    SceneFile holder;
+    holder.world = &world;
+    const json j = ParseJson(text, label);
+    Parser p(world, label);
+    try {
+        if (!j.is_object() || !j.contains("object"))
+            p.ctx.Fail("an object template file is an object with a member \"object\"");
+        holder.roots.push_back(p.ParseObject(j["object"], nullptr, ""));
+        p.ReadSettings(holder.roots);
+    } catch (...) {
+        for (GameObject* g : p.created)
+            if (!g->GetTransform()->GetParent() &&
+                std::find(holder.roots.begin(), holder.roots.end(), g) == holder.roots.end())
+                holder.roots.push_back(g);
+        throw;
+    }
+    return holder.TakeRoots().front();
+}
+
+std::unique_ptr<Object> SceneFile::ParseDataAsset(const std::string& text, const std::string& label) {
+    const json j = ParseJson(text, label);
+    Context c;
+    c.file = label;
+    c.world = World::Current();
+    if (!j.is_object() || !j.contains("type") || !j["type"].is_string())
+        c.Fail("a data asset file is an object with a \"type\"");
+    const std::string typeName = j["type"].get<std::string>();
+    const TypeInfo* type = TypeInfo::Find(typeName);
+    if (!type || !type->Is(Asset::StaticType()) || !type->CanCreate())
+        c.Fail("'" + typeName + "' is not a data asset type");
+    std::unique_ptr<Object> o = type->CreateObject();
+    void* self = type->FromObject(o.get());
+    for (auto it = j.begin(); it != j.end(); ++it) {
+        if (it.key() == "type")
+            continue;
+        c.field = it.key();
+        const FieldInfo* f = FindFieldLoose(*type, it.key());
+        if (!f)
+            c.Fail("unknown field of " + type->FullName());
+        ReadValue(it.value(), *f->type, FieldAddress(*type, self, *f), c);
+    }
+    return o;
+}
+
+// ---------------------------------------------------------------------------
+// Cloning
+
+namespace {
+
+using CloneMap = std::unordered_map<const Object*, Object*>;
+
+void CopyValue(const ValueType& t, void* dst, const void* src, const CloneMap& map) {
+    using K = ValueType::Kind;
+    switch (t.kind) {
+    case K::Ref: {
+        Object* o = t.refGet(src);
+        auto it = map.find(o);
+        t.refSet(dst, it == map.end() ? o : it->second);
+        break;
+    }
+    case K::List: {
+        const size_t n = t.listSize(src);
+        t.listResize(dst, n);
+        for (size_t i = 0; i < n; ++i)
+            CopyValue(*t.element, t.listAt(dst, i), t.listAt(const_cast<void*>(src), i), map);
+        break;
+    }
+    case K::Struct: {
+        const TypeInfo& st = *t.refTarget();
+        for (const FieldInfo* f : st.AllFields())
+            CopyValue(*f->type, FieldAddress(st, dst, *f), FieldAddress(st, const_cast<void*>(src), *f), map);
+        break;
+    }
+    default: t.assign(dst, src); break;
+    }
+}
+
+} // namespace
+
+void SceneFile::RunSettingsHook(Component* c, const Component* source) { c->OnSettingsLoaded(source); }
+
+GameObject* SceneFile::CloneStaged(World& world, const GameObject* original) {
+    CloneMap map;
+    std::vector<std::pair<const Component*, Component*>> pairs;
+    std::function<GameObject*(const GameObject*, Transform*)> cloneRec = [&](const GameObject* src,
+                                                                           Transform* parentClone) {
+        const bool rect = dynamic_cast<const RectTransform*>(src->GetTransform()) != nullptr;
+        GameObject* go = world.CreateTemplateObject(src->GetName(), rect);
+        go->activeSelf = src->activeSelf;
+        go->layer = src->layer;
+        go->tag = src->tag;
+        if (parentClone) {
+            go->GetTransform()->parent = parentClone;
+            parentClone->children.push_back(go->GetTransform());
+        }
+        map[src] = go;
+        map[src->GetTransform()] = go->GetTransform();
+        pairs.emplace_back(src->GetTransform(), go->GetTransform());
+        const auto& comps = src->Components();
+        for (size_t i = 1; i < comps.size(); ++i) {
+            const Component* sc = comps[i].get();
+            std::unique_ptr<Component> cc;
+            if (auto* m = dynamic_cast<const MissingComponent*>(sc))
+                cc = std::make_unique<MissingComponent>(m->MissingTypeName());
+            else {
+                std::unique_ptr<Object> o = sc->GetType().CreateObject();
+                if (!o) {
+                    Log::Error("Cannot clone component {0} of {1}: its type cannot be created",
+                               sc->GetType().FullName(), src->GetName());
+                    continue;
+                }
+                cc.reset(static_cast<Component*>(o.release()));
+            }
+            cc->gameObject = go;
+            if (auto* sb = dynamic_cast<const Behaviour*>(sc))
+                static_cast<Behaviour*>(cc.get())->SetEnabled(sb->IsEnabled());
+            map[sc] = cc.get();
+            pairs.emplace_back(sc, cc.get());
+            go->components.push_back(std::move(cc));
+        }
+        for (Transform* ch : src->GetTransform()->Children())
+            cloneRec(ch->GetGameObject(), go->GetTransform());
+        return go;
+    };
+    GameObject* root = cloneRec(original, nullptr);
+    for (auto& [sc, dc] : pairs) {
+        if (sc->IsMissing())
+            continue;
+        const TypeInfo& type = sc->GetType();
+        void* s = type.FromObject(const_cast<Component*>(sc));
+        void* d = type.FromObject(dc);
+        for (const FieldInfo* f : type.AllFields())
+            CopyValue(*f->type, FieldAddress(type, d, *f), FieldAddress(type, s, *f), map);
+    }
+    for (auto& [sc, dc] : pairs)
+        RunSettingsHook(dc, sc);
+    return root;
+}
+
+} // namespace Engine

@@ -1,0 +1,90 @@
+#include "engine/core/Random.hpp"
+#include "engine/core/Time.hpp"
+#include "engine/core/World.hpp"
+
+#include <cmath>
+
+namespace Engine {
+
+namespace {
+TimeState* TS() {
+    World* w = World::Current();
+    return w ? &w->GetTimeState() : nullptr;
+}
+} // namespace
+
+float Time::DeltaTime() { return TS() ? TS()->deltaTime : 0.0f; }
+float Time::UnscaledDeltaTime() { return TS() ? TS()->unscaledDeltaTime : 0.0f; }
+double Time::GameTime() { return TS() ? TS()->gameTime : 0.0; }
+double Time::UnscaledTime() { return TS() ? TS()->unscaledTime : 0.0; }
+float Time::TimeScale() { return TS() ? TS()->timeScale : 1.0f; }
+void Time::SetTimeScale(float s) {
+    if (TS())
+        TS()->timeScale = s < 0 ? 0 : s;
+}
+float Time::FixedDeltaTime() { return TS() ? TS()->fixedDeltaTime : 0.02f; }
+void Time::SetFixedDeltaTime(float s) {
+    if (TS() && s > 0)
+        TS()->fixedDeltaTime = s;
+}
+float Time::MaximumDeltaTime() { return TS() ? TS()->maximumDeltaTime : 1.0f / 3.0f; }
+void Time::SetMaximumDeltaTime(float s) {
+    if (TS() && s > 0)
+        TS()->maximumDeltaTime = s;
+}
+int64_t Time::FrameCount() { return TS() ? TS()->frameCount : 0; }
+bool Time::InFixedStep() { return TS() && TS()->inFixedStep; }
+
+// ---------------------------------------------------------------------------
+
+std::mt19937_64& Random::Generator() {
+    static std::mt19937_64 e(12345);
+    return e;
+}
+
+void Random::InitState(uint64_t seed) { Generator().seed(seed); }
+
+float Random::Value() {
+    // 24 random bits over 2^24 - 1, so both 0 and 1 can come out.
+    const uint64_t bits = Generator()() >> 40;
+    return static_cast<float>(static_cast<double>(bits) / 16777215.0);
+}
+
+float Random::Range(float min, float max) { return min + (max - min) * Value(); }
+
+int Random::Range(int min, int max) {
+    if (max <= min)
+        return min;
+    std::uniform_int_distribution<int> d(min, max - 1);
+    return d(Generator());
+}
+
+Vector3 Random::OnUnitSphere() {
+    std::normal_distribution<float> n(0.0f, 1.0f);
+    for (;;) {
+        Vector3 v(n(Generator()), n(Generator()), n(Generator()));
+        const float l = glm::length(v);
+        if (l > 1e-6f)
+            return v / l;
+    }
+}
+
+Vector3 Random::InsideUnitSphere() {
+    const float r = std::cbrt(Value());
+    return OnUnitSphere() * r;
+}
+
+Vector2 Random::InsideUnitCircle() {
+    const float a = Range(0.0f, 6.28318530718f);
+    const float r = std::sqrt(Value());
+    return {std::cos(a) * r, std::sin(a) * r};
+}
+
+Quaternion Random::Rotation() {
+    // Uniform over rotations (Shoemake).
+    const float u1 = Value(), u2 = Range(0.0f, 6.28318530718f), u3 = Range(0.0f, 6.28318530718f);
+    const float a = std::sqrt(1 - u1), b = std::sqrt(u1);
+    return glm::normalize(Quaternion(a * std::cos(u2), a * std::sin(u2), b * std::sin(u3), b * std::cos(u3)));
+}
+
+} // namespace Engine

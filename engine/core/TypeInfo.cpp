@@ -1,0 +1,158 @@
+#include "engine/core/TypeInfo.hpp"
+
+#include "engine/core/Log.hpp"
+#include "engine/core/Object.hpp"
+
+#include <map>
+#include <mutex>
+
+namespace Engine {
+
+namespace {
+struct Registry {
+    std::mutex mutex;
+    std::map<std::string, const TypeInfo*, std::less<>> byFullName;
+    std::map<std::string, std::vector<const TypeInfo*>, std::less<>> byShortName;
+    std::vector<const TypeInfo*> all;
+};
+Registry& TheRegistry() {
+    static Registry r;
+    return r;
+}
+} // namespace
+
+const std::string* EnumInfo::NameOf(int64_t v) const {
+    for (auto& [n, x] : values)
+        if (x == v)
+            return &n;
+    return nullptr;
+}
+
+bool EnumInfo::ValueOf(std::string_view name, int64_t& out) const {
+    for (auto& [n, x] : values)
+        if (n == name) {
+            out = x;
+            return true;
+        }
+    return false;
+}
+
+TypeRegistrar::TypeRegistrar(const TypeInfo& (*get)()) {
+    const TypeInfo& t = get();
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    if (r.byFullName.count(t.FullName()))
+        return;
+    r.byFullName.emplace(t.FullName(), &t);
+    r.byShortName[t.Name()].push_back(&t);
+    r.all.push_back(&t);
+}
+
+const TypeInfo* TypeInfo::Find(std::string_view name) {
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    if (auto it = r.byFullName.find(name); it != r.byFullName.end())
+        return it->second;
+    if (auto it = r.byShortName.find(name); it != r.byShortName.end() && it->second.size() == 1)
+        return it->second.front();
+    return nullptr;
+}
+
+std::vector<const TypeInfo*> TypeInfo::All() {
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    return r.all;
+}
+
+const std::vector<const TypeInfo*>& TypeInfo::AllInterfaces() const {
+    if (allInterfacesReady)
+        return allInterfaces;
+    std::vector<const TypeInfo*> out;
+    std::unordered_set<const TypeInfo*> seen;
+    // Own interfaces first (and what they extend), then the base class's.
+    std::function<void(const TypeInfo*)> addInterface = [&](const TypeInfo* i) {
+        if (!seen.insert(i).second)
+            return;
+        out.push_back(i);
+        for (const TypeInfo* e : i->declaredInterfaces)
+            addInterface(e);
+    };
+    for (const TypeInfo* t = this; t; t = t->baseClass) {
+        if (t->IsInterface() && t == this)
+            for (const TypeInfo* e : t->declaredInterfaces)
+                addInterface(e);
+        else
+            for (const TypeInfo* i : t->declaredInterfaces)
+                addInterface(i);
+    }
+    allInterfaces = std::move(out);
+    allInterfacesReady = true;
+    return allInterfaces;
+}
+
+bool TypeInfo::Is(const TypeInfo& other) const {
+    if (&other == this)
+        return true;
+    if (!isSetReady) {
+        isSet.insert(this);
+        for (const TypeInfo* t = baseClass; t; t = t->baseClass)
+            isSet.insert(t);
+        for (const TypeInfo* i : AllInterfaces())
+            isSet.insert(i);
+        isSetReady = true;
+    }
+    return isSet.count(&other) != 0;
+}
+
+std::vector<const FieldInfo*> TypeInfo::AllFields() const {
+    std::vector<const TypeInfo*> chain;
+    for (const TypeInfo* t = this; t; t = t->baseClass)
+        chain.push_back(t);
+    std::vector<const FieldInfo*> out;
+    for (auto it = chain.rbegin(); it != chain.rend(); ++it)
+        for (const FieldInfo& f : (*it)->fields)
+            out.push_back(&f);
+    return out;
+}
+
+const FieldInfo* TypeInfo::FindField(std::string_view n) const {
+    for (const TypeInfo* t = this; t; t = t->baseClass)
+        for (const FieldInfo& f : t->fields)
+            if (f.name == n)
+                return &f;
+    return nullptr;
+}
+
+std::unique_ptr<Object> TypeInfo::CreateObject() const {
+    if (!factory || !fromObject)
+        return nullptr;
+    return std::unique_ptr<Object>(static_cast<Object*>(factory()));
+}
+
+void* TypeInfo::CreateRaw() const { return factory && !fromObject ? factory() : nullptr; }
+
+void TypeInfo::DestroyRaw(void* p) const {
+    if (destroyRaw && p)
+        destroyRaw(p);
+}
+
+void* TypeInfo::Cast(void* self, const TypeInfo& target) const {
+    if (!self)
+        return nullptr;
+    if (&target == this)
+        return self;
+    if (!Is(target))
+        return nullptr;
+    // Depth first through base class and declared interfaces; each hop is a
+    // static upcast compiled for that exact pair of types.
+    for (const Parent& p : parents) {
+        const TypeInfo* pt = p.type();
+        if (pt == &target)
+            return p.up(self);
+        if (pt->Is(target))
+            return pt->Cast(p.up(self), target);
+    }
+    return nullptr;
+}
+
+} // namespace Engine

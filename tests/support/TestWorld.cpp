@@ -1,0 +1,67 @@
+#include "tests/support/TestWorld.hpp"
+
+#include <cstdlib>
+
+namespace Testing {
+
+std::filesystem::path TestWorld::AssetsDir() {
+    if (const char* env = std::getenv("FF_ASSETS"); env && *env)
+        return env;
+    return FF_TEST_ASSETS;
+}
+
+TestWorld::TestWorld(std::filesystem::path assets, uint64_t seed) : log(std::make_unique<Engine::LogCapture>()) {
+    Engine::World::Options o;
+    o.assetsDir = assets.empty() ? AssetsDir() : assets;
+    o.seed = seed;
+    world = std::make_unique<Engine::World>(o);
+}
+
+TestWorld::~TestWorld() {
+    world.reset();
+    log.reset();
+}
+
+void TestWorld::Step(int frames, float dt) {
+    for (int i = 0; i < frames; ++i)
+        world->Frame(dt);
+}
+
+void TestWorld::Advance(float seconds, float dt) { world->Advance(seconds, dt); }
+
+bool TestWorld::LoadScene(const std::string& name, Engine::LoadSceneMode mode) {
+    return world->LoadSceneNow(name, mode);
+}
+
+bool TestWorld::LoadSceneText(const std::string& name, const std::string& json, Engine::LoadSceneMode mode) {
+    return world->LoadSceneFromText(name, json, mode);
+}
+
+void TestWorld::DefineScene(const std::string& name, const std::string& json) { world->DefineScene(name, json); }
+
+Engine::GameObject* TestWorld::Find(const std::string& path) const {
+    const auto slash = path.find('/');
+    const std::string rootName = path.substr(0, slash);
+    for (int i = 0; i < world->SceneCount(); ++i) {
+        for (Engine::GameObject* r : world->GetSceneAt(i).GetRootGameObjects()) {
+            if (r->GetName() != rootName)
+                continue;
+            if (slash == std::string::npos)
+                return r;
+            if (Engine::Transform* t = r->GetTransform()->Find(path.substr(slash + 1)))
+                return t->GetGameObject();
+        }
+    }
+    // Kept-alive objects.
+    for (Engine::GameObject* r : world->DontDestroyOnLoadScene().GetRootGameObjects()) {
+        if (r->GetName() != rootName)
+            continue;
+        if (slash == std::string::npos)
+            return r;
+        if (Engine::Transform* t = r->GetTransform()->Find(path.substr(slash + 1)))
+            return t->GetGameObject();
+    }
+    return nullptr;
+}
+
+} // namespace Testing
