@@ -55,6 +55,11 @@ endfunction()
 # translation units always run; include paths are rooted at the repository.
 function(ff_module name)
   cmake_parse_arguments(M "" "" "SOURCES;DEPENDS;PRIVATE_DEPENDS" ${ARGN})
+  if(NOT M_SOURCES)
+    # A module being started has no sources yet: keep the tree configurable.
+    message(STATUS "Module ${name} has no sources yet; skipped")
+    return()
+  endif()
   add_library(${name} SHARED ${M_SOURCES})
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${M_DEPENDS} PRIVATE ${M_PRIVATE_DEPENDS})
