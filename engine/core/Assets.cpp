@@ -73,6 +73,8 @@ void AssetStore::Index() {
         const fs::path rel = fs::relative(p, root, ec);
         const std::string relStr = rel.generic_string();
         const bool isJson = Lower(p.extension().string()) == ".json";
+        byRelative.emplace(relStr, p);
+        byRelative.emplace((rel.parent_path() / rel.stem()).generic_string(), p);
         if (isJson && !rel.empty() && rel.begin()->string() == "scenes") {
             scenes.emplace(p.stem().string(), p);
             continue;
@@ -82,8 +84,6 @@ void AssetStore::Index() {
         if (!inserted)
             Log::Error("Two assets are named '{0}': '{1}' and '{2}'; the first is used", name,
                        fs::relative(it->second, root, ec).generic_string(), relStr);
-        byRelative.emplace(relStr, p);
-        byRelative.emplace((rel.parent_path() / rel.stem()).generic_string(), p);
     }
 }
 

@@ -54,7 +54,7 @@ Coroutine Behaviour::StartCoroutine(Routine routine) {
 
 void Behaviour::StopCoroutine(Coroutine c) { World::Get().Routines().Stop(c); }
 
-void Behaviour::StopAllCoroutines() { World::Get().Routines().StopAllOf(this, true); }
+void Behaviour::StopAllCoroutines() { World::Get().Routines().StopAllOf(this, RoutineScheduler::Kind::Routines); }
 
 namespace {
 Routine InvokeAfter(std::function<void()> fn, float seconds) {
@@ -67,6 +67,6 @@ void Behaviour::Invoke(std::function<void()> fn, float seconds) {
     World::Get().Routines().Start(this, InvokeAfter(std::move(fn), seconds), false);
 }
 
-void Behaviour::CancelInvoke() { World::Get().Routines().StopAllOf(this, false); }
+void Behaviour::CancelInvoke() { World::Get().Routines().StopAllOf(this, RoutineScheduler::Kind::DelayedCalls); }
 
 } // namespace Engine

@@ -125,17 +125,20 @@ void RoutineScheduler::Stop(Coroutine c) {
     Collect();
 }
 
-void RoutineScheduler::StopAllOf(Behaviour* owner, bool onlyStoppable) {
+void RoutineScheduler::StopAllOf(Behaviour* owner, Kind kind) {
     if (!owner || owner->routineCount == 0)
         return;
-    for (auto& s : states)
-        if (s->owner == owner && !s->stopped && (!onlyStoppable || s->stopOnDisable))
+    for (auto& s : states) {
+        if (s->owner != owner || s->stopped)
+            continue;
+        if (kind == Kind::All || (kind == Kind::Routines) == s->stopOnDisable)
             Finish(*s);
+    }
     Collect();
 }
 
-void RoutineScheduler::OwnerDisabled(Behaviour* owner) { StopAllOf(owner, true); }
-void RoutineScheduler::OwnerDestroyed(Behaviour* owner) { StopAllOf(owner, false); }
+void RoutineScheduler::OwnerDisabled(Behaviour* owner) { StopAllOf(owner, Kind::Routines); }
+void RoutineScheduler::OwnerDestroyed(Behaviour* owner) { StopAllOf(owner, Kind::All); }
 
 void RoutineScheduler::RunFrame(double gameTime, double unscaledTime) {
     const int64_t frame = World::Get().GetTimeState().frameCount;

@@ -18,8 +18,9 @@ public:
     // stopOnDisable: routines stop when the owner is disabled; delayed calls only when destroyed.
     Coroutine Start(Behaviour* owner, Routine routine, bool stopOnDisable);
     void Stop(Coroutine c);
-    // Stops the owner's routines (stopOnDisable ones only, or all).
-    void StopAllOf(Behaviour* owner, bool onlyStoppable);
+    enum class Kind { Routines, DelayedCalls, All };
+    // Stops the owner's routines, its delayed calls, or both.
+    void StopAllOf(Behaviour* owner, Kind kind);
     // The owner is being disabled (stops its routines) or destroyed (stops everything of it).
     void OwnerDisabled(Behaviour* owner);
     void OwnerDestroyed(Behaviour* owner);

@@ -1,0 +1,107 @@
+// Figures of the engine core:
+//   frame_dispatch_ratio  per-frame dispatch of 10,000 behaviours against a plain
+//                         loop making the same virtual calls
+//   clone_50_per_s        clones per second of a 50-object template
+#include "engine/core/Behaviour.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/World.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+int64_t sink = 0;
+
+class Ticker : public Engine::Behaviour {
+    FF_OBJECT(Ticker)
+public:
+    int value = 0;
+
+protected:
+    void Update() override {
+        ++value;
+        sink += value;
+    }
+};
+
+FF_TYPE(Ticker, "Bench.Ticker", Engine::Behaviour)
+FF_END
+
+// The baseline: the same virtual call through a base pointer, no engine.
+struct PlainBase {
+    virtual ~PlainBase() = default;
+    virtual void Update() = 0;
+};
+struct PlainTicker final : PlainBase {
+    int value = 0;
+    void Update() override {
+        ++value;
+        sink += value;
+    }
+};
+
+template <class F> double BestSeconds(int reps, F&& f) {
+    double best = 1e30;
+    for (int i = 0; i < reps; ++i) {
+        const auto t0 = Clock::now();
+        f();
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
+    }
+    return best;
+}
+
+} // namespace
+
+int main() {
+    Engine::Log::SetLevel(Engine::LogLevel::Error);
+    Engine::World::Options o;
+    o.seed = 1;
+    Engine::World world(o);
+    Engine::Time::SetFixedDeltaTime(1000.0f);
+    constexpr int kCount = 10000;
+    constexpr int kFrames = 200;
+    for (int i = 0; i < kCount; ++i)
+        Engine::GameObject::Create("T")->AddComponent<Ticker>();
+    world.Frame(0.001f); // first frame: Start hooks
+
+    std::vector<std::unique_ptr<PlainBase>> plain;
+    for (int i = 0; i < kCount; ++i)
+        plain.push_back(std::make_unique<PlainTicker>());
+
+    const double engineTime = BestSeconds(5, [&] {
+        for (int f = 0; f < kFrames; ++f)
+            world.Frame(0.001f);
+    });
+    const double plainTime = BestSeconds(5, [&] {
+        for (int f = 0; f < kFrames; ++f)
+            for (auto& p : plain)
+                p->Update();
+    });
+    std::printf("frame_dispatch_ratio %.3f ratio\n", engineTime / plainTime);
+
+    // A 50-object template: a root with 7 branches of 7 leaves.
+    Engine::GameObject* tmpl = world.CreateTemplateObject("Tree", false);
+    for (int b = 0; b < 7; ++b) {
+        Engine::GameObject* branch = Engine::GameObject::Create("Branch", tmpl->GetTransform());
+        branch->AddComponent<Ticker>();
+        for (int l = 0; l < 6; ++l)
+            Engine::GameObject::Create("Leaf", branch->GetTransform())->AddComponent<Ticker>();
+    }
+    constexpr int kClones = 200;
+    const double cloneTime = BestSeconds(3, [&] {
+        std::vector<Engine::GameObject*> clones;
+        for (int i = 0; i < kClones; ++i)
+            clones.push_back(Engine::Instantiate(tmpl));
+        for (auto* c : clones)
+            Engine::DestroyImmediate(c);
+    });
+    std::printf("clone_50_per_s %.0f clones/s\n", kClones / cloneTime);
+    return sink == 42 ? 1 : 0;
+}
