@@ -1,0 +1,984 @@
+#include "template/kestrin/core/BaseKestrinContext.hpp"
+
+#include "engine/core/Log.hpp"
+#include "engine/core/Routine.hpp"
+#include "engine/core/Transform.hpp"
+#include "engine/core/World.hpp"
+
+#include <algorithm>
+#include <unordered_map>
+
+namespace Quorvane::Template::Kestrin::Core {
+
+using Engine::Component;
+using Engine::GameObject;
+using Engine::TypeInfo;
+
+FF_TYPE(BaseKestrinContext, "Quorvane.Template.Kestrin.Core.BaseKestrinContext", Engine::Behaviour)
+    .Implements<KestrinContext, IBean>()
+    .Field("SingletonBeanPrefabs", &BaseKestrinContext::SingletonBeanPrefabs)
+    .Field("SingletonBeanPresetObjects", &BaseKestrinContext::SingletonBeanPresetObjects)
+    .Field("PrototypeBeanPrefabs", &BaseKestrinContext::PrototypeBeanPrefabs)
+    .Field("IsTestContext", &BaseKestrinContext::IsTestContext)
+    .Field("IsDebug", &BaseKestrinContext::IsDebug)
+FF_END
+
+namespace {
+
+const Engine::Vector3 Origin(0, 0, 0);
+const Engine::Quaternion NoRotation(1, 0, 0, 0);
+
+// The text form of an injected object: the engine's for engine objects, the
+// type's full name for plain sub-beans.
+std::string ObjectText(const TypeInfo& type, void* self) {
+    if (Engine::Object* o = type.ToObject(self))
+        return o->ToString();
+    return type.FullName();
+}
+
+std::string BeanText(IBean* bean) {
+    Component* c = ComponentOf(bean);
+    return c ? c->ToString() : std::string("null");
+}
+
+int64_t BeanId(IBean* bean) {
+    Component* c = ComponentOf(bean);
+    return c ? c->GetInstanceID() : 0;
+}
+
+IBean* AsBean(Component* c) { return c ? c->As<IBean>() : nullptr; }
+
+void* ValueFor(IBean* bean, const TypeInfo& valueType) {
+    Component* c = ComponentOf(bean);
+    void* v = c ? c->As(valueType) : nullptr;
+    if (!v)
+        throw std::bad_cast();
+    return v;
+}
+
+template <class T> T* Lifecycle(IBean* bean) {
+    Component* c = ComponentOf(bean);
+    return c ? c->As<T>() : nullptr;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Construction and bean types
+
+BaseKestrinContext::BaseKestrinContext()
+    : singletonContext(std::make_shared<BeanRegistry>()), globalContext(std::make_shared<BeanRegistry>()) {}
+
+BaseKestrinContext::~BaseKestrinContext() = default;
+
+const std::unordered_set<const TypeInfo*>& BaseKestrinContext::IgnoredTypes() {
+    static const std::unordered_set<const TypeInfo*> ignored = {
+        &Engine::Behaviour::StaticType(), &Engine::Component::StaticType(), &IPreReturned::StaticType(),
+        &IPostResolved::StaticType(),     &IKnowALoss::StaticType(),        &IBean::StaticType(),
+    };
+    return ignored;
+}
+
+const BaseKestrinContext::TypeList& BaseKestrinContext::GetBeanTypes(const TypeInfo& beanClass) {
+    // Types never change once registered, so the answer is kept per class.
+    static std::unordered_map<const TypeInfo*, TypeList> cache;
+    if (auto it = cache.find(&beanClass); it != cache.end())
+        return it->second;
+    TypeList types(beanClass.AllInterfaces().begin(), beanClass.AllInterfaces().end());
+    const auto& ignored = IgnoredTypes();
+    for (const TypeInfo* t = &beanClass; t; t = t->BaseClass()) {
+        if (ignored.count(t) || !t->Is(IBean::StaticType()))
+            break;
+        types.push_back(t);
+    }
+    return cache.emplace(&beanClass, std::move(types)).first->second;
+}
+
+const std::vector<const Engine::InjectPoint*>& BaseKestrinContext::GetFieldsWithAttribute(const TypeInfo& type,
+                                                                                         FieldSelector selector) {
+    static std::unordered_map<const TypeInfo*, std::vector<const Engine::InjectPoint*>> cache[2];
+    auto& c = cache[selector == FieldSelector::IocFieldsFlags ? 0 : 1];
+    if (auto it = c.find(&type); it != c.end())
+        return it->second;
+    using Engine::Visibility;
+    std::vector<const Engine::InjectPoint*> out;
+    for (const Engine::InjectPoint& p : type.OwnInjectPoints())
+        if (selector == FieldSelector::IocFieldsFlags || p.visibility != Visibility::Public)
+            out.push_back(&p);
+    for (const TypeInfo* b = type.BaseClass(); b; b = b->BaseClass())
+        for (const Engine::InjectPoint& p : b->OwnInjectPoints())
+            if (p.visibility == Visibility::Protected ||
+                (selector == FieldSelector::IocFieldsFlags && p.visibility == Visibility::Public))
+                out.push_back(&p);
+    return c.emplace(&type, std::move(out)).first->second;
+}
+
+// ---------------------------------------------------------------------------
+// Start-up
+
+void BaseKestrinContext::InitBeans() {
+    InitPrototypeConfigs();
+    InitSingletons();
+}
+
+void BaseKestrinContext::SetGlobalContext(std::shared_ptr<BeanRegistry> registry) {
+    if (globalContext->Count() > 0)
+        throw KestrinException("GlobalContext is already set");
+    globalContext = registry ? std::move(registry) : std::make_shared<BeanRegistry>();
+}
+
+GameObject* BaseKestrinContext::InstatiateGameObject(GameObject* prefab, const Engine::Vector3& position,
+                                                     const Engine::Quaternion& rotation, Engine::Transform* parent) {
+    return Engine::Instantiate(prefab, position, rotation, parent);
+}
+
+void BaseKestrinContext::ScannedSingletonDestroyOnLoad(GameObject* /*root*/) {}
+
+void BaseKestrinContext::AddToSingletonContext(IBean* bean) {
+    Component* c = ComponentOf(bean);
+    if (!c)
+        throw std::invalid_argument("bean");
+    for (const TypeInfo* t : GetBeanTypes(c->GetType()))
+        singletonContext->Add(t, bean);
+    singletonBeans.Add(bean);
+}
+
+void BaseKestrinContext::InitSingletons() {
+    GameObject* own = GetGameObject();
+
+    // 1. Clones of the singleton templates.
+    std::vector<GameObject*> clones;
+    for (size_t i = 0; i < SingletonBeanPrefabs.size(); ++i) {
+        GameObject* prefab = SingletonBeanPrefabs[i].Get();
+        if (!prefab) {
+            Engine::Log::Error("Kestrin: {0}: SingletonBeanPrefabs[{1}] is none; skipped", own->GetName(), i);
+            continue;
+        }
+        GameObject* clone = InstatiateGameObject(prefab, Origin, NoRotation, own->GetTransform());
+        if (prefab->IsActiveSelf())
+            Engine::Log::Error("Kestrin: singleton template {0} is active. Templates must be inactive, otherwise "
+                               "the order of calls is violated (its components start before injection)",
+                               prefab->GetName());
+        clones.push_back(clone);
+    }
+
+    // 2. The context itself comes first.
+    AddToSingletonContext(this);
+
+    // 3. The scan list: the roots of this context's scene but its own object.
+    std::vector<GameObject*> scanList;
+    if (const auto* scene = Engine::World::Get().FindScene(own->SceneHandle()))
+        for (GameObject* r : scene->roots)
+            if (r != own)
+                scanList.push_back(r);
+
+    // 4. Preset objects and clones: every bean of them, inactive ones included.
+    std::vector<Engine::Ref<GameObject>> activation;
+    for (size_t i = 0; i < SingletonBeanPresetObjects.size(); ++i) {
+        if (GameObject* g = SingletonBeanPresetObjects[i].Get())
+            activation.emplace_back(g);
+        else
+            Engine::Log::Error("Kestrin: {0}: SingletonBeanPresetObjects[{1}] is none; skipped", own->GetName(), i);
+    }
+    for (GameObject* c : clones)
+        activation.emplace_back(c);
+    std::unordered_set<GameObject*> listed;
+    for (auto& ref : activation)
+        listed.insert(ref.Get());
+    scanList.erase(std::remove_if(scanList.begin(), scanList.end(), [&](GameObject* g) { return listed.count(g); }),
+                   scanList.end());
+    std::vector<Component*> components;
+    for (auto& ref : activation) {
+        GameObject* g = ref.Get();
+        if (g->IsActiveSelf())
+            Engine::Log::Error("Kestrin: singleton object {0} is active. It must be inactive, otherwise the order "
+                               "of calls is violated (its components start before injection)",
+                               g->GetName());
+        components.clear();
+        g->GetComponentsInChildren(Component::StaticType(), true, components);
+        for (Component* c : components)
+            if (IBean* b = AsBean(c))
+                AddToSingletonContext(b);
+    }
+
+    // 5. Singleton roots of the scene.
+    for (GameObject* root : ScanForSingletons(scanList))
+        activation.emplace_back(root);
+
+    // 6. Injection, in registration order.
+    const std::vector<IBean*> beans = singletonBeans.Items();
+    for (IBean* b : beans)
+        InjectBeanFields(b);
+
+    // 7. Start-up calls in dependency order.
+    PostResolve(beans);
+
+    // 8. Components of the listed objects start only now, with their dependencies in place.
+    for (auto& ref : activation)
+        if (GameObject* g = ref.Get())
+            g->SetActive(true);
+}
+
+std::vector<GameObject*> BaseKestrinContext::ScanForSingletons(const std::vector<GameObject*>& roots) {
+    std::vector<GameObject*> result;
+    std::vector<Component*> components;
+    for (GameObject* root : roots) {
+        for (const auto& slot : root->Components()) {
+            Component* comp = slot.get();
+            if (!comp || comp->IsMissing())
+                throw MissingComponentException("The game object " + root->GetName() +
+                                                " has missing components");
+            if (!comp->GetType().HasOwnSingletonMark())
+                continue;
+            result.push_back(root);
+            components.clear();
+            root->GetComponentsInChildren(Component::StaticType(), false, components);
+            for (Component* c : components)
+                if (IBean* b = AsBean(c); b && !singletonBeans.Contains(b))
+                    AddToSingletonContext(b);
+            ScannedSingletonDestroyOnLoad(root);
+            break;
+        }
+    }
+    return result;
+}
+
+// ---------------------------------------------------------------------------
+// Lookups
+
+GameObject* BaseKestrinContext::GetOwnGameObject(IBean* contextBean) {
+    if (!contextBean)
+        return nullptr;
+    auto it = prototypeBeansToOwnGameObject.find(contextBean);
+    return it == prototypeBeansToOwnGameObject.end() ? nullptr : it->second;
+}
+
+void BaseKestrinContext::ThrowNoLocalContext(GameObject* gameObject) {
+    LogAdditionalInfo();
+    throw KestrinException("There is no local context for game object: " + gameObject->ToString());
+}
+
+BaseKestrinContext::BeanRegistry& BaseKestrinContext::GetBeanLocalContext(GameObject* gameObject) {
+    if (!gameObject)
+        return *singletonContext;
+    if (BeanRegistry* local = gameObjectToLocalContexts.Find(gameObject))
+        return *local;
+    ThrowNoLocalContext(gameObject);
+    return *singletonContext; // not reached
+}
+
+GameObject* BaseKestrinContext::MasterOf(GameObject* child) const {
+    auto it = childToMaster.find(child);
+    return it == childToMaster.end() ? nullptr : it->second;
+}
+
+std::vector<GameObject*> BaseKestrinContext::ChildrenOf(GameObject* master) const {
+    auto it = masterToChild.find(master);
+    if (it == masterToChild.end())
+        return {};
+    return std::vector<GameObject*>(it->second.begin(), it->second.end());
+}
+
+IBean* BaseKestrinContext::GetBeanFrom(const TypeInfo& type, GameObject* gameObject) {
+    if (IBean* const* hit = GetBeanLocalContext(gameObject).FirstOrNull(&type))
+        return *hit;
+    for (GameObject* current = gameObject; current;) {
+        current = MasterOf(current);
+        if (IBean* const* hit = GetBeanLocalContext(current).FirstOrNull(&type))
+            return *hit;
+    }
+    if (globalContext->Count() > 0)
+        if (IBean* const* hit = globalContext->FirstOrNull(&type))
+            return *hit;
+    LogAdditionalInfo();
+    throw NoSuchBeanException("Couldn't resolve bean by type: " + type.FullName());
+}
+
+std::vector<IBean*> BaseKestrinContext::GetBeansFrom(const TypeInfo& type, GameObject* gameObject) {
+    std::vector<IBean*> out;
+    auto append = [&](IBean* b) { out.push_back(b); };
+    GetBeanLocalContext(gameObject).ForEachValue(&type, append);
+    for (GameObject* current = gameObject; current;) {
+        current = MasterOf(current);
+        GetBeanLocalContext(current).ForEachValue(&type, append);
+    }
+    if (globalContext->Count() > 0)
+        globalContext->ForEachValue(&type, append);
+    return out;
+}
+
+IBean* BaseKestrinContext::GetBean(const TypeInfo& type, IBean* contextBean) {
+    return GetBeanFrom(type, GetOwnGameObject(contextBean));
+}
+
+std::vector<IBean*> BaseKestrinContext::GetBeans(const TypeInfo& type, IBean* contextBean) {
+    return GetBeansFrom(type, GetOwnGameObject(contextBean));
+}
+
+// ---------------------------------------------------------------------------
+// Injection
+
+namespace {
+// The injection points of a class in the order they are filled: the class
+// level lists its own fields and the inherited public and protected ones, each
+// further bean level its own non-public fields and the protected ones above it.
+const std::vector<const Engine::InjectPoint*>& InjectionPlan(const TypeInfo& type) {
+    static std::unordered_map<const TypeInfo*, std::vector<const Engine::InjectPoint*>> cache;
+    if (auto it = cache.find(&type); it != cache.end())
+        return it->second;
+    using Sel = BaseKestrinContext::FieldSelector;
+    std::vector<const Engine::InjectPoint*> plan;
+    const TypeInfo* current = &type;
+    const auto* listed = &BaseKestrinContext::GetFieldsWithAttribute(type, Sel::IocFieldsFlags);
+    while (current && (current->Is(IBean::StaticType()) || current->Is(ISubBean::StaticType()))) {
+        plan.insert(plan.end(), listed->begin(), listed->end());
+        current = current->BaseClass();
+        if (current)
+            listed = &BaseKestrinContext::GetFieldsWithAttribute(*current, Sel::NonPublicInstance);
+    }
+    return cache.emplace(&type, std::move(plan)).first->second;
+}
+} // namespace
+
+void BaseKestrinContext::InjectBeanFields(IBean* bean) {
+    Component* c = ComponentOf(bean);
+    if (!c)
+        throw std::invalid_argument("bean");
+    const TypeInfo& type = c->GetType();
+    InjectBeanFields(type, type.FromObject(c), bean);
+}
+
+void BaseKestrinContext::InjectBeanFields(const TypeInfo& type, void* self, IBean* contextBean) {
+    std::vector<void*> values;
+    for (const Engine::InjectPoint* p : InjectionPlan(type)) {
+        void* owner = type.Cast(self, *p->owner);
+        const TypeInfo& valueType = *p->valueType();
+        if (IsDebug)
+            Engine::Log::Info("Processing bean = {0}, [Inject]ing = {1}", ObjectText(type, self), valueType.FullName());
+        switch (p->kind) {
+        case Engine::InjectKind::Collection: {
+            // The collection is looked up on behalf of the object itself, which must be a bean.
+            auto* asBean = static_cast<IBean*>(type.Cast(self, IBean::StaticType()));
+            if (!asBean)
+                throw std::invalid_argument("contextBean: " + ObjectText(type, self) +
+                                            " is not a bean; a collection cannot be injected into it");
+            values.clear();
+            for (IBean* b : GetBeans(valueType, asBean))
+                values.push_back(ValueFor(b, valueType));
+            p->setMany(owner, values);
+            break;
+        }
+        case Engine::InjectKind::Array:
+            values.clear();
+            for (IBean* b : GetBeans(valueType, contextBean))
+                values.push_back(ValueFor(b, valueType));
+            p->setMany(owner, values);
+            break;
+        case Engine::InjectKind::Single: p->setSingle(owner, ValueFor(GetBean(valueType, contextBean), valueType)); break;
+        }
+    }
+}
+
+void BaseKestrinContext::ClearBeanFields(IBean* bean) {
+    Component* c = ComponentOf(bean);
+    if (!c)
+        return;
+    const TypeInfo& type = c->GetType();
+    void* self = type.FromObject(c);
+    for (const Engine::InjectPoint* p : GetFieldsWithAttribute(type, FieldSelector::IocFieldsFlags))
+        p->clear(type.Cast(self, *p->owner));
+}
+
+void BaseKestrinContext::InjectSubBean(const TypeInfo& type, void* self) {
+    InjectBeanFields(type, self, nullptr);
+    if (auto* post = static_cast<IPostInject*>(type.Cast(self, IPostInject::StaticType())))
+        post->PostInject();
+}
+
+// ---------------------------------------------------------------------------
+// Post-resolve ordering
+
+std::optional<BaseKestrinContext::TypeList> BaseKestrinContext::GetDependencies(IBean* bean) {
+    Component* c = ComponentOf(bean);
+    if (!c || !c->GetType().Is(IPostResolved::StaticType()))
+        return std::nullopt;
+    bool marked = false;
+    TypeList out;
+    std::unordered_set<const TypeInfo*> seen;
+    for (const TypeInfo* t = &c->GetType(); t; t = t->BaseClass()) {
+        if (!t->HasOwnPostResolveMark())
+            continue;
+        marked = true;
+        for (const TypeInfo* d : t->OwnPostResolveDependencies())
+            if (seen.insert(d).second)
+                out.push_back(d);
+    }
+    if (!marked)
+        return std::nullopt;
+    return out;
+}
+
+// The waves are those of the plain algorithm (every ready bean's types struck
+// from every waiting set, then the waiting sets scanned for empty ones), but the
+// waiting beans are indexed by the types they wait for, so a wave touches only
+// the beans its types release. Candidates are then put back into the plain
+// algorithm's scan order: explicit group first, each group in input order.
+void BaseKestrinContext::PostResolve(const std::vector<IBean*>& beans) {
+    struct Item {
+        IBean* bean;
+        Component* component;
+        const TypeInfo* beanClass;
+    };
+    struct Waiting {
+        size_t item;
+        size_t remaining;
+        bool waiting;
+    };
+    enum Group : int { Explicit = 0, Injection = 1 };
+    using Slot = std::pair<int, size_t>; // group, place in that group
+
+    // Phase 1: types.
+    std::vector<Item> items;
+    items.reserve(beans.size());
+    std::unordered_map<const TypeInfo*, const TypeList*> typesByClass;
+    std::unordered_set<const TypeInfo*> allTypes;
+    for (IBean* b : beans) {
+        Component* c = ComponentOf(b);
+        if (!c)
+            throw std::invalid_argument("beans");
+        const TypeInfo* cls = &c->GetType();
+        items.push_back({b, c, cls});
+        if (typesByClass.count(cls))
+            continue;
+        const TypeList& types = GetBeanTypes(*cls);
+        typesByClass.emplace(cls, &types);
+        allTypes.insert(types.begin(), types.end());
+    }
+
+    // Phase 2: classification.
+    std::vector<Waiting> groups[2];
+    std::vector<Slot> slotOfItem(items.size(), Slot{-1, 0});
+    std::unordered_map<const TypeInfo*, std::vector<Slot>> waitersByType;
+    std::vector<size_t> ready;
+    std::vector<Slot> candidates;
+    auto enter = [&](Group g, size_t item, const std::vector<const TypeInfo*>& awaited) {
+        const size_t place = groups[g].size();
+        groups[g].push_back({item, awaited.size(), true});
+        slotOfItem[item] = {g, place};
+        for (const TypeInfo* t : awaited)
+            waitersByType[t].push_back({g, place});
+        if (awaited.empty())
+            candidates.push_back({g, place});
+    };
+    const TypeInfo& postResolved = IPostResolved::StaticType();
+    for (size_t i = 0; i < items.size(); ++i) {
+        const Item& it = items[i];
+        if (!it.beanClass->Is(postResolved) || globalContext->ContainsKey(it.beanClass)) {
+            ready.push_back(i);
+            continue;
+        }
+        if (std::optional<TypeList> declared = GetDependencies(it.bean)) {
+            std::vector<const TypeInfo*> awaited;
+            for (const TypeInfo* t : *declared)
+                if (allTypes.count(t) && std::find(awaited.begin(), awaited.end(), t) == awaited.end())
+                    awaited.push_back(t);
+            enter(Explicit, i, awaited);
+            continue;
+        }
+        const auto& fields = GetFieldsWithAttribute(*it.beanClass, FieldSelector::IocFieldsFlags);
+        if (fields.empty()) {
+            ready.push_back(i);
+            continue;
+        }
+        std::vector<const TypeInfo*> awaited;
+        for (const Engine::InjectPoint* p : fields) {
+            if (p->kind != Engine::InjectKind::Single)
+                continue; // lists and arrays are never bean types
+            const TypeInfo* t = p->valueType();
+            if (allTypes.count(t) && std::find(awaited.begin(), awaited.end(), t) == awaited.end())
+                awaited.push_back(t);
+        }
+        enter(Injection, i, awaited);
+    }
+
+    auto call = [&](const std::vector<size_t>& wave) {
+        for (size_t i : wave)
+            if (auto* p = items[i].component->As<IPostResolved>())
+                p->PostResolved();
+    };
+
+    // Wave 0.
+    call(ready);
+
+    // Following waves.
+    std::unordered_set<const TypeInfo*> satisfied;
+    while (!ready.empty()) {
+        for (size_t i : ready) {
+            auto entry = typesByClass.find(items[i].beanClass);
+            if (entry == typesByClass.end())
+                throw KestrinException("Should not happened.");
+            if (slotOfItem[i].first >= 0)
+                groups[slotOfItem[i].first][slotOfItem[i].second].waiting = false;
+            for (const TypeInfo* t : *entry->second) {
+                if (!satisfied.insert(t).second)
+                    continue;
+                auto w = waitersByType.find(t);
+                if (w == waitersByType.end())
+                    continue;
+                for (const Slot& s : w->second) {
+                    Waiting& wb = groups[s.first][s.second];
+                    if (wb.waiting && --wb.remaining == 0)
+                        candidates.push_back(s);
+                }
+                waitersByType.erase(w);
+            }
+        }
+        ready.clear();
+        std::sort(candidates.begin(), candidates.end());
+        for (const Slot& s : candidates)
+            if (groups[s.first][s.second].waiting)
+                ready.push_back(groups[s.first][s.second].item);
+        candidates.clear();
+        call(ready);
+    }
+
+    // End: beans that can never be called.
+    auto listOf = [&](Group g) {
+        std::string text;
+        for (const Waiting& w : groups[g])
+            if (w.waiting)
+                text += items[w.item].component->ToString() + ", ";
+        return text;
+    };
+    auto anyWaiting = [&](Group g) {
+        return std::any_of(groups[g].begin(), groups[g].end(), [](const Waiting& w) { return w.waiting; });
+    };
+    if (anyWaiting(Explicit))
+        throw KestrinException("Can not post resolve beans: [" + listOf(Explicit) + "].\nDependencies loop found.");
+    if (anyWaiting(Injection) && IsDebug)
+        Engine::Log::Warning("Can not post resolve beans: [" + listOf(Injection) + "].\nInjects loop found.");
+}
+
+// ---------------------------------------------------------------------------
+// Diagnostics
+
+std::string BaseKestrinContext::DebugContext() const {
+    std::string text = "Singltones: \n";
+    for (const auto& [type, first] : *singletonContext) {
+        text += "\t" + type->FullName() + ": \n";
+        singletonContext->ForEachValue(type, [&](IBean* b) {
+            text += "\t \t" + fmt::format("{0} (id = {1}),", BeanText(b), BeanId(b)) + "\n";
+        });
+    }
+    text += "Prototypes: \n";
+    for (const auto& [go, local] : gameObjectToLocalContexts) {
+        text += "\t" + fmt::format("{0} (id = {1}),", go->GetName(), go->GetInstanceID()) + ": \n";
+        for (const auto& [type, first] : local) {
+            text += "\t \t" + type->FullName() + ": \n";
+            local.ForEachValue(type, [&](IBean* b) {
+                text += "\t \t \t" + fmt::format("{0} (id = {1}),", BeanText(b), BeanId(b)) + "\n";
+            });
+        }
+    }
+    text += "Context tree: \n";
+    for (const auto& [go, local] : gameObjectToLocalContexts) {
+        GameObject* master = MasterOf(go);
+        if (master && gameObjectToLocalContexts.Contains(master))
+            continue; // printed under its master
+        DebugDependencyTree(text, go, 1);
+    }
+    return text;
+}
+
+void BaseKestrinContext::DebugDependencyTree(std::string& text, GameObject* gameObject, int deep) const {
+    text += std::string(static_cast<size_t>(std::max(deep, 0)), '\t');
+    text += fmt::format("{0} (id = {1}),\n", gameObject->GetName(), gameObject->GetInstanceID());
+    auto it = masterToChild.find(gameObject);
+    if (it == masterToChild.end())
+        return;
+    for (GameObject* child : it->second)
+        DebugDependencyTree(text, child, deep + 1);
+}
+
+void BaseKestrinContext::LogAdditionalInfo() const {
+    if (IsDebug || Engine::Log::IsDebugBuild())
+        Engine::Log::Warning(DebugContext());
+}
+
+
+// ---------------------------------------------------------------------------
+// Pools
+
+PoolConfig* BaseKestrinContext::InitPoolingPrefab(GameObject* prefab, int initialCount) {
+    if (!prefab)
+        throw std::invalid_argument("prefab");
+    if (prefab->GetName().find("(Clone)") != std::string::npos)
+        throw KestrinException("Prefab based objects are only allowed");
+    auto config = std::make_unique<PoolConfig>();
+    config->Prefab = Engine::Ref<GameObject>(prefab);
+    config->InitialCount = initialCount;
+    config->SetName(prefab->GetName());
+    std::vector<Component*> components;
+    prefab->GetComponentsInChildren(Component::StaticType(), true, components);
+    for (Component* c : components) {
+        if (!AsBean(c))
+            continue;
+        config->IBeanComponents.Add(&c->GetType());
+        for (const TypeInfo* t : GetBeanTypes(c->GetType())) {
+            beanToPoolConfig.Add(t, config.get());
+            config->BeanTypes.push_back(t);
+        }
+    }
+    poolConfigs.push_back(std::move(config));
+    return poolConfigs.back().get();
+}
+
+PoolConfig* BaseKestrinContext::InitPoolingPrefab(Component* prefabComponent, int initialCount) {
+    if (!prefabComponent)
+        throw std::invalid_argument("prefab");
+    return InitPoolingPrefab(prefabComponent->GetGameObject(), initialCount);
+}
+
+void BaseKestrinContext::InitCustomConfig(PoolConfig* poolConfig) {
+    if (!poolConfig)
+        throw std::invalid_argument("poolConfig");
+    const std::string& name = poolConfig->Name();
+    // Checked before anything is made, so that a refused pool leaves nothing behind.
+    if (storage.Contains(name) || poolConfigsByName.Contains(name))
+        throw std::invalid_argument("An item with the same key has already been added. Key: " + name);
+    GameObject* wrapper = GameObject::Create(name + "_Pool");
+    wrapper->GetTransform()->SetParent(GetTransform(), false);
+    wrapper->GetTransform()->SetPosition(Origin);
+    poolConfig->SetWrapper(wrapper);
+    auto& freeList = storage[name];
+    freeList.reserve(static_cast<size_t>(std::max(poolConfig->InitialCount, 0)));
+    for (int i = 0; i < poolConfig->InitialCount; ++i)
+        freeList.push_back(InitObject(poolConfig));
+    poolConfigsByName.TryAdd(name, poolConfig);
+}
+
+void BaseKestrinContext::InitPrototypeConfigs() {
+    for (size_t i = 0; i < PrototypeBeanPrefabs.size(); ++i) {
+        GameObject* prefab = PrototypeBeanPrefabs[i].Get();
+        if (!prefab) {
+            Engine::Log::Error("Kestrin: {0}: PrototypeBeanPrefabs[{1}] is none; skipped", GetGameObject()->GetName(),
+                               i);
+            continue;
+        }
+        InitCustomConfig(InitPoolingPrefab(prefab, 2));
+    }
+}
+
+GameObject* BaseKestrinContext::InitObject(PoolConfig* poolConfig) {
+    GameObject* prefab = poolConfig->Prefab.Get();
+    if (!prefab)
+        throw KestrinException("The template of pool " + poolConfig->Name() + " is gone");
+    GameObject* wrapper = poolConfig->Wrapper();
+    GameObject* clone =
+        InstatiateGameObject(prefab, Origin, NoRotation, wrapper ? wrapper->GetTransform() : GetTransform());
+    if (prefab->IsActiveSelf()) {
+        Engine::Log::Error("Kestrin: prototype template {0} is active. Templates must be inactive, otherwise the "
+                           "order of calls is violated (its components start before injection)",
+                           prefab->GetName());
+        clone->SetActive(false);
+    }
+    return clone;
+}
+
+void BaseKestrinContext::CollectPooledBeans(PoolConfig& config, GameObject* root,
+                                            std::vector<Component*>& out) const {
+    // A component whose class derives from another listed class would be met
+    // twice; it is wired and called once.
+    std::unordered_set<Component*> seen;
+    std::vector<Component*> found;
+    for (const TypeInfo* cls : config.IBeanComponents) {
+        found.clear();
+        root->GetComponentsInChildren(*cls, true, found);
+        for (Component* c : found)
+            if (seen.insert(c).second)
+                out.push_back(c);
+    }
+}
+
+IBean* BaseKestrinContext::GetFromPool(const TypeInfo& type, const std::string& poolName,
+                                       const Engine::Vector3& position, const Engine::Quaternion& rotation,
+                                       Engine::Transform* parent, GameObject* master) {
+    std::vector<GameObject*>* freeList = storage.Find(poolName);
+    PoolConfig** found = poolConfigsByName.Find(poolName);
+    if (!freeList || !found)
+        throw KestrinException("No such pool named " + poolName);
+    PoolConfig& config = **found;
+
+    if (freeList->empty()) {
+        if (config.ItemsInUse() >= config.MaximumCount) {
+            if (IsDebug)
+                Engine::Log::Warning("KestrinContext: context, named {0} exceed maximum object count {1}", poolName,
+                                     config.MaximumCount);
+            return nullptr;
+        }
+        const int target = std::min(config.MaximumCount, config.ItemsInUse() * 2);
+        for (int i = config.ItemsInUse(); i < target; ++i)
+            freeList->push_back(InitObject(&config));
+        if (freeList->empty())
+            throw KestrinException("No such pool named " + poolName);
+    }
+
+    GameObject* obj = freeList->back();
+    obj->GetTransform()->SetParent(parent, true);
+    obj->GetTransform()->SetPositionAndRotation(position, rotation);
+
+    itemsInUse.TryAdd(obj, PooledObject{poolName, Engine::Ref<GameObject>(obj)});
+    freeList->pop_back();
+    config.SetItemsInUse(config.ItemsInUse() + 1);
+
+    BeanRegistry& local = gameObjectToLocalContexts[obj];
+    local.Clear();
+
+    if (master) {
+        masterToChild[master].push_back(obj);
+        childToMaster[obj] = master;
+    }
+
+    std::vector<Component*> beans;
+    CollectPooledBeans(config, obj, beans);
+    IBean* result = nullptr;
+    std::unordered_set<const TypeInfo*> registered;
+    for (Component* c : beans) {
+        IBean* b = AsBean(c);
+        prototypeBeansToOwnGameObject[b] = obj;
+        // A type shared by several components is listed once per component in
+        // BeanTypes; each component is registered under it once.
+        registered.clear();
+        for (const TypeInfo* t : config.BeanTypes) {
+            if (!c->Is(*t) || !registered.insert(t).second)
+                continue;
+            local.Add(t, b);
+            if (t == &type)
+                result = b;
+        }
+    }
+    for (Component* c : beans)
+        InjectBeanFields(AsBean(c));
+    for (Component* c : beans)
+        if (auto* p = c->As<IPostResolved>())
+            p->PostResolved();
+
+    ++itemInUseCount;
+    obj->SetActive(true);
+    return result;
+}
+
+PoolConfig* BaseKestrinContext::GetConfig(const std::string& poolName) {
+    PoolConfig** found = poolConfigsByName.Find(poolName);
+    return found ? *found : nullptr;
+}
+
+PoolConfig* BaseKestrinContext::GetConfig(GameObject* prefab) { return prefab ? GetConfig(prefab->GetName()) : nullptr; }
+
+const std::vector<GameObject*>* BaseKestrinContext::FreeList(const std::string& poolName) const {
+    return storage.Find(poolName);
+}
+
+GameObject* BaseKestrinContext::PrefabOf(GameObject* pooledObject) {
+    if (!pooledObject)
+        return nullptr;
+    const PooledObject* rec = itemsInUse.Find(pooledObject);
+    if (!rec)
+        return nullptr;
+    PoolConfig* config = GetConfig(rec->poolName);
+    return config ? config->Prefab.Get() : nullptr;
+}
+
+void BaseKestrinContext::Unlink(GameObject* child) {
+    auto up = childToMaster.find(child);
+    if (up == childToMaster.end())
+        return;
+    if (auto down = masterToChild.find(up->second); down != masterToChild.end()) {
+        down->second.remove(child);
+        if (down->second.empty())
+            masterToChild.erase(down);
+    }
+    childToMaster.erase(up);
+}
+
+bool BaseKestrinContext::ReturnBean(GameObject* pooledObject) {
+    if (!pooledObject)
+        return false;
+    const PooledObject* rec = itemsInUse.Find(pooledObject);
+    if (!rec || rec->returning)
+        return false;
+    const std::string poolName = rec->poolName;
+    PoolConfig* config = GetConfig(poolName);
+    if (!config)
+        return false;
+    // A bean's own return hooks may ask for the same return again; that call is refused.
+    itemsInUse.Find(pooledObject)->returning = true;
+
+    std::vector<Component*> beans;
+    CollectPooledBeans(*config, pooledObject, beans);
+    for (Component* c : beans)
+        if (auto* p = c->As<IPreReturned>())
+            p->PreReturned();
+
+    ReturnSlaveBeans(pooledObject);
+    beforReturnEventProcessor.InvokeEvents(pooledObject);
+
+    pooledObject->SetActive(false);
+    config->SetItemsInUse(config->ItemsInUse() - 1);
+
+    for (Component* c : beans) {
+        IBean* b = AsBean(c);
+        ClearBeanFields(b);
+        prototypeBeansToOwnGameObject.erase(b);
+    }
+
+    gameObjectToLocalContexts.Erase(pooledObject);
+    itemsInUse.Erase(pooledObject);
+    storage[poolName].push_back(pooledObject);
+    // A child returned on its own leaves the tree, so that its next take with a
+    // master starts clean and its old master's return does not return it again.
+    Unlink(pooledObject);
+
+    Engine::Transform* t = pooledObject->GetTransform();
+    Engine::Transform* wrapper = config->Wrapper() ? config->Wrapper()->GetTransform() : GetTransform();
+    t->SetParent(wrapper, pooledObject->GetRectTransform() == nullptr);
+    t->SetPosition(Origin);
+
+    --itemInUseCount;
+    return true;
+}
+
+bool BaseKestrinContext::ReturnBean(IBean* bean) { return ReturnBean(GetOwnGameObject(bean)); }
+
+void BaseKestrinContext::ReturnSlaveBeans(GameObject* master) {
+    auto it = masterToChild.find(master);
+    if (it == masterToChild.end())
+        return;
+    // Taken off the tree first: each child's return unlinks it, and the list
+    // must not change under the walk.
+    const std::list<GameObject*> children = std::move(it->second);
+    masterToChild.erase(it);
+    for (GameObject* child : children) {
+        ReturnBean(child);
+        childToMaster.erase(child);
+    }
+}
+
+namespace {
+Engine::Routine ReturnAfter(BaseKestrinContext* context, Engine::Ref<GameObject> pooledObject, float seconds) {
+    co_await Engine::WaitForSeconds{seconds};
+    if (GameObject* g = pooledObject.Get())
+        context->ReturnBean(g);
+}
+} // namespace
+
+bool BaseKestrinContext::ReturnBeanWithDelay(GameObject* pooledObject, float timeDelay) {
+    if (!pooledObject)
+        throw std::invalid_argument("key");
+    if (!itemsInUse.Contains(pooledObject))
+        return false;
+    StartCoroutine(ReturnAfter(this, Engine::Ref<GameObject>(pooledObject), timeDelay));
+    return true;
+}
+
+bool BaseKestrinContext::ReturnBeanWithDelay(IBean* bean, float timeDelay) {
+    return ReturnBeanWithDelay(GetOwnGameObject(bean), timeDelay);
+}
+
+bool BaseKestrinContext::AddBeforeReturnEvent(GameObject* pooledObject, ContextEvent contextEvent, IBean* bean) {
+    if (!pooledObject || !itemsInUse.Contains(pooledObject))
+        return false;
+    beforReturnEventProcessor.AddEvent(pooledObject, std::move(contextEvent), bean);
+    return true;
+}
+
+bool BaseKestrinContext::AddBeforeReturnEvent(IBean* bean, ContextEvent contextEvent) {
+    if (!bean)
+        return false;
+    GameObject* own = GetOwnGameObject(bean);
+    if (!own)
+        return false;
+    return AddBeforeReturnEvent(own, std::move(contextEvent), bean);
+}
+
+// ---------------------------------------------------------------------------
+// Prototypes
+
+IBean* BaseKestrinContext::CreatePrototypeOf(const TypeInfo& type, const Engine::Vector3& position,
+                                             const Engine::Quaternion& rotation, Engine::Transform* parent,
+                                             GameObject* master, PoolConfig* poolConfig) {
+    if (!poolConfig) {
+        PoolConfig* const* first = beanToPoolConfig.FirstOrNull(&type);
+        if (!first) {
+            LogAdditionalInfo();
+            throw NoSuchBeanException("Cannot allocate prefab with provided IBean: " + type.FullName());
+        }
+        if (beanToPoolConfig.ValuesCount(&type) > 1)
+            Engine::Log::Error("Kestrin: Resolving duplicate prefabs for type: {0}", type.FullName());
+        poolConfig = *first;
+    }
+    return GetFromPool(type, poolConfig->Name(), position, rotation, parent, master);
+}
+
+IBean* BaseKestrinContext::CreatePrototypeFromPrefabOf(const TypeInfo& type, GameObject* prefab,
+                                                       const Engine::Vector3& position,
+                                                       const Engine::Quaternion& rotation, Engine::Transform* parent,
+                                                       GameObject* master) {
+    if (!prefab)
+        throw std::invalid_argument("prefab");
+    PoolConfig* config = GetConfig(prefab->GetName());
+    if (!config) {
+        config = InitPoolingPrefab(prefab, 2);
+        InitCustomConfig(config);
+    }
+    return CreatePrototypeOf(type, position, rotation, parent, master, config);
+}
+
+std::vector<IBean*> BaseKestrinContext::FarBeanSearch(const TypeInfo& type, IBean* closestMasterBean,
+                                                      bool firstOnly) {
+    if (!beanToPoolConfig.ContainsKey(&type))
+        throw NoSuchBeanException("Cannot find related pool config to bean type: " + type.FullName());
+    std::vector<IBean*> out;
+    Component* closest = ComponentOf(closestMasterBean);
+    const TypeInfo* closestClass = closest ? &closest->GetType() : nullptr;
+    std::vector<GameObject*> inUse;
+    for (const auto& [obj, rec] : itemsInUse)
+        inUse.push_back(obj);
+    for (GameObject* obj : inUse) {
+        GameObject* current = obj;
+        for (;;) {
+            BeanRegistry& registry = GetBeanLocalContext(current);
+            bool done = false;
+            registry.ForEachValue(&type, [&](IBean* b) {
+                if (done)
+                    return;
+                out.push_back(b);
+                done = firstOnly;
+            });
+            if (done)
+                return out;
+            if (!current)
+                break;
+            if (closestMasterBean) {
+                IBean* const* first = registry.FirstOrNull(closestClass);
+                if (first && *first == closestMasterBean)
+                    break;
+            }
+            current = MasterOf(current);
+        }
+    }
+    return out;
+}
+
+void BaseKestrinContext::MakeBeanKnowALossOf(IKnowALoss* watcher, GameObject* lossingObject, IBean* lossingBean) {
+    if (!watcher)
+        throw std::invalid_argument("bean");
+    GameObject* watcherOwn = GetOwnGameObject(watcher);
+    ContextEvent notify([this, watcher, watcherOwn](GameObject* returned, IBean* lossBean) {
+        if (!watcherOwn || itemsInUse.Contains(watcherOwn))
+            watcher->KnowALoss(returned, lossBean);
+    });
+    AddBeforeReturnEvent(lossingObject, std::move(notify), lossingBean);
+}
+
+} // namespace Quorvane::Template::Kestrin::Core

@@ -1,0 +1,28 @@
+#pragma once
+#include "template/kestrin/core/BaseKestrinContext.hpp"
+
+#include <mutex>
+
+namespace Quorvane::Template::Kestrin::Core {
+
+// The application-wide context: one per run, kept alive across scene loads;
+// its singletons are the application services.
+class GlobalContext : public BaseKestrinContext {
+    FF_OBJECT(GlobalContext)
+public:
+    GlobalContext() = default;
+
+    // The registered global context; NotInitializedException when there is none.
+    static GlobalContext& Instance();
+
+protected:
+    void Awake() override;
+    void OnDestroy() override;
+    void ScannedSingletonDestroyOnLoad(Engine::GameObject* root) override;
+
+private:
+    static Engine::Ref<GlobalContext> instance;
+    static std::mutex SyncRoot;
+};
+
+} // namespace Quorvane::Template::Kestrin::Core

@@ -1,0 +1,213 @@
+#pragma once
+// The registry type of the contexts: each key maps to one or more values. The
+// dictionary view (Count, Keys, Values, enumeration) sees only each key's first
+// value; the other values of a key wait in its overflow list, oldest first.
+#include <cstddef>
+#include <functional>
+#include <list>
+#include <stdexcept>
+#include <type_traits>
+#include <typeinfo>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace Quorvane::Template::Kestrin::Core {
+
+// The standard "not implemented" failure.
+class NotImplementedException : public std::logic_error {
+public:
+    NotImplementedException() : std::logic_error("The method or operation is not implemented.") {}
+    explicit NotImplementedException(const std::string& message) : std::logic_error(message) {}
+};
+
+namespace detail {
+// A value converted to T: by implicit conversion where the language allows it,
+// otherwise (pointers to polymorphic classes) by a checked cast. None stays none;
+// a value that is not a T fails with the standard invalid-conversion error.
+template <class T, class V> T ConvertValue(const V& v) {
+    if constexpr (std::is_convertible_v<const V&, T>) {
+        return static_cast<T>(v);
+    } else if constexpr (std::is_pointer_v<V> && std::is_pointer_v<T> &&
+                         std::is_polymorphic_v<std::remove_pointer_t<V>>) {
+        if (!v)
+            return nullptr;
+        if (T t = dynamic_cast<T>(v))
+            return t;
+        throw std::bad_cast();
+    } else {
+        static_assert(sizeof(T) == 0, "no conversion between these value types");
+    }
+}
+} // namespace detail
+
+template <class Key, class Value, class Hash = std::hash<Key>> class MultiMap {
+public:
+    using KeyValuePair = std::pair<Key, Value>;
+
+private:
+    using Entries = std::list<KeyValuePair>;
+
+public:
+    using const_iterator = typename Entries::const_iterator;
+
+    // Write access through the indexer replaces the key's first value only.
+    class Indexer {
+    public:
+        Indexer& operator=(const Value& v) {
+            map.Set(key, v);
+            return *this;
+        }
+        operator const Value&() const { return static_cast<const MultiMap&>(map)[key]; }
+
+    private:
+        friend class MultiMap;
+        Indexer(MultiMap& m, const Key& k) : map(m), key(k) {}
+        MultiMap& map;
+        Key key;
+    };
+
+    MultiMap() = default;
+    MultiMap(const MultiMap& o) { *this = o; }
+    MultiMap& operator=(const MultiMap& o) {
+        if (this == &o)
+            return *this;
+        Clear();
+        for (const auto& p : o.entries)
+            AddFirst(p.first, p.second);
+        listMap = o.listMap;
+        return *this;
+    }
+    MultiMap(MultiMap&&) = default;
+    MultiMap& operator=(MultiMap&&) = default;
+
+    void Add(const Key& key, const Value& value) {
+        if (internalMap.count(key))
+            listMap[key].push_back(value);
+        else
+            AddFirst(key, value);
+    }
+    void Add(const KeyValuePair& pair) { Add(pair.first, pair.second); }
+
+    bool TryGetValue(const Key& key, Value& value) const {
+        auto it = internalMap.find(key);
+        if (it == internalMap.end())
+            return false;
+        value = it->second->second;
+        return true;
+    }
+    // The key's first value, or none (a null pointer for pointer values).
+    const Value* FirstOrNull(const Key& key) const {
+        auto it = internalMap.find(key);
+        return it == internalMap.end() ? nullptr : &it->second->second;
+    }
+
+    const Value& operator[](const Key& key) const {
+        auto it = internalMap.find(key);
+        if (it == internalMap.end())
+            throw std::out_of_range("The given key was not present in the dictionary.");
+        return it->second->second;
+    }
+    Indexer operator[](const Key& key) { return Indexer(*this, key); }
+    void Set(const Key& key, const Value& value) {
+        auto it = internalMap.find(key);
+        if (it == internalMap.end())
+            AddFirst(key, value);
+        else
+            it->second->second = value;
+    }
+
+    bool ContainsKey(const Key& key) const { return internalMap.count(key) != 0; }
+
+    // An overflow list, even an emptied one, counts for itself plus one.
+    int ValuesCount(const Key& key) const {
+        auto lit = listMap.find(key);
+        if (lit != listMap.end())
+            return static_cast<int>(lit->second.size()) + 1;
+        return ContainsKey(key) ? 1 : 0;
+    }
+
+    std::list<Value> ValuesByKey(const Key& key) const {
+        std::list<Value> out;
+        ForEachValue(key, [&](const Value& v) { out.push_back(v); });
+        return out;
+    }
+    template <class T> std::list<T> ValuesByKey(const Key& key) const {
+        std::list<T> out;
+        ForEachValue(key, [&](const Value& v) { out.push_back(detail::ConvertValue<T>(v)); });
+        return out;
+    }
+    // Every value of the key, first value first; no list is built.
+    template <class F> void ForEachValue(const Key& key, F&& fn) const {
+        if (auto it = internalMap.find(key); it != internalMap.end())
+            fn(it->second->second);
+        if (auto lit = listMap.find(key); lit != listMap.end())
+            for (const Value& v : lit->second)
+                fn(v);
+    }
+
+    // The newest overflow value goes first; the first value only once the
+    // overflow list is empty. An emptied overflow list is kept.
+    bool Remove(const Key& key) {
+        if (auto lit = listMap.find(key); lit != listMap.end() && !lit->second.empty()) {
+            lit->second.pop_back();
+            return true;
+        }
+        auto it = internalMap.find(key);
+        if (it == internalMap.end())
+            return false;
+        entries.erase(it->second);
+        internalMap.erase(it);
+        return true;
+    }
+    bool Remove(const KeyValuePair& pair) { return Remove(pair.first); }
+
+    bool Contains(const KeyValuePair& pair) const {
+        if (auto it = internalMap.find(pair.first); it != internalMap.end() && it->second->second == pair.second)
+            return true;
+        if (auto lit = listMap.find(pair.first); lit != listMap.end())
+            for (const Value& v : lit->second)
+                if (v == pair.second)
+                    return true;
+        return false;
+    }
+
+    size_t Count() const { return entries.size(); }
+    bool IsReadOnly() const { return false; }
+    std::vector<Key> Keys() const {
+        std::vector<Key> out;
+        out.reserve(entries.size());
+        for (const auto& p : entries)
+            out.push_back(p.first);
+        return out;
+    }
+    std::vector<Value> Values() const {
+        std::vector<Value> out;
+        out.reserve(entries.size());
+        for (const auto& p : entries)
+            out.push_back(p.second);
+        return out;
+    }
+    const_iterator begin() const { return entries.begin(); }
+    const_iterator end() const { return entries.end(); }
+
+    void Clear() {
+        entries.clear();
+        internalMap.clear();
+        listMap.clear();
+    }
+    [[noreturn]] void CopyTo(KeyValuePair* /*array*/, int /*index*/) const { throw NotImplementedException(); }
+
+private:
+    void AddFirst(const Key& key, const Value& value) {
+        entries.emplace_back(key, value);
+        internalMap.emplace(key, std::prev(entries.end()));
+    }
+
+    // Keys keep the order in which they got their first value.
+    Entries entries;
+    std::unordered_map<Key, typename Entries::iterator, Hash> internalMap;
+    std::unordered_map<Key, std::list<Value>, Hash> listMap;
+};
+
+} // namespace Quorvane::Template::Kestrin::Core
