@@ -19,33 +19,31 @@ using Clock = std::chrono::steady_clock;
 
 int64_t sink = 0;
 
+// The baseline makes the same virtual call on the same objects in a plain
+// loop, so only the engine's dispatch differs.
 class Ticker : public Engine::Behaviour {
     FF_OBJECT(Ticker)
 public:
     int value = 0;
-
-protected:
     void Update() override {
         ++value;
         sink += value;
     }
 };
+
+// Keeps the baseline's call virtual: through a member pointer the optimiser
+// cannot see, it dispatches through the vtable like the engine does.
+void (Ticker::*volatile updateMember)() = &Ticker::Update;
+
+__attribute__((noinline)) void CallAll(const std::vector<Ticker*>& v) {
+    void (Ticker::*fn)() = updateMember;
+    for (Ticker* t : v)
+        (t->*fn)();
+}
 
 FF_TYPE(Ticker, "Bench.Ticker", Engine::Behaviour)
 FF_END
 
-// The baseline: the same virtual call through a base pointer, no engine.
-struct PlainBase {
-    virtual ~PlainBase() = default;
-    virtual void Update() = 0;
-};
-struct PlainTicker final : PlainBase {
-    int value = 0;
-    void Update() override {
-        ++value;
-        sink += value;
-    }
-};
 
 template <class F> double BestSeconds(int reps, F&& f) {
     double best = 1e30;
@@ -67,13 +65,10 @@ int main() {
     Engine::Time::SetFixedDeltaTime(1000.0f);
     constexpr int kCount = 10000;
     constexpr int kFrames = 200;
+    std::vector<Ticker*> plain;
     for (int i = 0; i < kCount; ++i)
-        Engine::GameObject::Create("T")->AddComponent<Ticker>();
+        plain.push_back(Engine::GameObject::Create("T")->AddComponent<Ticker>());
     world.Frame(0.001f); // first frame: Start hooks
-
-    std::vector<std::unique_ptr<PlainBase>> plain;
-    for (int i = 0; i < kCount; ++i)
-        plain.push_back(std::make_unique<PlainTicker>());
 
     const double engineTime = BestSeconds(5, [&] {
         for (int f = 0; f < kFrames; ++f)
@@ -81,8 +76,7 @@ int main() {
     });
     const double plainTime = BestSeconds(5, [&] {
         for (int f = 0; f < kFrames; ++f)
-            for (auto& p : plain)
-                p->Update();
+            CallAll(plain);
     });
     std::printf("frame_dispatch_ratio %.3f ratio\n", engineTime / plainTime);
 

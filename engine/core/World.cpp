@@ -165,17 +165,22 @@ void World::DispatchUpdate(std::vector<Behaviour*>& list, int which) {
     // Index loop: a callback may add behaviours (they wait for the next
     // frame) or remove them (their slot reads none until compaction).
     const size_t n = list.size();
-    Behaviour** data = list.data();
-    for (size_t i = 0; i < n; ++i) {
-        Behaviour* b = data[i];
-        if (b) {
-            switch (which) {
-            case kUpdate: b->Update(); break;
-            case kLate: b->LateUpdate(); break;
-            default: b->FixedUpdate(); break;
-            }
-            data = list.data(); // the list may have grown
-        }
+    switch (which) {
+    case kUpdate:
+        for (size_t i = 0; i < n; ++i)
+            if (Behaviour* b = list[i])
+                b->Update();
+        break;
+    case kLate:
+        for (size_t i = 0; i < n; ++i)
+            if (Behaviour* b = list[i])
+                b->LateUpdate();
+        break;
+    default:
+        for (size_t i = 0; i < n; ++i)
+            if (Behaviour* b = list[i])
+                b->FixedUpdate();
+        break;
     }
     if (listsDirty)
         CompactLists();
