@@ -1,0 +1,292 @@
+#include "engine/storage/KeyValueStore.hpp"
+
+#include "tests/support/TestWorld.hpp"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <sys/wait.h>
+#include <unistd.h>
+
+using Engine::KeyValueStore;
+namespace fs = std::filesystem;
+
+namespace {
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "ff-kv-XXXXXX").string();
+        path = mkdtemp(pattern.data());
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(path, ec);
+    }
+    fs::path path;
+};
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+void WriteFile(const fs::path& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+// Reads one entry with a separate connection, as another process would see the file.
+std::optional<std::string> ReadRaw(const fs::path& file, const std::string& key) {
+    sqlite3* db = nullptr;
+    std::optional<std::string> out;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT value FROM entries WHERE key = ?1", -1, &st, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(st) == SQLITE_ROW)
+                out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+std::vector<fs::path> AsideFiles(const fs::path& dir) {
+    std::vector<fs::path> out;
+    for (const auto& e : fs::directory_iterator(dir))
+        if (e.path().filename().string().find(".corrupt-") != std::string::npos)
+            out.push_back(e.path());
+    return out;
+}
+
+class KeyValueStoreTest : public ::testing::Test {
+protected:
+    TempDir dir;
+    Engine::LogCapture log;
+    fs::path File() const { return dir.path / KeyValueStore::FileName; }
+};
+
+TEST_F(KeyValueStoreTest, StringsAndIntegersReadBackAfterReopen) {
+    {
+        KeyValueStore kv(File());
+        kv.SetString("name", "value with \"quotes\" and ünïcode");
+        kv.SetInt("level", 42);
+        kv.SetInt("negative", -7);
+        kv.SetString("empty", "");
+        // Keys and values are data, never SQL.
+        kv.SetString("'); DROP TABLE entries; --", "x'); DELETE FROM entries; --");
+        EXPECT_TRUE(kv.Flush());
+    }
+    KeyValueStore kv(File());
+    EXPECT_EQ(kv.GetString("name"), "value with \"quotes\" and ünïcode");
+    EXPECT_EQ(kv.GetInt("level", 0), 42);
+    EXPECT_EQ(kv.GetInt("negative", 0), -7);
+    EXPECT_TRUE(kv.HasKey("empty"));
+    EXPECT_EQ(kv.GetString("'); DROP TABLE entries; --"), "x'); DELETE FROM entries; --");
+    EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0u);
+}
+
+TEST_F(KeyValueStoreTest, AbsentOrOtherKindGivesDefault) {
+    KeyValueStore kv(File());
+    kv.SetInt("number", 5);
+    kv.SetString("text", "12");
+    struct Case {
+        const char* key;
+        int intDefault;
+        int expectedInt;
+        const char* expectedString;
+    };
+    const Case cases[] = {{"missing", 3, 3, ""}, {"number", 9, 5, ""}, {"text", 9, 9, "12"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(kv.GetInt(c.key, c.intDefault), c.expectedInt);
+        EXPECT_EQ(kv.GetString(c.key), c.expectedString);
+    }
+    // A later write of the other kind replaces the entry.
+    kv.SetString("number", "now text");
+    EXPECT_EQ(kv.GetInt("number", -1), -1);
+    EXPECT_EQ(kv.GetString("number"), "now text");
+}
+
+TEST_F(KeyValueStoreTest, WritesReachTheFileOnlyWhenFlushed) {
+    KeyValueStore kv(File());
+    kv.SetString("a", "1");
+    kv.SetString("b", "2");
+    EXPECT_EQ(kv.PendingCount(), 2u);
+    EXPECT_EQ(ReadRaw(File(), "a"), std::nullopt);
+    // Reads are served from memory before the flush.
+    EXPECT_EQ(kv.GetString("a"), "1");
+    ASSERT_TRUE(kv.Flush());
+    EXPECT_EQ(kv.PendingCount(), 0u);
+    EXPECT_EQ(ReadRaw(File(), "a"), "1");
+    EXPECT_EQ(ReadRaw(File(), "b"), "2");
+    kv.SetString("a", "3");
+    EXPECT_EQ(ReadRaw(File(), "a"), "1");
+    ASSERT_TRUE(kv.Flush());
+    EXPECT_EQ(ReadRaw(File(), "a"), "3");
+}
+
+TEST_F(KeyValueStoreTest, FileThatIsNotAStoreIsMovedAsideAndAFreshOneStarts) {
+    const std::string garbage = "this is not a database, just some text the player's disk held\n";
+    WriteFile(File(), garbage);
+    {
+        KeyValueStore kv(File());
+        EXPECT_EQ(kv.FilePath(), File());
+        EXPECT_EQ(kv.GetString("anything"), "");
+        kv.SetInt("level", 3);
+        EXPECT_TRUE(kv.Flush());
+    }
+    const auto aside = AsideFiles(dir.path);
+    ASSERT_EQ(aside.size(), 1u);
+    EXPECT_EQ(ReadFile(aside[0]), garbage);
+    EXPECT_TRUE(log.ContainsSubstring(Engine::LogLevel::Warning, aside[0].string()));
+    EXPECT_TRUE(log.ContainsSubstring(Engine::LogLevel::Error, File().string()));
+    KeyValueStore again(File());
+    EXPECT_EQ(again.GetInt("level", 0), 3);
+}
+
+TEST_F(KeyValueStoreTest, StoreDamagedInsideIsMovedAside) {
+    {
+        KeyValueStore kv(File());
+        for (int i = 0; i < 200; ++i)
+            kv.SetString("key" + std::to_string(i), std::string(100, 'v'));
+        ASSERT_TRUE(kv.Flush());
+    }
+    std::string bytes = ReadFile(File());
+    ASSERT_GT(bytes.size(), 3u * 4096u);
+    // Keep the header (page 1), wreck the table's pages behind it.
+    for (size_t i = 4096; i < bytes.size(); ++i)
+        bytes[i] = static_cast<char>(0xA5);
+    WriteFile(File(), bytes);
+
+    KeyValueStore kv(File());
+    EXPECT_EQ(kv.FilePath(), File());
+    EXPECT_EQ(kv.GetString("key1"), "");
+    EXPECT_EQ(AsideFiles(dir.path).size(), 1u);
+    kv.SetInt("fresh", 1);
+    EXPECT_TRUE(kv.Flush());
+}
+
+TEST_F(KeyValueStoreTest, UnusableFolderKeepsValuesInMemory) {
+    WriteFile(dir.path / "blocker", "a file where a folder should be");
+    KeyValueStore kv(dir.path / "blocker" / "sub" / KeyValueStore::FileName);
+    EXPECT_TRUE(kv.FilePath().empty());
+    EXPECT_TRUE(log.ContainsSubstring(Engine::LogLevel::Error, "kept in memory"));
+    kv.SetInt("level", 2);
+    EXPECT_TRUE(kv.Flush());
+    EXPECT_EQ(kv.GetInt("level", 0), 2);
+    EXPECT_EQ(ReadFile(dir.path / "blocker"), "a file where a folder should be");
+}
+
+TEST_F(KeyValueStoreTest, DefaultFolderFollowsTheDataDirThenXdgThenHome) {
+    const char* oldXdg = std::getenv("XDG_DATA_HOME");
+    const char* oldHome = std::getenv("HOME");
+    const std::string savedXdg = oldXdg ? oldXdg : "", savedHome = oldHome ? oldHome : "";
+    struct Case {
+        const char* dataDir;
+        const char* xdg; // null: unset
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"/given", "/xdg", "/given"},
+        {"", "/xdg", "/xdg/freefall"},
+        {"", "relative/xdg", "/home/player/.local/share/freefall"},
+        {"", nullptr, "/home/player/.local/share/freefall"},
+    };
+    setenv("HOME", "/home/player", 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        if (c.xdg)
+            setenv("XDG_DATA_HOME", c.xdg, 1);
+        else
+            unsetenv("XDG_DATA_HOME");
+        EXPECT_EQ(KeyValueStore::DefaultFolder(c.dataDir), fs::path(c.expected));
+    }
+    if (oldXdg)
+        setenv("XDG_DATA_HOME", savedXdg.c_str(), 1);
+    else
+        unsetenv("XDG_DATA_HOME");
+    if (oldHome)
+        setenv("HOME", savedHome.c_str(), 1);
+    else
+        unsetenv("HOME");
+}
+
+// The engine's store lives in the world's data folder, is flushed by the
+// application's pause and quit notifications, and outlives the engine.
+TEST_F(KeyValueStoreTest, EngineStoreIsFlushedOnPauseAndQuitAndReadByTheNextRun) {
+    Engine::World::Options options;
+    options.assetsDir = Testing::TestWorld::AssetsDir();
+    options.dataDir = dir.path;
+    {
+        Engine::World world(options);
+        KeyValueStore& kv = KeyValueStore::Get();
+        EXPECT_EQ(kv.FilePath(), File());
+        kv.SetInt("level", 4);
+        world.NotifyApplicationPause(true);
+        EXPECT_EQ(ReadRaw(File(), "level"), "4");
+        kv.SetInt("Money", 150);
+        world.NotifyApplicationPause(false);
+        EXPECT_EQ(ReadRaw(File(), "Money"), "150");
+        kv.SetString("late", "quit");
+        world.NotifyApplicationQuit();
+        EXPECT_EQ(ReadRaw(File(), "late"), "quit");
+    }
+    Engine::World world(options);
+    KeyValueStore& kv = KeyValueStore::Get();
+    EXPECT_EQ(kv.GetInt("level", 0), 4);
+    EXPECT_EQ(kv.GetInt("Money", 0), 150);
+    EXPECT_EQ(kv.GetString("late"), "quit");
+}
+
+// A process killed outright right after a flush: every flushed value is
+// there, the store opens cleanly, and what was not flushed is simply absent.
+TEST_F(KeyValueStoreTest, KilledProcessKeepsEverythingItFlushed) {
+    int toParent[2];
+    ASSERT_EQ(pipe(toParent), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(toParent[0]);
+        {
+            KeyValueStore kv(File());
+            for (int i = 0; i < 500; ++i)
+                kv.SetString("key" + std::to_string(i), "value" + std::to_string(i));
+            kv.SetInt("level", 9);
+            const char ok = kv.Flush() ? 'y' : 'n';
+            kv.SetInt("unflushed", 1);
+            kv.SetInt("level", 10);
+            if (write(toParent[1], &ok, 1) != 1)
+                _exit(3);
+            for (;;)
+                pause();
+        }
+    }
+    close(toParent[1]);
+    char ok = 0;
+    ASSERT_EQ(read(toParent[0], &ok, 1), 1);
+    close(toParent[0]);
+    kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status));
+    EXPECT_EQ(WTERMSIG(status), SIGKILL);
+    ASSERT_EQ(ok, 'y');
+
+    KeyValueStore kv(File());
+    EXPECT_TRUE(AsideFiles(dir.path).empty());
+    EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0u);
+    for (int i = 0; i < 500; ++i)
+        ASSERT_EQ(kv.GetString("key" + std::to_string(i)), "value" + std::to_string(i)) << i;
+    EXPECT_EQ(kv.GetInt("level", 0), 9);
+    EXPECT_FALSE(kv.HasKey("unflushed"));
+}
+
+} // namespace
