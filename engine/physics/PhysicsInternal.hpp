@@ -1,0 +1,97 @@
+#pragma once
+// Internal to the physics module: the simulation's bookkeeping and the one
+// place that includes the physics library's headers.
+#include "engine/core/Math.hpp"
+#include "engine/core/Object.hpp"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+namespace Engine {
+class Rigidbody;
+class Collider;
+class Joint;
+class Transform;
+class Mesh;
+} // namespace Engine
+
+namespace Engine::PhysicsDetail {
+
+struct BodyEntry;
+struct ColliderEntry;
+
+// Stored as the user pointer of every collision object.
+struct Tag {
+    BodyEntry* body = nullptr;          // the body this object is or belongs to
+    ColliderEntry* collider = nullptr;  // set for objects of a single collider
+    int layer = 0;
+    bool isStatic = false;              // no body at all
+    bool noShapes = false;              // a body without colliders takes part in no contact
+};
+
+// What a collider's shape was built from; a difference means a rebuild.
+struct ShapeKey {
+    int kind = -1;
+    float p[8] = {0, 0, 0, 0, 0, 0, 0, 0};
+    Vector3 scale{0};
+    const void* mesh = nullptr;
+    uint64_t meshVersion = 0;
+    bool dynamic = false;
+    bool operator==(const ShapeKey& o) const;
+};
+
+struct ColliderEntry {
+    Collider* collider = nullptr;
+    int64_t id = 0;
+    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btTriangleMesh> triangles;
+    ShapeKey key;
+    Vector3 center{0};                 // offset in the object's space, scale applied
+    bool built = false;
+    bool warned = false;
+    bool trigger = false;
+    BodyEntry* body = nullptr;          // attached body, none when static
+    std::unique_ptr<btCollisionObject> object; // own object (static colliders and triggers)
+    bool inWorld = false;
+    Tag tag;
+    uint64_t poseVersion = ~uint64_t(0);
+    btTransform local = btTransform::getIdentity(); // in the body's frame, for compound children
+};
+
+struct BodyEntry {
+    Rigidbody* rb = nullptr;
+    int64_t id = 0;
+    std::unique_ptr<btDefaultMotionState> motion;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btSphereShape> placeholder;
+    std::unique_ptr<btRigidBody> body;
+    std::vector<ColliderEntry*> children;
+    bool inWorld = false;
+    bool shapeDirty = true;
+    Tag tag;
+    // Settings the simulation was last given.
+    float mass = -1, drag = -1, angularDrag = -1, dampingDt = -1;
+    bool useGravity = false, kinematic = false;
+    Vector3 gravity{0};
+    btVector3 inertia{1, 1, 1};
+    uint64_t poseVersion = ~uint64_t(0);
+};
+
+struct JointEntry {
+    Joint* joint = nullptr;
+    std::unique_ptr<btTypedConstraint> constraint;
+    BodyEntry* a = nullptr;
+    BodyEntry* b = nullptr;             // none: the world
+    bool built = false;
+    btVector3 localA{0, 0, 0}, localB{0, 0, 0}; // spring anchors (localB in world space without b)
+};
+
+inline btVector3 ToBt(const Vector3& v) { return {v.x, v.y, v.z}; }
+inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(const Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
+inline Quaternion FromBt(const btQuaternion& q) { return Quaternion(q.w(), q.x(), q.y(), q.z()); }
+
+} // namespace Engine::PhysicsDetail
