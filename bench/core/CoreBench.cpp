@@ -70,14 +70,18 @@ int main() {
         plain.push_back(Engine::GameObject::Create("T")->AddComponent<Ticker>());
     world.Frame(0.001f); // first frame: Start hooks
 
-    const double engineTime = BestSeconds(5, [&] {
-        for (int f = 0; f < kFrames; ++f)
-            world.Frame(0.001f);
-    });
-    const double plainTime = BestSeconds(5, [&] {
-        for (int f = 0; f < kFrames; ++f)
-            CallAll(plain);
-    });
+    // Interleaved rounds, best of each: a busy machine slows both alike.
+    double engineTime = 1e30, plainTime = 1e30;
+    for (int round = 0; round < 9; ++round) {
+        engineTime = std::min(engineTime, BestSeconds(1, [&] {
+                                  for (int f = 0; f < kFrames; ++f)
+                                      world.Frame(0.001f);
+                              }));
+        plainTime = std::min(plainTime, BestSeconds(1, [&] {
+                                 for (int f = 0; f < kFrames; ++f)
+                                     CallAll(plain);
+                             }));
+    }
     std::printf("frame_dispatch_ratio %.3f ratio\n", engineTime / plainTime);
 
     // A 50-object template: a root with 7 branches of 7 leaves.

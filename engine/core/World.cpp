@@ -90,6 +90,8 @@ void World::Frame(float dt) {
     if (dt < 0)
         dt = 0;
     inFrame = true;
+    if (listsDirty)
+        CompactLists();
     for (size_t i = 0; i < systems.size(); ++i)
         systems[i]->OnFrameBegin();
 
@@ -250,8 +252,6 @@ void World::UnlistBehaviour(Behaviour* b) {
         std::replace(startQueue.begin(), startQueue.end(), b, static_cast<Behaviour*>(nullptr));
         b->startQueued = false;
     }
-    if (!inFrame && listsDirty)
-        CompactLists();
 }
 
 // ---------------------------------------------------------------------------
