@@ -1,0 +1,340 @@
+#include "engine/input/Input.hpp"
+
+#include <algorithm>
+#include <cctype>
+#include <fstream>
+#include <sstream>
+
+namespace Engine {
+
+namespace {
+
+const InputSystem::State* CurrentState() {
+    World* w = World::Current();
+    if (!w)
+        return nullptr;
+    InputSystem* s = w->FindSystem<InputSystem>();
+    return s ? &s->GetState() : nullptr;
+}
+
+bool Has(const std::vector<int>& v, int k) { return std::find(v.begin(), v.end(), k) != v.end(); }
+
+void AddOnce(std::vector<int>& v, int k) {
+    if (!Has(v, k))
+        v.push_back(k);
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+} // namespace
+
+bool Input::GetMouseButton(int b) {
+    const auto* s = CurrentState();
+    return s && b >= 0 && b < 3 && s->buttons[b];
+}
+bool Input::GetMouseButtonDown(int b) {
+    const auto* s = CurrentState();
+    return s && b >= 0 && b < 3 && s->down[b];
+}
+bool Input::GetMouseButtonUp(int b) {
+    const auto* s = CurrentState();
+    return s && b >= 0 && b < 3 && s->up[b];
+}
+Vector2 Input::MousePosition() {
+    const auto* s = CurrentState();
+    return s ? s->mousePosition : Vector2(0);
+}
+Vector2 Input::MouseDelta() {
+    const auto* s = CurrentState();
+    return s ? s->mouseDelta : Vector2(0);
+}
+int Input::TouchCount() {
+    const auto* s = CurrentState();
+    return s ? static_cast<int>(s->touches.size()) : 0;
+}
+Touch Input::GetTouch(int index) {
+    const auto* s = CurrentState();
+    if (!s || index < 0 || index >= static_cast<int>(s->touches.size()))
+        return Touch{};
+    return s->touches[static_cast<size_t>(index)];
+}
+std::vector<Touch> Input::Touches() {
+    const auto* s = CurrentState();
+    return s ? s->touches : std::vector<Touch>{};
+}
+bool Input::GetKey(KeyCode k) {
+    const auto* s = CurrentState();
+    return s && Has(s->keysHeld, static_cast<int>(k));
+}
+bool Input::GetKeyDown(KeyCode k) {
+    const auto* s = CurrentState();
+    return s && Has(s->keysDown, static_cast<int>(k));
+}
+bool Input::GetKeyUp(KeyCode k) {
+    const auto* s = CurrentState();
+    return s && Has(s->keysUp, static_cast<int>(k));
+}
+
+// ---------------------------------------------------------------------------
+void InputSystem::Queue(const InputEvent& e) { queue.push_back(e); }
+
+void InputSystem::OnFrameBegin() {
+    // Last frame's edges and finished touches go.
+    for (int i = 0; i < 3; ++i)
+        state.down[i] = state.up[i] = false;
+    state.mouseDelta = Vector2(0);
+    state.keysDown.clear();
+    state.keysUp.clear();
+    state.touches.erase(std::remove_if(state.touches.begin(), state.touches.end(),
+                                       [](const Touch& t) {
+                                           return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+                                       }),
+                        state.touches.end());
+    for (Touch& t : state.touches) {
+        t.phase = TouchPhase::Stationary;
+        t.deltaPosition = Vector2(0);
+        t.beganThisFrame = false;
+    }
+
+    ++scriptFrame;
+    while (scriptCursor < script.size() && script[scriptCursor].frame <= scriptFrame) {
+        const Scripted& s = script[scriptCursor++];
+        if (s.quit) {
+            if (World* w = World::Current())
+                w->RequestQuit();
+        } else
+            queue.push_back(s.event);
+    }
+
+    bool realMouse = false;
+    std::vector<InputEvent> events;
+    events.swap(queue);
+    for (const InputEvent& e : events)
+        Apply(e, realMouse);
+}
+
+void InputSystem::Apply(const InputEvent& e, bool& realMouse) {
+    using T = InputEvent::Type;
+    auto find = [&](int id) -> Touch* {
+        for (Touch& t : state.touches)
+            if (t.fingerId == id && t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled)
+                return &t;
+        return nullptr;
+    };
+    auto moveMouse = [&](Vector2 p) {
+        state.mouseDelta += p - state.mousePosition;
+        state.mousePosition = p;
+    };
+    switch (e.type) {
+    case T::MouseDown:
+        realMouse = true;
+        moveMouse(e.position);
+        if (e.id >= 0 && e.id < 3) {
+            state.buttons[e.id] = true;
+            state.down[e.id] = true;
+        }
+        break;
+    case T::MouseUp:
+        realMouse = true;
+        moveMouse(e.position);
+        if (e.id >= 0 && e.id < 3 && state.buttons[e.id]) {
+            state.buttons[e.id] = false;
+            state.up[e.id] = true;
+        }
+        break;
+    case T::MouseMove:
+        realMouse = true;
+        moveMouse(e.position);
+        break;
+    case T::TouchDown: {
+        if (Touch* t = find(e.id)) {
+            // A repeated down for a finger that is down: treat it as a move.
+            t->deltaPosition += e.position - t->position;
+            t->position = e.position;
+            break;
+        }
+        Touch t;
+        t.fingerId = e.id;
+        t.position = e.position;
+        t.phase = TouchPhase::Began;
+        t.beganThisFrame = true;
+        state.touches.push_back(t);
+        if (state.primaryFinger < 0) {
+            state.primaryFinger = e.id;
+            if (!realMouse) {
+                moveMouse(e.position);
+                state.buttons[0] = true;
+                state.down[0] = true;
+            }
+        }
+        break;
+    }
+    case T::TouchMove:
+        if (Touch* t = find(e.id)) {
+            t->deltaPosition += e.position - t->position;
+            t->position = e.position;
+            if (t->phase != TouchPhase::Began)
+                t->phase = TouchPhase::Moved;
+            if (e.id == state.primaryFinger && !realMouse)
+                moveMouse(e.position);
+        }
+        break;
+    case T::TouchUp:
+    case T::TouchCancel:
+        if (Touch* t = find(e.id)) {
+            t->deltaPosition += e.position - t->position;
+            t->position = e.position;
+            t->phase = e.type == T::TouchUp ? TouchPhase::Ended : TouchPhase::Canceled;
+            if (e.id == state.primaryFinger) {
+                state.primaryFinger = -1;
+                if (!realMouse) {
+                    moveMouse(e.position);
+                    if (state.buttons[0]) {
+                        state.buttons[0] = false;
+                        state.up[0] = true;
+                    }
+                }
+            }
+        }
+        break;
+    case T::KeyDown:
+        if (!Has(state.keysHeld, e.id)) {
+            state.keysHeld.push_back(e.id);
+            AddOnce(state.keysDown, e.id);
+        }
+        break;
+    case T::KeyUp:
+        if (Has(state.keysHeld, e.id)) {
+            state.keysHeld.erase(std::remove(state.keysHeld.begin(), state.keysHeld.end(), e.id), state.keysHeld.end());
+            AddOnce(state.keysUp, e.id);
+        }
+        break;
+    }
+}
+
+bool InputSystem::ParseKey(const std::string& name, KeyCode& out) {
+    const std::string n = Lower(name);
+    static const std::pair<const char*, KeyCode> names[] = {
+        {"escape", KeyCode::Escape}, {"back", KeyCode::Escape},      {"space", KeyCode::Space},
+        {"return", KeyCode::Return}, {"enter", KeyCode::Return},     {"backspace", KeyCode::Backspace},
+        {"tab", KeyCode::Tab},       {"delete", KeyCode::Delete},    {"up", KeyCode::UpArrow},
+        {"down", KeyCode::DownArrow}, {"left", KeyCode::LeftArrow}, {"right", KeyCode::RightArrow},
+        {"uparrow", KeyCode::UpArrow}, {"downarrow", KeyCode::DownArrow}, {"leftarrow", KeyCode::LeftArrow},
+        {"rightarrow", KeyCode::RightArrow}, {"leftshift", KeyCode::LeftShift}, {"leftcontrol", KeyCode::LeftControl},
+    };
+    for (const auto& [k, v] : names)
+        if (n == k) {
+            out = v;
+            return true;
+        }
+    if (n.size() == 1 && n[0] >= 'a' && n[0] <= 'z') {
+        out = static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (n[0] - 'a'));
+        return true;
+    }
+    if (n.size() == 1 && n[0] >= '0' && n[0] <= '9') {
+        out = static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (n[0] - '0'));
+        return true;
+    }
+    if (!n.empty() && std::all_of(n.begin(), n.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }) &&
+        n.size() < 6) {
+        out = static_cast<KeyCode>(std::stoi(n));
+        return true;
+    }
+    return false;
+}
+
+bool InputSystem::LoadScript(const std::string& text, std::string& error) {
+    std::vector<Scripted> parsed;
+    std::istringstream in(text);
+    std::string line;
+    int lineNo = 0;
+    auto fail = [&](const std::string& what) {
+        error = "line " + std::to_string(lineNo) + ": " + what;
+        return false;
+    };
+    while (std::getline(in, line)) {
+        ++lineNo;
+        if (auto hash = line.find('#'); hash != std::string::npos)
+            line.resize(hash);
+        std::istringstream ls(line);
+        std::string frameText;
+        if (!(ls >> frameText))
+            continue;
+        int64_t frame = 0;
+        try {
+            size_t used = 0;
+            frame = std::stoll(frameText, &used);
+            if (used != frameText.size() || frame < 1)
+                return fail("the frame number '" + frameText + "' is not a whole number of at least 1");
+        } catch (...) {
+            return fail("the frame number '" + frameText + "' is not a whole number of at least 1");
+        }
+        std::string kind;
+        if (!(ls >> kind))
+            return fail("an event name is missing");
+        kind = Lower(kind);
+        Scripted s{frame, {}, false};
+        auto readPos = [&](Vector2& p) { return static_cast<bool>(ls >> p.x >> p.y); };
+        using T = InputEvent::Type;
+        if (kind == "mouse_down" || kind == "mouse_up" || kind == "mouse_move") {
+            s.event.type = kind == "mouse_down" ? T::MouseDown : kind == "mouse_up" ? T::MouseUp : T::MouseMove;
+            if (!readPos(s.event.position))
+                return fail("'" + kind + "' needs a position x y");
+            int button = 0;
+            if (ls >> button) {
+                if (button < 0 || button > 2)
+                    return fail("mouse button " + std::to_string(button) + " does not exist (0, 1 or 2)");
+                s.event.id = button;
+            }
+        } else if (kind == "touch_down" || kind == "touch_move" || kind == "touch_up" || kind == "touch_cancel") {
+            s.event.type = kind == "touch_down"   ? T::TouchDown
+                           : kind == "touch_move" ? T::TouchMove
+                           : kind == "touch_up"   ? T::TouchUp
+                                                  : T::TouchCancel;
+            if (!(ls >> s.event.id) || !readPos(s.event.position))
+                return fail("'" + kind + "' needs a finger id and a position x y");
+        } else if (kind == "key_down" || kind == "key_up") {
+            s.event.type = kind == "key_down" ? T::KeyDown : T::KeyUp;
+            std::string key;
+            KeyCode code;
+            if (!(ls >> key) || !ParseKey(key, code))
+                return fail("'" + kind + "' needs a known key name");
+            s.event.id = static_cast<int>(code);
+        } else if (kind == "quit") {
+            s.quit = true;
+        } else {
+            return fail("unknown event '" + kind + "'");
+        }
+        std::string extra;
+        if (ls >> extra)
+            return fail("unexpected '" + extra + "'");
+        parsed.push_back(s);
+    }
+    std::stable_sort(parsed.begin(), parsed.end(), [](const Scripted& a, const Scripted& b) { return a.frame < b.frame; });
+    script = std::move(parsed);
+    scriptCursor = 0;
+    scriptFrame = 0;
+    return true;
+}
+
+bool InputSystem::LoadScriptFile(const std::filesystem::path& file, std::string& error) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = "cannot read the input script '" + file.string() + "'";
+        return false;
+    }
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    std::string inner;
+    if (!LoadScript(ss.str(), inner)) {
+        error = file.string() + ": " + inner;
+        return false;
+    }
+    return true;
+}
+
+} // namespace Engine

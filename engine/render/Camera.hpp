@@ -1,0 +1,117 @@
+#pragma once
+#include "engine/core/Behaviour.hpp"
+#include "engine/core/Math.hpp"
+
+#include <vector>
+
+namespace Engine {
+
+struct Ray {
+    Vector3 origin{0};
+    Vector3 direction{0, 0, 1};
+    Vector3 GetPoint(float distance) const { return origin + direction * distance; }
+};
+
+// A perspective camera looking along its transform's forward (+Z). It clears
+// to `ClearColor`, or paints a vertical gradient from `SkyBottom` to `SkyTop`.
+// Cameras draw in order of `Depth`, lowest first.
+class Camera : public Behaviour {
+    FF_OBJECT(Camera)
+public:
+    float FieldOfView = 60.0f; // vertical, degrees
+    float NearClip = 0.3f;
+    float FarClip = 1000.0f;
+    Color ClearColor{0.19f, 0.30f, 0.47f, 1.0f};
+    bool UseSkyGradient = false;
+    Color SkyTop{0.35f, 0.55f, 0.9f, 1.0f};
+    Color SkyBottom{0.85f, 0.92f, 1.0f, 1.0f};
+    float Depth = 0;
+    int CullingMask = -1; // bit per layer
+
+    // The camera tagged "MainCamera", else the first enabled camera; none without cameras.
+    static Camera* Main();
+    // Enabled cameras on active objects, in drawing order.
+    static std::vector<Camera*> AllCameras();
+
+    // The far clip in force: FarClip, capped by the quality level.
+    float EffectiveFarClip() const;
+    float Aspect() const;
+    Matrix4 ViewMatrix() const;
+    // OpenGL clip space; the view matrix already turns the left-handed world
+    // (Z forward) into the right-handed eye space the projection expects.
+    Matrix4 ProjectionMatrix() const;
+    Matrix4 ViewProjection() const { return ProjectionMatrix() * ViewMatrix(); }
+
+    // Screen points are pixels from the lower left corner; z is the distance
+    // along the camera's forward.
+    Vector3 WorldToScreenPoint(const Vector3& world) const;
+    Vector3 ScreenToWorldPoint(const Vector3& screen) const;
+    Ray ScreenPointToRay(const Vector2& screen) const;
+
+    ~Camera() override;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+};
+
+// The directional light (direction: the transform's forward) and the ambient
+// colour of the scene. The first enabled light counts.
+class Light : public Behaviour {
+    FF_OBJECT(Light)
+public:
+    Engine::Color Color{1, 0.96f, 0.9f, 1};
+    float Intensity = 1.0f;
+    Engine::Color Ambient{0.35f, 0.38f, 0.45f, 1};
+    bool Shadows = true;
+
+    static Light* Main();
+    ~Light() override;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+};
+
+class Mesh;
+class Texture;
+
+// Draws a mesh with the object's transform: per-vertex colours times `Color`,
+// lit by the directional light and the ambient colour, faceted (FlatShading)
+// or smooth. Transparent renderers are drawn after the opaque ones, back to
+// front, blended.
+class MeshRenderer : public Behaviour {
+    FF_OBJECT(MeshRenderer)
+public:
+    Ref<Engine::Mesh> Mesh;
+    Engine::Color Color{1, 1, 1, 1};
+    bool FlatShading = true;
+    bool Transparent = false;
+    Ref<Engine::Texture> MainTexture; // optional, modulates the colour
+    bool CastShadows = true;
+    ~MeshRenderer() override;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+};
+
+// A textured quad of `Size` world units facing -Z, with alpha, drawn in the
+// transparent pass.
+class SpriteRenderer : public Behaviour {
+    FF_OBJECT(SpriteRenderer)
+public:
+    Ref<Engine::Texture> Texture;
+    Engine::Color Color{1, 1, 1, 1};
+    Vector2 Size{1, 1};
+    bool FlipY = false;
+    bool FlipX = false;
+    int SortingOrder = 0;
+    ~SpriteRenderer() override;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
+};
+
+} // namespace Engine

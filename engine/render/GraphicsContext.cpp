@@ -1,0 +1,90 @@
+#include "engine/render/GraphicsContext.hpp"
+
+#include "engine/core/Log.hpp"
+
+#include <SDL2/SDL.h>
+#include <epoxy/gl.h>
+
+#include <cstdlib>
+#include <cstring>
+
+namespace Engine {
+
+bool GraphicsContext::DisplayAvailable() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0))
+        return false;
+    const char* x = std::getenv("DISPLAY");
+    const char* wl = std::getenv("WAYLAND_DISPLAY");
+    return (x && *x) || (wl && *wl);
+}
+
+std::unique_ptr<GraphicsContext> GraphicsContext::Create(const Options& options) {
+    std::unique_ptr<GraphicsContext> g(new GraphicsContext());
+    // Without a display SDL would fail on X11; its offscreen driver renders
+    // through EGL instead.
+    if (!DisplayAvailable() || !options.visible) {
+        if (!DisplayAvailable())
+            setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    }
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+        Log::Error("Cannot start the video system: {0}", SDL_GetError());
+        return nullptr;
+    }
+    const char* driver = SDL_GetCurrentVideoDriver();
+    g->offscreenDriver = driver && std::strcmp(driver, "offscreen") == 0;
+
+    auto tryCreate = [&](bool es) -> bool {
+        SDL_GL_ResetAttributes();
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
+        SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+        const bool show = options.visible && !g->offscreenDriver;
+        flags |= show ? (SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE) : SDL_WINDOW_HIDDEN;
+        g->window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                                     options.width, options.height, flags);
+        if (!g->window)
+            return false;
+        g->context = SDL_GL_CreateContext(g->window);
+        if (!g->context) {
+            SDL_DestroyWindow(g->window);
+            g->window = nullptr;
+            return false;
+        }
+        g->visible = show;
+        g->gles = es;
+        return true;
+    };
+    if (!tryCreate(false) && !tryCreate(true)) {
+        Log::Error("Cannot create an OpenGL 3.3 or OpenGL ES 3.0 context: {0}", SDL_GetError());
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return nullptr;
+    }
+    SDL_GL_MakeCurrent(g->window, g->context);
+    SDL_GL_SetSwapInterval(options.vsync && g->visible ? 1 : 0);
+    const GLubyte* r = glGetString(GL_RENDERER);
+    g->rendererName = r ? reinterpret_cast<const char*>(r) : "";
+    Log::Debug("OpenGL context on {0} ({1})", g->rendererName, driver ? driver : "?");
+    return g;
+}
+
+GraphicsContext::~GraphicsContext() {
+    if (context)
+        SDL_GL_DeleteContext(static_cast<SDL_GLContext>(context));
+    if (window)
+        SDL_DestroyWindow(window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void GraphicsContext::DrawableSize(int& width, int& height) const { SDL_GL_GetDrawableSize(window, &width, &height); }
+void GraphicsContext::WindowSize(int& width, int& height) const { SDL_GetWindowSize(window, &width, &height); }
+void GraphicsContext::MakeCurrent() { SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(context)); }
+void GraphicsContext::Swap() {
+    if (visible)
+        SDL_GL_SwapWindow(window);
+}
+
+} // namespace Engine

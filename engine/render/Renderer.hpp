@@ -1,0 +1,115 @@
+#pragma once
+#include "engine/core/Math.hpp"
+#include "engine/core/World.hpp"
+#include "engine/render/DrawList.hpp"
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace Engine {
+
+class Camera;
+class GraphicsContext;
+class Mesh;
+class Renderer;
+class Texture;
+
+// Something that draws with the renderer besides the 3D scene: the UI.
+class RenderHook {
+public:
+    virtual ~RenderHook() = default;
+    // After the transparent pass of each camera (world-space canvases).
+    virtual void DrawInCamera(Renderer& renderer, const Camera& camera) {
+        (void)renderer;
+        (void)camera;
+    }
+    // After every camera, over the whole screen at full resolution.
+    virtual void DrawOverlay(Renderer& renderer) { (void)renderer; }
+};
+
+struct RenderStats {
+    int drawCalls = 0;
+    int triangles = 0;
+    int cameras = 0;
+    int shadowCasters = 0;
+};
+
+// The OpenGL renderer: draws every enabled camera into an offscreen target
+// (scaled by the quality level's render scale, multisampled by its sample
+// count), then the overlays at full size, then shows the result in the window.
+class Renderer {
+public:
+    explicit Renderer(GraphicsContext& context);
+    ~Renderer();
+    Renderer(const Renderer&) = delete;
+    Renderer& operator=(const Renderer&) = delete;
+
+    // Draws one frame of `width` x `height` pixels.
+    void RenderFrame(int width, int height, const std::vector<RenderHook*>& hooks);
+    // Copies the last frame to the window (nothing offscreen).
+    void Present();
+    // The last frame, RGBA8, top row first, opaque.
+    std::vector<uint8_t> ReadPixels(int& width, int& height);
+
+    // Draws unlit triangles with the current target and depth state.
+    void Draw(const DrawList& list, const Matrix4& viewProjection);
+
+    // Compiles every program and draws with each once; returns how many are ready.
+    int WarmUp();
+    int CompiledPrograms() const;
+
+    const RenderStats& Stats() const { return stats; }
+    int OutputWidth() const { return outW; }
+    int OutputHeight() const { return outH; }
+    // The sample count and scale in force (the quality level's, once applied).
+    int AppliedSamples() const { return appliedSamples; }
+    float AppliedScale() const { return appliedScale; }
+
+    struct Impl;
+
+private:
+    std::unique_ptr<Impl> impl;
+    RenderStats stats;
+    int outW = 0, outH = 0;
+    int appliedSamples = 0;
+    float appliedScale = 1;
+    friend struct Impl;
+};
+
+// The engine system that renders the world each frame once the host has
+// given it a graphics context; without one (headless) it draws nothing, the
+// null renderer.
+class RenderSystem : public EngineSystem {
+public:
+    RenderSystem();
+    ~RenderSystem() override;
+    int Order() const override { return 1000; }
+    void OnRender() override;
+
+    // The host hands over its context (which must outlive the attachment).
+    void Attach(GraphicsContext* context);
+    void Detach();
+    bool HasRenderer() const { return static_cast<bool>(renderer); }
+    Renderer* GetRenderer() const { return renderer.get(); }
+    GraphicsContext* Context() const { return context; }
+
+    void AddHook(RenderHook* hook);
+    void RemoveHook(RenderHook* hook);
+
+    // Figures of the last rendered frame (zero for the null renderer).
+    RenderStats LastStats() const;
+    // Writes the last rendered frame as a PNG; false without a renderer.
+    bool SaveScreenshot(const std::filesystem::path& file);
+
+    static RenderSystem& Get() { return World::Get().GetOrAddSystem<RenderSystem>(); }
+
+private:
+    GraphicsContext* context = nullptr;
+    std::unique_ptr<Renderer> renderer;
+    std::vector<RenderHook*> hooks;
+};
+
+} // namespace Engine
