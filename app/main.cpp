@@ -67,7 +67,7 @@ int main(int argc, char** argv) {
     } catch (const CLI::CallForHelp& e) {
         return app.exit(e);
     } catch (const CLI::ParseError& e) {
-        app.exit(e);
+        std::fprintf(stderr, "freefall: %s\n\n%s", e.what(), app.help().c_str());
         return 2;
     }
     Engine::LogLevel level;
