@@ -55,8 +55,8 @@ int main(int argc, char** argv) {
     Settings s;
     CLI::App app{"Freefall: steer a falling ragdoll through the sky."};
     app.add_flag("--headless", s.headless, "Run without a window");
-    app.add_option("--frames", s.frames, "Number of frames to run, then exit")->check(CLI::NonNegativeNumber);
-    app.add_option("--seconds", s.seconds, "Simulated seconds to run, then exit")->check(CLI::NonNegativeNumber);
+    app.add_option("--frames", s.frames, "Number of frames to run, then exit")->check(CLI::Range(0, 1 << 30));
+    app.add_option("--seconds", s.seconds, "Simulated seconds to run, then exit")->check(CLI::Range(0.0, 1.0e7));
     app.add_option("--scene", s.scene, "Scene to open first")->capture_default_str();
     app.add_option("--seed", s.seed, "Seed of the random source (0: from the clock)");
     app.add_option("--data-dir", s.dataDir, "Folder for stored preferences");
