@@ -381,7 +381,7 @@ struct PhysicsWorld::Impl {
 
         if (auto* hj = jc->As<HingeJoint>()) {
             // The hinge turns about its frames' third axis.
-            const btMatrix3x3 basis = Basis(secondWorld, axisWorld);
+            const btMatrix3x3 basis = Basis(axisWorld, secondWorld);
             const btMatrix3x3 cols(basis[0][1], basis[0][2], basis[0][0], basis[1][1], basis[1][2], basis[1][0],
                                    basis[2][1], basis[2][2], basis[2][0]);
             btTransform frameA(poseA.getBasis().transpose() * cols, j.localA);
