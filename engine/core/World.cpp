@@ -19,6 +19,26 @@ World* World::current = nullptr;
 namespace {
 constexpr int kUpdate = 0, kLate = 1, kFixed = 2;
 
+// A hook that throws is reported and the frame goes on, as engines do: one
+// faulty component must not take the game down.
+[[gnu::noinline, gnu::cold]] void ReportHookException(const char* hook, Component* c) {
+    std::string what = "unknown exception";
+    try {
+        throw;
+    } catch (const std::exception& e) {
+        what = e.what();
+    } catch (...) {
+    }
+    Log::Error("Exception in {0} of {1}: {2}", hook, c->ToString(), what);
+}
+
+#define FF_SAFE_HOOK(hook, comp, call)                                                                         \
+    try {                                                                                                      \
+        call;                                                                                                  \
+    } catch (...) {                                                                                            \
+        ReportHookException(hook, comp);                                                                       \
+    }
+
 std::filesystem::path ResolveAssets(const std::filesystem::path& given) {
     if (!given.empty())
         return given;
@@ -156,7 +176,7 @@ void World::RunPendingStarts() {
             if (b->started || !b->enableDelivered)
                 continue;
             b->started = true;
-            b->Start();
+            FF_SAFE_HOOK("Start", b, b->Start())
             if (b->IsAlive() && b->enableDelivered && b->enabled)
                 ListBehaviour(b);
         }
@@ -171,17 +191,17 @@ void World::DispatchUpdate(std::vector<Behaviour*>& list, int which) {
     case kUpdate:
         for (size_t i = 0; i < n; ++i)
             if (Behaviour* b = list[i])
-                b->Update();
+                FF_SAFE_HOOK("Update", b, b->Update())
         break;
     case kLate:
         for (size_t i = 0; i < n; ++i)
             if (Behaviour* b = list[i])
-                b->LateUpdate();
+                FF_SAFE_HOOK("LateUpdate", b, b->LateUpdate())
         break;
     default:
         for (size_t i = 0; i < n; ++i)
             if (Behaviour* b = list[i])
-                b->FixedUpdate();
+                FF_SAFE_HOOK("FixedUpdate", b, b->FixedUpdate())
         break;
     }
     if (listsDirty)
@@ -263,7 +283,7 @@ void World::EnableComponent(Component* c) {
     c->enableDelivered = true;
     if (auto* b = dynamic_cast<Behaviour*>(c))
         ListBehaviour(b);
-    c->OnEnable();
+    FF_SAFE_HOOK("OnEnable", c, c->OnEnable())
 }
 
 void World::DisableComponent(Component* c) {
@@ -275,7 +295,7 @@ void World::DisableComponent(Component* c) {
         if (b->routineCount)
             routines->OwnerDisabled(b);
     }
-    c->OnDisable();
+    FF_SAFE_HOOK("OnDisable", c, c->OnDisable())
 }
 
 void World::ActivateHierarchy(GameObject* go) {
@@ -288,7 +308,7 @@ void World::ActivateHierarchy(GameObject* go) {
         Component* c = go->components[i].get();
         if (!c->awoken) {
             c->awoken = true;
-            c->Awake();
+            FF_SAFE_HOOK("Awake", c, c->Awake())
         }
         if (go->IsActiveInHierarchy() && i < go->components.size() && go->components[i].get() == c)
             EnableComponent(c);
@@ -340,7 +360,7 @@ void World::OnComponentAdded(GameObject* go, Component* c) {
     if (go->isTemplate || !go->IsActiveInHierarchy())
         return;
     c->awoken = true;
-    c->Awake();
+    FF_SAFE_HOOK("Awake", c, c->Awake())
     if (c->IsAlive() && go->IsActiveInHierarchy())
         EnableComponent(c);
 }
@@ -368,7 +388,7 @@ void World::SendTriggerEnter(GameObject* go, Collider& other) {
     for (size_t i = 0; i < go->components.size(); ++i)
         if (auto* b = dynamic_cast<Behaviour*>(go->components[i].get()))
             if (b->enableDelivered)
-                b->OnTriggerEnter(other);
+                FF_SAFE_HOOK("OnTriggerEnter", b, b->OnTriggerEnter(other))
 }
 
 void World::NotifyApplicationPause(bool paused) {
@@ -380,7 +400,7 @@ void World::NotifyApplicationPause(bool paused) {
                     targets.emplace_back(b);
     for (auto& t : targets)
         if (Behaviour* b = t.Get())
-            b->OnApplicationPause(paused);
+            FF_SAFE_HOOK("OnApplicationPause", b, b->OnApplicationPause(paused))
     for (size_t i = 0; i < systems.size(); ++i)
         systems[i]->OnApplicationPause(paused);
 }
@@ -397,7 +417,7 @@ void World::NotifyApplicationQuit() {
                     targets.emplace_back(b);
     for (auto& t : targets)
         if (Behaviour* b = t.Get())
-            b->OnApplicationQuit();
+            FF_SAFE_HOOK("OnApplicationQuit", b, b->OnApplicationQuit())
     for (size_t i = 0; i < systems.size(); ++i)
         systems[i]->OnApplicationQuit();
 }
@@ -511,7 +531,7 @@ void World::DestroyComponentNow(Component* c) {
         if (auto* b = dynamic_cast<Behaviour*>(c))
             routines->OwnerDestroyed(b);
         if (c->awoken)
-            c->OnDestroy();
+            FF_SAFE_HOOK("OnDestroy", c, c->OnDestroy())
     }
     for (auto& s : systems)
         s->OnObjectDestroyed(c);
@@ -545,7 +565,7 @@ void World::DestroyNow(GameObject* root) {
                 }
                 if (c->awoken) {
                     c->awoken = false;
-                    c->OnDestroy();
+                    FF_SAFE_HOOK("OnDestroy", c, c->OnDestroy())
                 }
             }
     }

@@ -219,3 +219,35 @@ TEST_F(Lifecycle, ReparentingUnderInactiveParentDisables) {
 }
 
 } // namespace
+
+namespace {
+
+class Thrower : public Engine::Behaviour {
+    FF_OBJECT(Thrower)
+public:
+    int updates = 0;
+    void Awake() override { throw std::runtime_error("awake failed"); }
+    void Update() override {
+        ++updates;
+        throw std::logic_error("update failed");
+    }
+};
+
+FF_TYPE(Thrower, "CoreTests.Thrower", Engine::Behaviour)
+FF_END
+
+TEST_F(Lifecycle, AHookThatThrowsIsLoggedAndTheFrameGoesOn) {
+    GameObject* go = GameObject::Create("Bad");
+    auto* t = go->AddComponent<Thrower>();
+    Recorder* after = Make("After");
+    EXPECT_TRUE(tw.Log().Contains(LogLevel::Error,
+                                  "Exception in Awake of Bad (CoreTests.Thrower): awake failed"));
+    tw.Step(2, 0.01f);
+    EXPECT_EQ(t->updates, 2);
+    EXPECT_EQ(tw.Log().Count(LogLevel::Error), 3u);
+    const auto lines = Take();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "After:Update"), 2);
+    (void)after;
+}
+
+} // namespace
