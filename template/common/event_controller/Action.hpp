@@ -1,0 +1,81 @@
+#pragma once
+// A listener: a callable that can be compared for identity, which std::function
+// cannot. Bound to an object and a member function, two actions are the same
+// listener when target and method are the same; made from any other callable,
+// an action is the same listener as its copies.
+#include <cstring>
+#include <memory>
+#include <type_traits>
+#include <utility>
+
+namespace Quorvane::Template::Common::EventController {
+
+template <class TS> class Action {
+public:
+    Action() = default;
+    Action(std::nullptr_t) {}
+
+    template <class C> Action(C* object, void (C::*method)(const TS&)) { BindMember(object, method); }
+    template <class C> Action(C* object, void (C::*method)(TS)) { BindMember(object, method); }
+
+    Action(void (*function)(const TS&)) { BindFunction(function); }
+    Action(void (*function)(TS)) { BindFunction(function); }
+
+    // Any other callable taking the parameters. Copies of this action are the
+    // same listener; a second action made from an equal callable is not.
+    template <class F, class D = std::decay_t<F>,
+              class = std::enable_if_t<!std::is_same_v<D, Action> && !std::is_pointer_v<D> &&
+                                       !std::is_same_v<D, std::nullptr_t> && std::is_invocable_v<D&, const TS&>>>
+    Action(F&& callable) {
+        auto owned = std::make_shared<D>(std::forward<F>(callable));
+        target = owned.get();
+        state = std::move(owned);
+        thunk = [](const Action& a, const TS& p) { (*static_cast<D*>(a.target))(p); };
+    }
+
+    // Calls the listener. It reads everything it needs before the call, so the
+    // action may be moved or removed by the call itself.
+    void operator()(const TS& parameters) const { thunk(*this, parameters); }
+
+    explicit operator bool() const { return thunk != nullptr; }
+
+    bool operator==(const Action& o) const {
+        return thunk == o.thunk && target == o.target && std::memcmp(method, o.method, sizeof method) == 0;
+    }
+    bool operator!=(const Action& o) const { return !(*this == o); }
+
+private:
+    // Room for a pointer to a member function of any class.
+    static constexpr size_t MethodSize = 2 * sizeof(void*);
+
+    template <class C, class M> void BindMember(C* object, M m) {
+        static_assert(sizeof(M) <= MethodSize, "member function pointer does not fit");
+        target = object;
+        std::memcpy(method, &m, sizeof(M));
+        thunk = [](const Action& a, const TS& p) {
+            C* self = static_cast<C*>(a.target);
+            M call;
+            std::memcpy(&call, a.method, sizeof(M));
+            (self->*call)(p);
+        };
+    }
+    template <class F> void BindFunction(F* f) {
+        if (!f)
+            return;
+        static_assert(sizeof(F*) <= MethodSize, "function pointer does not fit");
+        std::memcpy(method, &f, sizeof(F*));
+        thunk = [](const Action& a, const TS& p) {
+            F* call;
+            std::memcpy(&call, a.method, sizeof(F*));
+            call(p);
+        };
+    }
+
+    using Thunk = void (*)(const Action&, const TS&);
+    Thunk thunk = nullptr;
+    void* target = nullptr;
+    alignas(void*) unsigned char method[MethodSize] = {};
+    std::shared_ptr<void> state; // keeps a stored callable alive
+};
+
+} // namespace Quorvane::Template::Common::EventController

@@ -1,0 +1,143 @@
+#pragma once
+// The listeners of one family of events, by event class and context. The
+// owner of the family raises through it; subscribers reach it through the
+// owner's IEventController.
+#include "template/common/event_controller/IEventController.hpp"
+#include "template/global/load_scene/ILoadSceneManager.hpp"
+
+#include <array>
+#include <unordered_map>
+#include <vector>
+
+namespace Quorvane::Template::Common::EventController {
+
+namespace detail {
+void WarnMultipleSubscribe();
+void WarnRemoveUnhandled();
+} // namespace detail
+
+template <class T, class TS> class EventController : public IEventController<T, TS> {
+public:
+    using Listener = Action<TS>;
+    using ListenerList = std::vector<Listener>;
+    using ILoadSceneManager = Global::LoadScene::ILoadSceneManager;
+    using SceneEventParametrs = Global::LoadScene::SceneEventParametrs;
+
+    EventController(ILoadSceneManager* loadSceneManager_, bool autoUnloadSceneEvents)
+        : loadSceneManager(loadSceneManager_) {
+        if (autoUnloadSceneEvents)
+            SubscribeOnSceneUnload();
+    }
+    EventController(const EventController&) = delete;
+    EventController& operator=(const EventController&) = delete;
+
+    // Scene subscriptions of this controller end at every scene unload.
+    void SubscribeOnSceneUnload() {
+        if (loadSceneManager)
+            loadSceneManager->template AddListener<Global::LoadScene::UnloadSceneEvent>(
+                Action<SceneEventParametrs>(this, &EventController::OnSceneUnload), EventContextType::Global);
+    }
+
+    void AddListenerByKey(EventKey eventClass, const Listener& action, EventContextType eventContextType) override {
+        ListenerList& list = GetEventList(eventClass, eventContextType);
+        for (const Listener& l : list)
+            if (l == action) {
+                detail::WarnMultipleSubscribe();
+                return;
+            }
+        list.push_back(action);
+    }
+
+    void RemoveListenerByKey(EventKey eventClass, const Listener& action,
+                             EventContextType eventContextType) override {
+        ListenerList& list = GetEventList(eventClass, eventContextType);
+        for (auto it = list.begin(); it != list.end(); ++it)
+            if (*it == action) {
+                Retire(*it);
+                list.erase(it);
+                return;
+            }
+        detail::WarnRemoveUnhandled();
+    }
+
+    // Calls the listeners of exactly TR: Scene ones first, then Global ones,
+    // the most recently added first in each. Listeners may add and remove
+    // listeners while being called; nothing is allocated or copied.
+    template <class TR> void RaiseEvent(const TS& eventParametrs) {
+        static_assert(std::is_base_of_v<T, TR>, "the event class must belong to this family");
+        auto found = allEventsDictionary.find(EventKeyOf<TR>());
+        if (found == allEventsDictionary.end())
+            return;
+        ContextLists& lists = found->second;
+        RaiseScope scope(*this);
+        for (EventContextType context : eventContextTypes) {
+            const auto c = static_cast<size_t>(context);
+            if (!lists.created[c])
+                continue;
+            ListenerList& list = lists.lists[c];
+            for (ptrdiff_t i = static_cast<ptrdiff_t>(list.size()) - 1; i >= 0; --i) {
+                if (list.empty())
+                    break;
+                if (i > static_cast<ptrdiff_t>(list.size()) - 1)
+                    i = static_cast<ptrdiff_t>(list.size()) - 1;
+                const Listener& listener = list[static_cast<size_t>(i)];
+                if (listener)
+                    listener(eventParametrs);
+            }
+        }
+    }
+
+    // The list for (event class, context), created on first use.
+    ListenerList& GetEventList(EventKey eventClass, EventContextType eventContextType) {
+        ContextLists& lists = allEventsDictionary[eventClass];
+        const auto c = static_cast<size_t>(eventContextType);
+        lists.created[c] = true;
+        return lists.lists[c];
+    }
+
+    void OnSceneUnload(const SceneEventParametrs&) {
+        for (auto& [key, lists] : allEventsDictionary) {
+            ListenerList& scene = lists.lists[static_cast<size_t>(EventContextType::Scene)];
+            for (const Listener& l : scene)
+                Retire(l);
+            scene.clear();
+        }
+    }
+
+    // Read access for tests and reports.
+    size_t EventClassCount() const { return allEventsDictionary.size(); }
+    size_t ListenerCount(EventKey eventClass, EventContextType eventContextType) const {
+        auto it = allEventsDictionary.find(eventClass);
+        return it == allEventsDictionary.end() ? 0 : it->second.lists[static_cast<size_t>(eventContextType)].size();
+    }
+
+private:
+    struct ContextLists {
+        std::array<bool, 2> created = {false, false};
+        std::array<ListenerList, 2> lists;
+    };
+
+    // A listener removed while a raise is running may be the one being
+    // called; it is kept alive until the outermost raise ends.
+    void Retire(const Listener& l) {
+        if (raiseDepth > 0)
+            retired.push_back(l);
+    }
+    struct RaiseScope {
+        explicit RaiseScope(EventController& c_) : c(c_) { ++c.raiseDepth; }
+        ~RaiseScope() {
+            if (--c.raiseDepth == 0)
+                c.retired.clear();
+        }
+        EventController& c;
+    };
+
+    ILoadSceneManager* loadSceneManager = nullptr;
+    std::unordered_map<EventKey, ContextLists> allEventsDictionary;
+    static constexpr std::array<EventContextType, 2> eventContextTypes = {EventContextType::Scene,
+                                                                        EventContextType::Global};
+    int raiseDepth = 0;
+    std::vector<Listener> retired;
+};
+
+} // namespace Quorvane::Template::Common::EventController

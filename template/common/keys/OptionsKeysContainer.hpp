@@ -1,0 +1,14 @@
+#pragma once
+namespace Quorvane::Template::Common::KeysContrainers {
+
+// Keys of the player's options in the preference store.
+class OptionsKeysContainer {
+public:
+    static constexpr const char* MasterVolumeKey = "MasterVolume";
+    static constexpr const char* SoundVolumeKey = "SoundVolume";
+    static constexpr const char* MusicVolumeKey = "MusicVolume";
+    static constexpr const char* CurrentLanguage = "LocalizationCurrentLanguage";
+    static constexpr const char* QualitySettingsIndexKey = "QualitySettingsIndexKey";
+};
+
+} // namespace Quorvane::Template::Common::KeysContrainers
