@@ -1,0 +1,279 @@
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Time.hpp"
+#include "engine/physics/Collider.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
+#include "engine/physics/Rigidbody.hpp"
+#include "engine/render/Camera.hpp"
+#include "game/AirPlaneFlying.hpp"
+#include "game/AirPlaneInMenu.hpp"
+#include "game/DynamicCloud.hpp"
+#include "game/MainCamera.hpp"
+#include "tests/support/TestWorld.hpp"
+
+#include <gtest/gtest.h>
+
+using namespace Engine;
+
+namespace {
+
+class SceneryTest : public Testing::WorldTest {};
+
+TEST_F(SceneryTest, WobbleTargetStaysWithinOneUnitOfTheStartInItsPlane) {
+    GameObject* go = GameObject::Create("Camera");
+    go->GetTransform()->SetPosition({3, 4, -10});
+    auto* cam = go->AddComponent<Game::MainCamera>();
+    Vector3 lastTarget(0);
+    int changes = 0;
+    for (int i = 0; i < 600; ++i) {
+        tw.Step(1);
+        const Vector3 t = cam->WobbleTarget();
+        EXPECT_EQ(t.z, -10.0f);
+        EXPECT_LE(glm::length(Vector2(t.x - 3, t.y - 4)), 1.0f + 1e-5f);
+        if (t != lastTarget)
+            ++changes;
+        lastTarget = t;
+        const Vector3 p = go->GetTransform()->GetPosition();
+        ASSERT_LE(glm::length(Vector2(p.x - 3, p.y - 4)), 1.0f + 1e-4f);
+        ASSERT_NEAR(p.z, -10.0f, 1e-5f);
+    }
+    // A new point every 0.2 to 0.8 s: between 12 and 50 in ten seconds.
+    EXPECT_GE(changes, 12);
+    EXPECT_LE(changes, 51);
+    EXPECT_EQ(cam->StartPoint(), Vector3(3, 4, -10));
+}
+
+TEST_F(SceneryTest, CameraGlideSettlesAboutOneOverOnePointThreeOfTheWay) {
+    GameObject* goal = GameObject::Create("GamePosition");
+    goal->GetTransform()->SetPosition({0, 0, 13});
+    goal->GetTransform()->SetEulerAngles({30, 0, 0});
+    GameObject* go = GameObject::Create("Camera");
+    auto* cam = go->AddComponent<Game::MainCamera>();
+    cam->GamePosition = Ref<Transform>(goal->GetTransform());
+    tw.Step(1);
+    cam->Fall(1);
+    tw.Advance(0.95f);
+    EXPECT_FALSE(cam->IsMovingToGamePosition());
+    EXPECT_NEAR(go->GetTransform()->GetPosition().z, 0.0f, 1e-5f);
+    tw.Advance(0.1f);
+    EXPECT_TRUE(cam->IsMovingToGamePosition());
+    tw.Advance(30);
+    // The wobble pulls z back to 0 at 0.3 per second, the glide to 13 at 1 per second.
+    EXPECT_NEAR(go->GetTransform()->GetPosition().z, 13 / 1.3f, 0.05f);
+    const Quaternion want = goal->GetTransform()->GetRotation();
+    EXPECT_GT(std::abs(glm::dot(go->GetTransform()->GetRotation(), want)), 0.9999f);
+}
+
+TEST_F(SceneryTest, CameraWhoseGamePositionIsItsStartOnlyWobbles) {
+    GameObject* go = GameObject::Create("Camera");
+    go->GetTransform()->SetPosition({0, 2, 0});
+    auto* cam = go->AddComponent<Game::MainCamera>();
+    cam->GamePosition = Ref<Transform>(go->GetTransform());
+    tw.Step(1);
+    cam->Fall(0);
+    for (int i = 0; i < 300; ++i) {
+        tw.Step(1);
+        const Vector3 p = go->GetTransform()->GetPosition();
+        ASSERT_LE(glm::length(Vector2(p.x, p.y - 2)), 1.0f + 1e-4f);
+    }
+}
+
+TEST_F(SceneryTest, CrashedMenuAirplaneMovesOneUnitPerFrameEvenWhilePaused) {
+    GameObject* plane = GameObject::Create("MenuPlane");
+    plane->GetTransform()->SetPosition({0, 5, 0});
+    plane->GetTransform()->SetEulerAngles({0, 30, 0});
+    plane->AddComponent<BoxCollider>();
+    auto* body = plane->AddComponent<Rigidbody>();
+    body->UseGravity = false;
+    auto* menu = plane->AddComponent<Game::AirPlaneInMenu>();
+    GameObject* man = GameObject::Create("ManInMenu");
+    GameObject* spring = GameObject::Create("SpringPoint");
+    spring->GetTransform()->SetPosition({0, 8, 0});
+    menu->ManInMenu = Ref<GameObject>(man);
+    menu->SpringPoint = Ref<Transform>(spring->GetTransform());
+    Ref<GameObject> planeRef(plane), manRef(man), springRef(spring);
+
+    tw.Step(2, 0.02f);
+    // The one torque at the first frame spins it about its right axis.
+    const Vector3 w = body->GetAngularVelocity();
+    EXPECT_GT(std::abs(glm::dot(w, plane->GetTransform()->Right())), 0.9f * glm::length(w));
+    EXPECT_GT(glm::length(w), 0.1f);
+    body->SetAngularVelocity({0, 0, 0});
+
+    menu->Crash();
+    EXPECT_TRUE(menu->IsCrashed());
+    Time::SetTimeScale(0);
+    for (int i = 0; i < 10; ++i) {
+        const Vector3 before = plane->GetTransform()->GetPosition();
+        const Vector3 right = plane->GetTransform()->Right();
+        const float springY = spring->GetTransform()->GetPosition().y;
+        tw.Step(1);
+        EXPECT_NEAR(glm::length(plane->GetTransform()->GetPosition() - (before + right)), 0.0f, 1e-4f);
+        EXPECT_NEAR(spring->GetTransform()->GetPosition().y, springY - 1, 1e-4f);
+    }
+    // The delayed destruction waits in game time.
+    EXPECT_TRUE(planeRef && manRef && springRef);
+    Time::SetTimeScale(1);
+    tw.Advance(0.9f);
+    EXPECT_TRUE(planeRef && manRef && springRef);
+    tw.Advance(0.15f);
+    EXPECT_FALSE(planeRef);
+    EXPECT_FALSE(manRef);
+    EXPECT_FALSE(springRef);
+}
+
+TEST_F(SceneryTest, FlyingAirplaneShedsItsTailAndShowsTheGirl) {
+    GameObject* plane = GameObject::Create("AirPlane");
+    plane->GetTransform()->SetPosition({0, 0, 0});
+    plane->AddComponent<BoxCollider>()->Size = {1, 0.5f, 3};
+    auto* body = plane->AddComponent<Rigidbody>();
+    body->Mass = 10;
+    body->UseGravity = false;
+    auto* flying = plane->AddComponent<Game::AirPlaneFlying>();
+    GameObject* stern = GameObject::Create("Stern", plane->GetTransform());
+    stern->GetTransform()->SetLocalPosition({0, 0, -4});
+    stern->AddComponent<BoxCollider>();
+    GameObject* girl = GameObject::Create("Girl");
+    girl->SetActive(false);
+    flying->Stern = Ref<GameObject>(stern);
+    flying->Girl = Ref<GameObject>(girl);
+
+    tw.Step(10, 0.02f);
+    // Spun about world up and pushed down, both continuously.
+    EXPECT_GT(body->GetAngularVelocity().y, 1.0f);
+    EXPECT_LT(body->GetVelocity().y, -0.5f);
+
+    flying->Crash();
+    EXPECT_EQ(stern->GetTransform()->GetParent(), nullptr);
+    EXPECT_TRUE(girl->IsActiveSelf());
+    auto* tail = stern->GetComponent<Rigidbody>();
+    ASSERT_NE(tail, nullptr);
+    EXPECT_EQ(tail->Mass, 100.0f);
+    tw.Step(1, 0.02f);
+    // The impulse of 100 to the right on 100 kg, and one step of gravity.
+    EXPECT_NEAR(tail->GetVelocity().x, 1.0f, 0.02f);
+    EXPECT_NEAR(tail->GetVelocity().y, -9.81f * 0.02f, 0.02f);
+}
+
+TEST_F(SceneryTest, SunkenAirplaneDriftsBackTowardsTheOrigin) {
+    GameObject* plane = GameObject::Create("AirPlane");
+    plane->GetTransform()->SetPosition({6, -8, 0});
+    plane->AddComponent<Game::AirPlaneFlying>(); // no body: only the drift acts
+    tw.Step(50, 0.02f);
+    const Vector3 p = plane->GetTransform()->GetPosition();
+    // One unit per second along the line to the origin.
+    EXPECT_NEAR(glm::length(p), 10.0f - 1.0f, 1e-3f);
+    EXPECT_NEAR(p.x / p.y, 6.0f / -8.0f, 1e-4f);
+}
+
+class CloudTest : public Testing::WorldTest {
+protected:
+    void Column(int count, float speed) {
+        top = GameObject::Create("Top");
+        top->GetTransform()->SetPosition({0, 10, 5});
+        bottom = GameObject::Create("Bottom");
+        bottom->GetTransform()->SetPosition({0, 0, 5});
+        cloudTemplate = GameObject::Create("Cloud");
+        cloudTemplate->GetTransform()->SetEulerAngles({0, 0, 20});
+        auto* sprite = cloudTemplate->AddComponent<SpriteRenderer>();
+        holder = GameObject::Create("Clouds");
+        clouds = holder->AddComponent<Game::DynamicCloud>();
+        clouds->Cloud = Ref<SpriteRenderer>(sprite);
+        clouds->CloudCount = count;
+        clouds->Speed = speed;
+        clouds->TopPoint = Ref<Transform>(top->GetTransform());
+        clouds->BottomPoint = Ref<Transform>(bottom->GetTransform());
+    }
+    GameObject *top = nullptr, *bottom = nullptr, *cloudTemplate = nullptr, *holder = nullptr;
+    Game::DynamicCloud* clouds = nullptr;
+};
+
+TEST_F(CloudTest, ColumnIsEvenlySpacedAndTheTemplateHidden) {
+    Column(4, 0);
+    tw.Step(1);
+    ASSERT_EQ(clouds->Clouds().size(), 4u);
+    EXPECT_FALSE(cloudTemplate->IsActiveSelf());
+    EXPECT_FLOAT_EQ(clouds->InterSpace(), 2.5f);
+    for (size_t i = 0; i < 4; ++i) {
+        Transform* t = clouds->Clouds()[i]->GetTransform();
+        EXPECT_EQ(t->GetParent(), holder->GetTransform());
+        EXPECT_NEAR(t->GetPosition().y, 2.5f * static_cast<float>(i), 1e-4f);
+        EXPECT_NEAR(t->GetPosition().z, 5.0f, 1e-4f);
+        EXPECT_NEAR(t->GetEulerAngles().z, 20.0f, 1e-3f);
+        EXPECT_TRUE(t->GetGameObject()->IsActiveInHierarchy());
+    }
+}
+
+TEST_F(CloudTest, CloudsRiseAndStartAgainAtTheBottom) {
+    Column(2, 6);
+    tw.Step(1, 0.1f); // the clones appear at the first frame, then rise 0.6
+    Transform* upper = clouds->Clouds()[1]->GetTransform();
+    EXPECT_NEAR(upper->GetPosition().y, 5.6f, 1e-4f);
+    int flips = 0, recycles = 0;
+    float last = upper->GetPosition().y;
+    for (int i = 0; i < 400; ++i) {
+        tw.Step(1, 0.1f);
+        const float y = upper->GetPosition().y;
+        if (y < last) {
+            // Back at the bottom, then moved up by one frame.
+            EXPECT_NEAR(y, 0.6f, 1e-4f);
+            ++recycles;
+            flips += clouds->Clouds()[1]->FlipY ? 1 : 0;
+        }
+        EXPECT_LE(y, 10.0f + 0.6f + 1e-4f);
+        last = y;
+    }
+    EXPECT_GT(recycles, 20);
+    // The flip is a coin toss at each recycling.
+    EXPECT_GT(flips, 0);
+    EXPECT_LT(flips, recycles);
+}
+
+TEST_F(CloudTest, CloudCountZeroMakesNoCloudsAndHidesTheTemplate) {
+    Column(0, 1);
+    tw.Step(3);
+    EXPECT_TRUE(clouds->Clouds().empty());
+    EXPECT_FALSE(cloudTemplate->IsActiveSelf());
+    EXPECT_EQ(holder->GetTransform()->GetChildCount(), 0);
+}
+
+TEST_F(CloudTest, PausedCloudsStandStill) {
+    Column(3, 5);
+    tw.Step(1);
+    Time::SetTimeScale(0);
+    const float y = clouds->Clouds()[2]->GetTransform()->GetPosition().y;
+    tw.Step(30);
+    EXPECT_EQ(clouds->Clouds()[2]->GetTransform()->GetPosition().y, y);
+}
+
+TEST_F(CloudTest, StaticCloudRestartsAtItsBottomHeightWithANewSpeed) {
+    GameObject* go = GameObject::Create("FreeCloud");
+    go->GetTransform()->SetPosition({4, 0, 7});
+    auto* cloud = go->AddComponent<Game::StaticCloud>();
+    cloud->maxHight = 10;
+    cloud->minHight = -10;
+    cloud->minSpeed = 20;
+    cloud->maxSpeed = 40;
+    tw.Step(1, 0.05f);
+    const float first = cloud->CurrentSpeed();
+    EXPECT_GE(first, 20.0f);
+    EXPECT_LE(first, 40.0f);
+    EXPECT_NEAR(go->GetTransform()->GetPosition().y, first * 0.05f, 1e-4f);
+    int restarts = 0;
+    float last = go->GetTransform()->GetPosition().y;
+    for (int i = 0; i < 200; ++i) {
+        tw.Step(1, 0.05f);
+        const Vector3 p = go->GetTransform()->GetPosition();
+        if (p.y < last) {
+            ++restarts;
+            EXPECT_NEAR(p.y, -10 + cloud->CurrentSpeed() * 0.05f, 1e-4f);
+            EXPECT_GE(cloud->CurrentSpeed(), 20.0f);
+            EXPECT_LE(cloud->CurrentSpeed(), 40.0f);
+        }
+        EXPECT_NEAR(p.x, 4.0f, 1e-4f);
+        EXPECT_NEAR(p.z, 7.0f, 1e-4f);
+        last = p.y;
+    }
+    EXPECT_GE(restarts, 5);
+}
+
+} // namespace
