@@ -14,6 +14,7 @@ using Engine::Component;
 using Engine::GameObject;
 using Engine::TypeInfo;
 
+// clang-format off
 FF_TYPE(BaseKestrinContext, "Quorvane.Template.Kestrin.Core.BaseKestrinContext", Engine::Behaviour)
     .Implements<KestrinContext, IBean>()
     .Field("SingletonBeanPrefabs", &BaseKestrinContext::SingletonBeanPrefabs)
@@ -22,44 +23,47 @@ FF_TYPE(BaseKestrinContext, "Quorvane.Template.Kestrin.Core.BaseKestrinContext",
     .Field("IsTestContext", &BaseKestrinContext::IsTestContext)
     .Field("IsDebug", &BaseKestrinContext::IsDebug)
 FF_END
+    // clang-format on
 
-namespace {
+    namespace {
 
-const Engine::Vector3 Origin(0, 0, 0);
-const Engine::Quaternion NoRotation(1, 0, 0, 0);
+    const Engine::Vector3 Origin(0, 0, 0);
+    const Engine::Quaternion NoRotation(1, 0, 0, 0);
 
-// The text form of an injected object: the engine's for engine objects, the
-// type's full name for plain sub-beans.
-std::string ObjectText(const TypeInfo& type, void* self) {
-    if (Engine::Object* o = type.ToObject(self))
-        return o->ToString();
-    return type.FullName();
-}
+    // The text form of an injected object: the engine's for engine objects, the
+    // type's full name for plain sub-beans.
+    std::string ObjectText(const TypeInfo& type, void* self) {
+        if (Engine::Object* o = type.ToObject(self))
+            return o->ToString();
+        return type.FullName();
+    }
 
-std::string BeanText(IBean* bean) {
-    Component* c = ComponentOf(bean);
-    return c ? c->ToString() : std::string("null");
-}
+    std::string BeanText(IBean * bean) {
+        Component* c = ComponentOf(bean);
+        return c ? c->ToString() : std::string("null");
+    }
 
-int64_t BeanId(IBean* bean) {
-    Component* c = ComponentOf(bean);
-    return c ? c->GetInstanceID() : 0;
-}
+    int64_t BeanId(IBean * bean) {
+        Component* c = ComponentOf(bean);
+        return c ? c->GetInstanceID() : 0;
+    }
 
-IBean* AsBean(Component* c) { return c ? c->As<IBean>() : nullptr; }
+    IBean* AsBean(Component * c) {
+        return c ? c->As<IBean>() : nullptr;
+    }
 
-void* ValueFor(IBean* bean, const TypeInfo& valueType) {
-    Component* c = ComponentOf(bean);
-    void* v = c ? c->As(valueType) : nullptr;
-    if (!v)
-        throw std::bad_cast();
-    return v;
-}
+    void* ValueFor(IBean * bean, const TypeInfo& valueType) {
+        Component* c = ComponentOf(bean);
+        void* v = c ? c->As(valueType) : nullptr;
+        if (!v)
+            throw std::bad_cast();
+        return v;
+    }
 
-template <class T> T* Lifecycle(IBean* bean) {
-    Component* c = ComponentOf(bean);
-    return c ? c->As<T>() : nullptr;
-}
+    template <class T> T* Lifecycle(IBean * bean) {
+        Component* c = ComponentOf(bean);
+        return c ? c->As<T>() : nullptr;
+    }
 
 } // namespace
 
@@ -94,8 +98,8 @@ const BaseKestrinContext::TypeList& BaseKestrinContext::GetBeanTypes(const TypeI
     return cache.emplace(&beanClass, std::move(types)).first->second;
 }
 
-const std::vector<const Engine::InjectPoint*>& BaseKestrinContext::GetFieldsWithAttribute(const TypeInfo& type,
-                                                                                         FieldSelector selector) {
+const std::vector<const Engine::InjectPoint*>&
+BaseKestrinContext::GetFieldsWithAttribute(const TypeInfo& type, FieldSelector selector) {
     static std::unordered_map<const TypeInfo*, std::vector<const Engine::InjectPoint*>> cache[2];
     auto& c = cache[selector == FieldSelector::IocFieldsFlags ? 0 : 1];
     if (auto it = c.find(&type); it != c.end())
@@ -128,7 +132,8 @@ void BaseKestrinContext::SetGlobalContext(std::shared_ptr<BeanRegistry> registry
 }
 
 GameObject* BaseKestrinContext::InstatiateGameObject(GameObject* prefab, const Engine::Vector3& position,
-                                                     const Engine::Quaternion& rotation, Engine::Transform* parent) {
+                                                     const Engine::Quaternion& rotation,
+                                                     Engine::Transform* parent) {
     return Engine::Instantiate(prefab, position, rotation, parent);
 }
 
@@ -156,9 +161,10 @@ void BaseKestrinContext::InitSingletons() {
         }
         GameObject* clone = InstatiateGameObject(prefab, Origin, NoRotation, own->GetTransform());
         if (prefab->IsActiveSelf())
-            Engine::Log::Error("Kestrin: singleton template {0} is active. Templates must be inactive, otherwise "
-                               "the order of calls is violated (its components start before injection)",
-                               prefab->GetName());
+            Engine::Log::Error(
+                "Kestrin: singleton template {0} is active. Templates must be inactive, otherwise "
+                "the order of calls is violated (its components start before injection)",
+                prefab->GetName());
         clones.push_back(clone);
     }
 
@@ -178,22 +184,25 @@ void BaseKestrinContext::InitSingletons() {
         if (GameObject* g = SingletonBeanPresetObjects[i].Get())
             activation.emplace_back(g);
         else
-            Engine::Log::Error("Kestrin: {0}: SingletonBeanPresetObjects[{1}] is none; skipped", own->GetName(), i);
+            Engine::Log::Error("Kestrin: {0}: SingletonBeanPresetObjects[{1}] is none; skipped",
+                               own->GetName(), i);
     }
     for (GameObject* c : clones)
         activation.emplace_back(c);
     std::unordered_set<GameObject*> listed;
     for (auto& ref : activation)
         listed.insert(ref.Get());
-    scanList.erase(std::remove_if(scanList.begin(), scanList.end(), [&](GameObject* g) { return listed.count(g); }),
-                   scanList.end());
+    scanList.erase(
+        std::remove_if(scanList.begin(), scanList.end(), [&](GameObject* g) { return listed.count(g); }),
+        scanList.end());
     std::vector<Component*> components;
     for (auto& ref : activation) {
         GameObject* g = ref.Get();
         if (g->IsActiveSelf())
-            Engine::Log::Error("Kestrin: singleton object {0} is active. It must be inactive, otherwise the order "
-                               "of calls is violated (its components start before injection)",
-                               g->GetName());
+            Engine::Log::Error(
+                "Kestrin: singleton object {0} is active. It must be inactive, otherwise the order "
+                "of calls is violated (its components start before injection)",
+                g->GetName());
         components.clear();
         g->GetComponentsInChildren(Component::StaticType(), true, components);
         for (Component* c : components)
@@ -354,7 +363,8 @@ void BaseKestrinContext::InjectBeanFields(const TypeInfo& type, void* self, IBea
         void* owner = type.Cast(self, *p->owner);
         const TypeInfo& valueType = *p->valueType();
         if (IsDebug)
-            Engine::Log::Info("Processing bean = {0}, [Inject]ing = {1}", ObjectText(type, self), valueType.FullName());
+            Engine::Log::Info("Processing bean = {0}, [Inject]ing = {1}", ObjectText(type, self),
+                              valueType.FullName());
         switch (p->kind) {
         case Engine::InjectKind::Collection: {
             // The collection is looked up on behalf of the object itself, which must be a bean.
@@ -374,7 +384,9 @@ void BaseKestrinContext::InjectBeanFields(const TypeInfo& type, void* self, IBea
                 values.push_back(ValueFor(b, valueType));
             p->setMany(owner, values);
             break;
-        case Engine::InjectKind::Single: p->setSingle(owner, ValueFor(GetBean(valueType, contextBean), valueType)); break;
+        case Engine::InjectKind::Single:
+            p->setSingle(owner, ValueFor(GetBean(valueType, contextBean), valueType));
+            break;
         }
     }
 }
@@ -554,7 +566,8 @@ void BaseKestrinContext::PostResolve(const std::vector<IBean*>& beans) {
         return std::any_of(groups[g].begin(), groups[g].end(), [](const Waiting& w) { return w.waiting; });
     };
     if (anyWaiting(Explicit))
-        throw KestrinException("Can not post resolve beans: [" + listOf(Explicit) + "].\nDependencies loop found.");
+        throw KestrinException("Can not post resolve beans: [" + listOf(Explicit) +
+                               "].\nDependencies loop found.");
     if (anyWaiting(Injection) && IsDebug)
         Engine::Log::Warning("Can not post resolve beans: [" + listOf(Injection) + "].\nInjects loop found.");
 }
@@ -604,7 +617,6 @@ void BaseKestrinContext::LogAdditionalInfo() const {
     if (IsDebug || Engine::Log::IsDebugBuild())
         Engine::Log::Warning(DebugContext());
 }
-
 
 // ---------------------------------------------------------------------------
 // Pools
@@ -661,8 +673,8 @@ void BaseKestrinContext::InitPrototypeConfigs() {
     for (size_t i = 0; i < PrototypeBeanPrefabs.size(); ++i) {
         GameObject* prefab = PrototypeBeanPrefabs[i].Get();
         if (!prefab) {
-            Engine::Log::Error("Kestrin: {0}: PrototypeBeanPrefabs[{1}] is none; skipped", GetGameObject()->GetName(),
-                               i);
+            Engine::Log::Error("Kestrin: {0}: PrototypeBeanPrefabs[{1}] is none; skipped",
+                               GetGameObject()->GetName(), i);
             continue;
         }
         InitCustomConfig(InitPoolingPrefab(prefab, 2));
@@ -677,9 +689,10 @@ GameObject* BaseKestrinContext::InitObject(PoolConfig* poolConfig) {
     GameObject* clone =
         InstatiateGameObject(prefab, Origin, NoRotation, wrapper ? wrapper->GetTransform() : GetTransform());
     if (prefab->IsActiveSelf()) {
-        Engine::Log::Error("Kestrin: prototype template {0} is active. Templates must be inactive, otherwise the "
-                           "order of calls is violated (its components start before injection)",
-                           prefab->GetName());
+        Engine::Log::Error(
+            "Kestrin: prototype template {0} is active. Templates must be inactive, otherwise the "
+            "order of calls is violated (its components start before injection)",
+            prefab->GetName());
         clone->SetActive(false);
     }
     return clone;
@@ -712,8 +725,8 @@ IBean* BaseKestrinContext::GetFromPool(const TypeInfo& type, const std::string& 
     if (freeList->empty()) {
         if (config.ItemsInUse() >= config.MaximumCount) {
             if (IsDebug)
-                Engine::Log::Warning("KestrinContext: context, named {0} exceed maximum object count {1}", poolName,
-                                     config.MaximumCount);
+                Engine::Log::Warning("KestrinContext: context, named {0} exceed maximum object count {1}",
+                                     poolName, config.MaximumCount);
             return nullptr;
         }
         const int target = std::min(config.MaximumCount, config.ItemsInUse() * 2);
@@ -773,7 +786,9 @@ PoolConfig* BaseKestrinContext::GetConfig(const std::string& poolName) {
     return found ? *found : nullptr;
 }
 
-PoolConfig* BaseKestrinContext::GetConfig(GameObject* prefab) { return prefab ? GetConfig(prefab->GetName()) : nullptr; }
+PoolConfig* BaseKestrinContext::GetConfig(GameObject* prefab) {
+    return prefab ? GetConfig(prefab->GetName()) : nullptr;
+}
 
 const std::vector<GameObject*>* BaseKestrinContext::FreeList(const std::string& poolName) const {
     return storage.Find(poolName);
@@ -848,7 +863,9 @@ bool BaseKestrinContext::ReturnBean(GameObject* pooledObject) {
     return true;
 }
 
-bool BaseKestrinContext::ReturnBean(IBean* bean) { return ReturnBean(GetOwnGameObject(bean)); }
+bool BaseKestrinContext::ReturnBean(IBean* bean) {
+    return ReturnBean(GetOwnGameObject(bean));
+}
 
 void BaseKestrinContext::ReturnSlaveBeans(GameObject* master) {
     auto it = masterToChild.find(master);
@@ -865,7 +882,8 @@ void BaseKestrinContext::ReturnSlaveBeans(GameObject* master) {
 }
 
 namespace {
-Engine::Routine ReturnAfter(BaseKestrinContext* context, Engine::Ref<GameObject> pooledObject, float seconds) {
+Engine::Routine ReturnAfter(BaseKestrinContext* context, Engine::Ref<GameObject> pooledObject,
+                            float seconds) {
     co_await Engine::WaitForSeconds{seconds};
     if (GameObject* g = pooledObject.Get())
         context->ReturnBean(g);
@@ -885,7 +903,8 @@ bool BaseKestrinContext::ReturnBeanWithDelay(IBean* bean, float timeDelay) {
     return ReturnBeanWithDelay(GetOwnGameObject(bean), timeDelay);
 }
 
-bool BaseKestrinContext::AddBeforeReturnEvent(GameObject* pooledObject, ContextEvent contextEvent, IBean* bean) {
+bool BaseKestrinContext::AddBeforeReturnEvent(GameObject* pooledObject, ContextEvent contextEvent,
+                                              IBean* bean) {
     if (!pooledObject || !itemsInUse.Contains(pooledObject))
         return false;
     beforReturnEventProcessor.AddEvent(pooledObject, std::move(contextEvent), bean);
@@ -922,8 +941,8 @@ IBean* BaseKestrinContext::CreatePrototypeOf(const TypeInfo& type, const Engine:
 
 IBean* BaseKestrinContext::CreatePrototypeFromPrefabOf(const TypeInfo& type, GameObject* prefab,
                                                        const Engine::Vector3& position,
-                                                       const Engine::Quaternion& rotation, Engine::Transform* parent,
-                                                       GameObject* master) {
+                                                       const Engine::Quaternion& rotation,
+                                                       Engine::Transform* parent, GameObject* master) {
     if (!prefab)
         throw std::invalid_argument("prefab");
     PoolConfig* config = GetConfig(prefab->GetName());
@@ -970,7 +989,8 @@ std::vector<IBean*> BaseKestrinContext::FarBeanSearch(const TypeInfo& type, IBea
     return out;
 }
 
-void BaseKestrinContext::MakeBeanKnowALossOf(IKnowALoss* watcher, GameObject* lossingObject, IBean* lossingBean) {
+void BaseKestrinContext::MakeBeanKnowALossOf(IKnowALoss* watcher, GameObject* lossingObject,
+                                             IBean* lossingBean) {
     if (!watcher)
         throw std::invalid_argument("bean");
     GameObject* watcherOwn = GetOwnGameObject(watcher);

@@ -97,11 +97,13 @@ public:
     void LogAdditionalInfo() const;
 
     // ---- prototypes and pools
-    std::vector<IBean*> FarBeanSearch(const Engine::TypeInfo& type, IBean* closestMasterBean, bool firstOnly) override;
-    void MakeBeanKnowALossOf(IKnowALoss* watcher, Engine::GameObject* lossingObject, IBean* lossingBean) override;
+    std::vector<IBean*> FarBeanSearch(const Engine::TypeInfo& type, IBean* closestMasterBean,
+                                      bool firstOnly) override;
+    void MakeBeanKnowALossOf(IKnowALoss* watcher, Engine::GameObject* lossingObject,
+                             IBean* lossingBean) override;
     IBean* CreatePrototypeOf(const Engine::TypeInfo& type, const Engine::Vector3& position,
-                             const Engine::Quaternion& rotation, Engine::Transform* parent, Engine::GameObject* master,
-                             PoolConfig* poolConfig) override;
+                             const Engine::Quaternion& rotation, Engine::Transform* parent,
+                             Engine::GameObject* master, PoolConfig* poolConfig) override;
     IBean* CreatePrototypeFromPrefabOf(const Engine::TypeInfo& type, Engine::GameObject* prefab,
                                        const Engine::Vector3& position, const Engine::Quaternion& rotation,
                                        Engine::Transform* parent, Engine::GameObject* master) override;
@@ -110,8 +112,9 @@ public:
     void InitCustomConfig(PoolConfig* poolConfig);
     void InitPrototypeConfigs();
     Engine::GameObject* InitObject(PoolConfig* poolConfig);
-    IBean* GetFromPool(const Engine::TypeInfo& type, const std::string& poolName, const Engine::Vector3& position,
-                       const Engine::Quaternion& rotation, Engine::Transform* parent, Engine::GameObject* master);
+    IBean* GetFromPool(const Engine::TypeInfo& type, const std::string& poolName,
+                       const Engine::Vector3& position, const Engine::Quaternion& rotation,
+                       Engine::Transform* parent, Engine::GameObject* master);
     PoolConfig* GetConfig(const std::string& poolName);
     PoolConfig* GetConfig(Engine::GameObject* prefab);
     Engine::GameObject* PrefabOf(Engine::GameObject* pooledObject) override;
@@ -121,7 +124,8 @@ public:
     bool ReturnBeanWithDelay(Engine::GameObject* pooledObject, float timeDelay) override;
     void ReturnSlaveBeans(Engine::GameObject* master);
     bool AddBeforeReturnEvent(IBean* bean, ContextEvent contextEvent) override;
-    bool AddBeforeReturnEvent(Engine::GameObject* pooledObject, ContextEvent contextEvent, IBean* bean) override;
+    bool AddBeforeReturnEvent(Engine::GameObject* pooledObject, ContextEvent contextEvent,
+                              IBean* bean) override;
 
     // Read access for reports and tests.
     int ItemInUseCount() const { return itemInUseCount; }
@@ -136,8 +140,10 @@ public:
 protected:
     void InitBeans();
     void SetGlobalContext(std::shared_ptr<BeanRegistry> registry);
-    virtual Engine::GameObject* InstatiateGameObject(Engine::GameObject* prefab, const Engine::Vector3& position,
-                                                     const Engine::Quaternion& rotation, Engine::Transform* parent);
+    virtual Engine::GameObject* InstatiateGameObject(Engine::GameObject* prefab,
+                                                     const Engine::Vector3& position,
+                                                     const Engine::Quaternion& rotation,
+                                                     Engine::Transform* parent);
     virtual void ScannedSingletonDestroyOnLoad(Engine::GameObject* root);
     void InitSingletons();
     void AddToSingletonContext(IBean* bean);
@@ -151,7 +157,8 @@ private:
     };
 
     void ThrowNoLocalContext(Engine::GameObject* gameObject);
-    void CollectPooledBeans(PoolConfig& config, Engine::GameObject* root, std::vector<Engine::Component*>& out) const;
+    void CollectPooledBeans(PoolConfig& config, Engine::GameObject* root,
+                            std::vector<Engine::Component*>& out) const;
     void Unlink(Engine::GameObject* child);
 
     int itemInUseCount = 0;

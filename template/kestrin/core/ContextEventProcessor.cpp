@@ -18,7 +18,8 @@ std::string ContextEvent::UniqueKey() {
     return "u:" + std::to_string(next.fetch_add(1));
 }
 
-void ContextEventProcessor::AddEvent(Engine::GameObject* pooledObject, ContextEvent contextEvent, IBean* bean) {
+void ContextEventProcessor::AddEvent(Engine::GameObject* pooledObject, ContextEvent contextEvent,
+                                     IBean* bean) {
     auto& list = beforeReturnToContextEvent[pooledObject];
     EventBeanPair pair(std::move(contextEvent), bean);
     for (const EventBeanPair& p : list)
@@ -58,6 +59,8 @@ size_t ContextEventProcessor::EventCount(Engine::GameObject* pooledObject) const
     return it == beforeReturnToContextEvent.end() ? 0 : it->second.size();
 }
 
-void ContextEventProcessor::Forget(Engine::GameObject* pooledObject) { beforeReturnToContextEvent.erase(pooledObject); }
+void ContextEventProcessor::Forget(Engine::GameObject* pooledObject) {
+    beforeReturnToContextEvent.erase(pooledObject);
+}
 
 } // namespace Quorvane::Template::Kestrin::Core

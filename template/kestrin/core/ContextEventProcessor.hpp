@@ -56,11 +56,14 @@ private:
 
 // A callback with the bean it was registered for.
 struct EventBeanPair {
-    EventBeanPair(Core::ContextEvent contextEvent, IBean* bean) : ContextEvent(std::move(contextEvent)), Bean(bean) {}
+    EventBeanPair(Core::ContextEvent contextEvent, IBean* bean)
+        : ContextEvent(std::move(contextEvent)), Bean(bean) {}
     const Core::ContextEvent ContextEvent;
     IBean* const Bean;
 
-    bool Equals(const EventBeanPair& o) const { return this == &o || (ContextEvent == o.ContextEvent && Bean == o.Bean); }
+    bool Equals(const EventBeanPair& o) const {
+        return this == &o || (ContextEvent == o.ContextEvent && Bean == o.Bean);
+    }
     bool operator==(const EventBeanPair& o) const { return Equals(o); }
     bool operator!=(const EventBeanPair& o) const { return !Equals(o); }
     size_t Hash() const { return ContextEvent.Hash() ^ std::hash<IBean*>()(Bean); }

@@ -4,8 +4,10 @@
 
 namespace Quorvane::Template::Kestrin::Core {
 
+// clang-format off
 FF_TYPE(GlobalContext, "Quorvane.Template.Kestrin.Core.GlobalContext", BaseKestrinContext)
 FF_END
+// clang-format on
 
 Engine::Ref<GlobalContext> GlobalContext::instance;
 std::mutex GlobalContext::SyncRoot;
@@ -39,6 +41,8 @@ void GlobalContext::OnDestroy() {
         instance = nullptr;
 }
 
-void GlobalContext::ScannedSingletonDestroyOnLoad(Engine::GameObject* root) { Engine::DontDestroyOnLoad(root); }
+void GlobalContext::ScannedSingletonDestroyOnLoad(Engine::GameObject* root) {
+    Engine::DontDestroyOnLoad(root);
+}
 
 } // namespace Quorvane::Template::Kestrin::Core

@@ -2,6 +2,7 @@
 
 namespace Quorvane::Template::Kestrin::Core {
 
+// clang-format off
 FF_INTERFACE_TYPE(IBean, "Quorvane.Template.Kestrin.Core.IBean")
 FF_END
 
@@ -23,5 +24,6 @@ FF_END
 FF_INTERFACE_TYPE(IKnowALoss, "Quorvane.Template.Kestrin.Core.IKnowALoss")
     .Extends<IBean>()
 FF_END
+// clang-format on
 
 } // namespace Quorvane::Template::Kestrin::Core

@@ -4,11 +4,13 @@
 
 namespace Quorvane::Template::Kestrin::Core {
 
+// clang-format off
 FF_INTERFACE_TYPE(KestrinContext, "Quorvane.Template.Kestrin.Core.KestrinContext")
     .Extends<IBean>()
 FF_END
+    // clang-format on
 
-Engine::Component* ComponentOf(IBean* bean) {
+    Engine::Component* ComponentOf(IBean* bean) {
     // The one place the container asks the language for a bean's engine object;
     // which types a bean has is always answered by the registry.
     return bean ? dynamic_cast<Engine::Component*>(bean) : nullptr;

@@ -47,7 +47,8 @@ public:
     template <class T> void MakeBeanKnowALoss(T* bean, IBean* lossingBean) {
         MakeBeanKnowALoss<T>(bean, GetOwnGameObject(lossingBean), lossingBean);
     }
-    template <class T> void MakeBeanKnowALoss(T* bean, Engine::GameObject* lossingObject, IBean* lossingBean) {
+    template <class T>
+    void MakeBeanKnowALoss(T* bean, Engine::GameObject* lossingObject, IBean* lossingBean) {
         static_assert(std::is_base_of_v<IKnowALoss, T>, "the watcher must implement IKnowALoss");
         MakeBeanKnowALossOf(static_cast<IKnowALoss*>(bean), lossingObject, lossingBean);
     }
@@ -57,15 +58,21 @@ public:
         std::vector<IBean*> found = FarBeanSearch(T::StaticType(), closestMasterBean, true);
         return found.empty() ? nullptr : CastExamp1<T>(found.front());
     }
-    template <class T> std::vector<T*> FarBeans(IBean* closestMasterBean) { return Convert<T>(FarBeanSearch(T::StaticType(), closestMasterBean, false)); }
+    template <class T> std::vector<T*> FarBeans(IBean* closestMasterBean) {
+        return Convert<T>(FarBeanSearch(T::StaticType(), closestMasterBean, false));
+    }
 
     // 5-8: lookups on behalf of a bean (its prototype's scene object) or of a scene object.
     template <class T> T* GetBean(IBean* contextBean) { return GetBean<T>(GetOwnGameObject(contextBean)); }
     template <class T> T* GetBean(Engine::GameObject* gameObject) {
         return CastExamp1<T>(GetBeanFrom(T::StaticType(), gameObject));
     }
-    template <class T> T* GetBean(std::nullptr_t = nullptr) { return GetBean<T>(static_cast<Engine::GameObject*>(nullptr)); }
-    template <class T> std::vector<T*> GetBeans(IBean* contextBean) { return GetBeans<T>(GetOwnGameObject(contextBean)); }
+    template <class T> T* GetBean(std::nullptr_t = nullptr) {
+        return GetBean<T>(static_cast<Engine::GameObject*>(nullptr));
+    }
+    template <class T> std::vector<T*> GetBeans(IBean* contextBean) {
+        return GetBeans<T>(GetOwnGameObject(contextBean));
+    }
     template <class T> std::vector<T*> GetBeans(Engine::GameObject* gameObject) {
         return Convert<T>(GetBeansFrom(T::StaticType(), gameObject));
     }
@@ -78,7 +85,9 @@ public:
 
     // 10-12: free-standing sub-beans, injected from the singletons and the global
     // registry and never registered. The created forms hand the object to the caller.
-    template <class T> std::unique_ptr<T> InjectDependenciesTo() { return InjectDependenciesTo<T>(T::StaticType()); }
+    template <class T> std::unique_ptr<T> InjectDependenciesTo() {
+        return InjectDependenciesTo<T>(T::StaticType());
+    }
     template <class T> std::unique_ptr<T> InjectDependenciesTo(const Engine::TypeInfo& beanType) {
         void* raw = CreateSubBean(beanType);
         T* t = static_cast<T*>(beanType.Cast(raw, T::StaticType()));
@@ -112,16 +121,20 @@ public:
         return CreatePrototype<T>(position, rotation, parent, GetOwnGameObject(masterBean), nullptr);
     }
     template <class T> T* CreatePrototype(Engine::Transform* parent, Engine::GameObject* master) {
-        return CreatePrototype<T>(Engine::Vector3(0), Engine::Quaternion(1, 0, 0, 0), parent, master, nullptr);
+        return CreatePrototype<T>(Engine::Vector3(0), Engine::Quaternion(1, 0, 0, 0), parent, master,
+                                  nullptr);
     }
     template <class T>
-    T* CreatePrototype(const Engine::Vector3& position, const Engine::Quaternion& rotation, Engine::Transform* parent,
-                       Engine::GameObject* master, PoolConfig* poolConfig) {
-        return CastExamp1<T>(CreatePrototypeOf(T::StaticType(), position, rotation, parent, master, poolConfig));
+    T* CreatePrototype(const Engine::Vector3& position, const Engine::Quaternion& rotation,
+                       Engine::Transform* parent, Engine::GameObject* master, PoolConfig* poolConfig) {
+        return CastExamp1<T>(
+            CreatePrototypeOf(T::StaticType(), position, rotation, parent, master, poolConfig));
     }
     template <class T>
-    T* CreatePrototypeFromPrefab(Engine::GameObject* prefab, Engine::Transform* parent, Engine::GameObject* master) {
-        return CreatePrototypeFromPrefab<T>(prefab, Engine::Vector3(0), Engine::Quaternion(1, 0, 0, 0), parent, master);
+    T* CreatePrototypeFromPrefab(Engine::GameObject* prefab, Engine::Transform* parent,
+                                 Engine::GameObject* master) {
+        return CreatePrototypeFromPrefab<T>(prefab, Engine::Vector3(0), Engine::Quaternion(1, 0, 0, 0),
+                                            parent, master);
     }
     template <class T>
     T* CreatePrototypeFromPrefab(Engine::GameObject* prefab, Engine::Transform* parent, IBean* masterBean) {
@@ -129,20 +142,23 @@ public:
     }
     template <class T>
     T* CreatePrototypeFromPrefab(Engine::GameObject* prefab, const Engine::Vector3& position,
-                                 const Engine::Quaternion& rotation, Engine::Transform* parent, IBean* masterBean) {
+                                 const Engine::Quaternion& rotation, Engine::Transform* parent,
+                                 IBean* masterBean) {
         return CreatePrototypeFromPrefab<T>(prefab, position, rotation, parent, GetOwnGameObject(masterBean));
     }
     template <class T>
     T* CreatePrototypeFromPrefab(Engine::GameObject* prefab, const Engine::Vector3& position,
                                  const Engine::Quaternion& rotation, Engine::Transform* parent,
                                  Engine::GameObject* master) {
-        return CastExamp1<T>(CreatePrototypeFromPrefabOf(T::StaticType(), prefab, position, rotation, parent, master));
+        return CastExamp1<T>(
+            CreatePrototypeFromPrefabOf(T::StaticType(), prefab, position, rotation, parent, master));
     }
 
     // 21-29
     virtual PoolConfig* InitPoolingPrefab(Engine::GameObject* prefab, int initialCount) = 0;
     virtual bool AddBeforeReturnEvent(IBean* bean, ContextEvent contextEvent) = 0;
-    virtual bool AddBeforeReturnEvent(Engine::GameObject* pooledObject, ContextEvent contextEvent, IBean* bean) = 0;
+    virtual bool AddBeforeReturnEvent(Engine::GameObject* pooledObject, ContextEvent contextEvent,
+                                      IBean* bean) = 0;
     virtual bool ReturnBean(Engine::GameObject* pooledObject) = 0;
     virtual bool ReturnBean(IBean* bean) = 0;
     virtual bool ReturnBeanWithDelay(IBean* bean, float timeDelay) = 0;
@@ -154,17 +170,21 @@ public:
     // Single lookup from a scene object (none: the singletons); throws NoSuchBeanException.
     virtual IBean* GetBeanFrom(const Engine::TypeInfo& type, Engine::GameObject* gameObject) = 0;
     // Collection lookup from a scene object (none: the singletons); empty when nothing matches.
-    virtual std::vector<IBean*> GetBeansFrom(const Engine::TypeInfo& type, Engine::GameObject* gameObject) = 0;
-    virtual std::vector<IBean*> FarBeanSearch(const Engine::TypeInfo& type, IBean* closestMasterBean, bool firstOnly) = 0;
-    virtual void MakeBeanKnowALossOf(IKnowALoss* watcher, Engine::GameObject* lossingObject, IBean* lossingBean) = 0;
+    virtual std::vector<IBean*> GetBeansFrom(const Engine::TypeInfo& type,
+                                             Engine::GameObject* gameObject) = 0;
+    virtual std::vector<IBean*> FarBeanSearch(const Engine::TypeInfo& type, IBean* closestMasterBean,
+                                              bool firstOnly) = 0;
+    virtual void MakeBeanKnowALossOf(IKnowALoss* watcher, Engine::GameObject* lossingObject,
+                                     IBean* lossingBean) = 0;
     // Fills the injection points of a free-standing object (self: a pointer of `type`) and calls PostInject.
     virtual void InjectSubBean(const Engine::TypeInfo& type, void* self) = 0;
     virtual IBean* CreatePrototypeOf(const Engine::TypeInfo& type, const Engine::Vector3& position,
                                      const Engine::Quaternion& rotation, Engine::Transform* parent,
                                      Engine::GameObject* master, PoolConfig* poolConfig) = 0;
     virtual IBean* CreatePrototypeFromPrefabOf(const Engine::TypeInfo& type, Engine::GameObject* prefab,
-                                               const Engine::Vector3& position, const Engine::Quaternion& rotation,
-                                               Engine::Transform* parent, Engine::GameObject* master) = 0;
+                                               const Engine::Vector3& position,
+                                               const Engine::Quaternion& rotation, Engine::Transform* parent,
+                                               Engine::GameObject* master) = 0;
 
 protected:
     // A new instance of a sub-bean class (a pointer of `beanType`); behaviour

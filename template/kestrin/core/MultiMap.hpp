@@ -163,7 +163,8 @@ public:
     bool Remove(const KeyValuePair& pair) { return Remove(pair.first); }
 
     bool Contains(const KeyValuePair& pair) const {
-        if (auto it = internalMap.find(pair.first); it != internalMap.end() && it->second->second == pair.second)
+        if (auto it = internalMap.find(pair.first);
+            it != internalMap.end() && it->second->second == pair.second)
             return true;
         if (auto lit = listMap.find(pair.first); lit != listMap.end())
             for (const Value& v : lit->second)
@@ -196,7 +197,9 @@ public:
         internalMap.clear();
         listMap.clear();
     }
-    [[noreturn]] void CopyTo(KeyValuePair* /*array*/, int /*index*/) const { throw NotImplementedException(); }
+    [[noreturn]] void CopyTo(KeyValuePair* /*array*/, int /*index*/) const {
+        throw NotImplementedException();
+    }
 
 private:
     void AddFirst(const Key& key, const Value& value) {

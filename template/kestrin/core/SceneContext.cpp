@@ -7,11 +7,13 @@
 
 namespace Quorvane::Template::Kestrin::Core {
 
+// clang-format off
 FF_TYPE(SceneContext, "Quorvane.Template.Kestrin.Core.SceneContext", BaseKestrinContext)
     .Field("GlobalContextSceneName", &SceneContext::GlobalContextSceneName)
 FF_END
+    // clang-format on
 
-Engine::Ref<SceneContext> SceneContext::instance;
+    Engine::Ref<SceneContext> SceneContext::instance;
 std::mutex SceneContext::SyncRoot;
 
 SceneContext& SceneContext::Instance() {
