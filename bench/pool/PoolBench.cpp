@@ -1,0 +1,113 @@
+// Figures of the pool service:
+//   pool_speedup  Instantiate + destroy of a 10-object template, over
+//                 GetFromPool + ReturnToPool of the same template
+#include "template/common/pool/PoolManager.hpp"
+
+#include "engine/core/Assets.hpp"
+#include "engine/core/Behaviour.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/World.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include <unistd.h>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+// A component with a few settings, so that cloning has fields to copy.
+class Spin : public Engine::Behaviour {
+    FF_OBJECT(Spin)
+public:
+    float Speed = 1;
+    Engine::Vector3 Axis{0, 1, 0};
+    std::string Label = "spin";
+};
+
+FF_TYPE(Spin, "Bench.Spin", Engine::Behaviour)
+    .Field("Speed", &Spin::Speed)
+    .Field("Axis", &Spin::Axis)
+    .Field("Label", &Spin::Label)
+FF_END
+
+template <class F> double BestSeconds(int reps, F&& f) {
+    double best = 1e30;
+    for (int i = 0; i < reps; ++i) {
+        const auto t0 = Clock::now();
+        f();
+        best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
+    }
+    return best;
+}
+
+// Root, three children, each with two children: ten objects with a component each.
+std::string TenObjectTemplate() {
+    const std::string spin = R"("components": [{"type": "Bench.Spin", "Speed": 2}])";
+    std::string leaf = R"({"name": "Leaf", )" + spin + "}";
+    std::string branch = R"({"name": "Branch", )" + spin + R"(, "children": [)" + leaf + ", " + leaf + "]}";
+    return R"({"object": {"name": "Crate", )" + spin + R"(, "children": [)" + branch + ", " + branch + ", " +
+           branch + "]}}";
+}
+
+} // namespace
+
+int main() {
+    Engine::Log::SetLevel(Engine::LogLevel::Error);
+    const fs::path dir = fs::temp_directory_path() / ("ff_pool_bench_" + std::to_string(::getpid()));
+    fs::create_directories(dir / "prefabs");
+    std::ofstream(dir / "prefabs/Crate.json") << TenObjectTemplate();
+
+    double speedup = 0;
+    {
+        Engine::World::Options o;
+        o.seed = 1;
+        o.assetsDir = dir;
+        o.logToConsole = false;
+        Engine::World world(o);
+        Engine::GameObject* crate = Engine::AssetDatabase::LoadTemplate("Crate");
+        if (!crate) {
+            std::fprintf(stderr, "bench_pool: the template could not be loaded\n");
+            return 1;
+        }
+        auto* pool = Engine::GameObject::Create("PoolManager")
+                         ->AddComponent<Quorvane::Template::Common::Pool::PoolManager>();
+        pool->PostResolved();
+        pool->InitPoolingPrefab(crate, 2);
+
+        constexpr int kRounds = 2000;
+        const Engine::Vector3 at(1, 2, 3);
+        const Engine::Quaternion none(1, 0, 0, 0);
+        const double instantiate = BestSeconds(5, [&] {
+            for (int i = 0; i < kRounds; ++i)
+                Engine::DestroyImmediate(Engine::Instantiate(crate, at, none));
+        });
+        const double pooled = BestSeconds(5, [&] {
+            for (int i = 0; i < kRounds; ++i)
+                pool->ReturnToPool(pool->GetFromPool(crate, at, none));
+        });
+        speedup = instantiate / pooled;
+
+        // Where a pooled round trip goes (stderr only): most of it is the
+        // engine's activation and deactivation of the hierarchy.
+        Engine::GameObject* probe = Engine::Instantiate(crate, at, none);
+        const double toggle = BestSeconds(5, [&] {
+            for (int i = 0; i < kRounds; ++i) {
+                probe->SetActive(false);
+                probe->SetActive(true);
+            }
+        });
+        std::fprintf(stderr, "per %d rounds: instantiate+destroy %.2f ms, pool round trip %.2f ms, of which SetActive off+on %.2f ms\n",
+                     kRounds, instantiate * 1e3, pooled * 1e3, toggle * 1e3);
+    }
+    fs::remove_all(dir);
+    std::printf("pool_speedup %.1f x\n", speedup);
+    return 0;
+}
