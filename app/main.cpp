@@ -1,4 +1,5 @@
 // The freefall executable: command line, first scene, main loop.
+#include "engine/app/AppHost.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/World.hpp"
 
@@ -20,33 +21,34 @@ struct Settings {
     std::string dataDir;
     std::string assetsDir;
     std::string logLevel = "info";
+    std::string screenshot;
+    std::string size = "540x960";
+    std::string input;
 };
 
-int RunHeadless(Engine::World& world, const Settings& s) {
-    constexpr float kFrame = 1.0f / 60.0f;
-    int frames = s.frames;
-    if (frames < 0 && s.seconds < 0)
-        frames = 600;
-    const auto start = std::chrono::steady_clock::now();
-    int64_t run = 0;
-    double simulated = 0;
-    while (!world.QuitRequested()) {
-        if (frames >= 0 && run >= frames)
-            break;
-        if (frames < 0 && simulated + 1e-9 >= s.seconds)
-            break;
-        float dt = kFrame;
-        if (frames < 0)
-            dt = static_cast<float>(std::min<double>(kFrame, s.seconds - simulated));
-        world.Frame(dt);
-        simulated += dt;
-        ++run;
+// Runs the frames through the engine's host: a window when a display is
+// there, otherwise (or with --headless) without graphics; a screenshot
+// renders offscreen.
+int Run(Engine::World& world, const Settings& s, int width, int height) {
+    Engine::AppHost::Options o;
+    o.headless = s.headless;
+    o.width = width;
+    o.height = height;
+    o.screenshot = s.screenshot;
+    o.frames = s.frames;
+    o.seconds = s.seconds;
+    o.inputScript = s.input;
+    Engine::AppHost host(world, o);
+    std::string error;
+    if (!host.Start(error)) {
+        std::fprintf(stderr, "freefall: %s\n", error.c_str());
+        return 2;
     }
-    world.NotifyApplicationQuit();
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    const Engine::AppHost::Result r = host.Run();
     std::printf("frames run: %lld\nsimulated seconds: %.3f\nframes per second (wall clock): %.1f\n",
-                static_cast<long long>(run), simulated, wall > 0 ? static_cast<double>(run) / wall : 0.0);
-    return 0;
+                static_cast<long long>(r.frames), r.simulatedSeconds,
+                r.wallSeconds > 0 ? static_cast<double>(r.frames) / r.wallSeconds : 0.0);
+    return r.exitCode;
 }
 
 } // namespace
@@ -62,6 +64,9 @@ int main(int argc, char** argv) {
     app.add_option("--data-dir", s.dataDir, "Folder for stored preferences");
     app.add_option("--assets", s.assetsDir, "Assets folder")->check(CLI::ExistingDirectory);
     app.add_option("--log-level", s.logLevel, "debug, info, warning, error or off")->capture_default_str();
+    app.add_option("--screenshot", s.screenshot, "Render offscreen and write the last frame to this PNG file");
+    app.add_option("--size", s.size, "Window or offscreen size in pixels, WxH")->capture_default_str();
+    app.add_option("--input", s.input, "Replay a recorded input script")->check(CLI::ExistingFile);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -77,6 +82,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     Engine::Log::SetLevel(level);
+    int width = 0, height = 0;
+    if (!Engine::AppHost::ParseSize(s.size, width, height)) {
+        std::fprintf(stderr, "--size: '%s' is not a size WxH between 16 and 8192 pixels\n%s", s.size.c_str(),
+                     app.help().c_str());
+        return 2;
+    }
 
     Engine::World::Options options;
     options.assetsDir = s.assetsDir;
@@ -89,5 +100,5 @@ int main(int argc, char** argv) {
     }
     if (!world.LoadSceneNow(s.scene))
         return 1;
-    return RunHeadless(world, s);
+    return Run(world, s, width, height);
 }

@@ -1,0 +1,129 @@
+#include "engine/ui/Canvas.hpp"
+
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/render/Camera.hpp"
+#include "engine/render/Screen.hpp"
+#include "engine/ui/UiSystem.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Engine {
+
+FF_TYPE(Canvas, "Engine.Canvas", Behaviour)
+    .Field("RenderMode", &Canvas::RenderMode)
+    .Field("SortingOrder", &Canvas::SortingOrder)
+    .Field("WorldCamera", &Canvas::WorldCamera)
+FF_END
+
+FF_TYPE(CanvasScaler, "Engine.CanvasScaler", Behaviour)
+    .Field("UiScaleMode", &CanvasScaler::UiScaleMode)
+    .Field("ScaleFactor", &CanvasScaler::ScaleFactor)
+    .Field("ReferenceResolution", &CanvasScaler::ReferenceResolution)
+    .Field("MatchWidthOrHeight", &CanvasScaler::MatchWidthOrHeight)
+FF_END
+
+FF_TYPE(CanvasGroup, "Engine.CanvasGroup", Behaviour)
+    .Field("Alpha", &CanvasGroup::Alpha)
+    .Field("Interactable", &CanvasGroup::Interactable)
+    .Field("BlocksRaycasts", &CanvasGroup::BlocksRaycasts)
+    .Field("IgnoreParentGroups", &CanvasGroup::IgnoreParentGroups)
+FF_END
+
+namespace {
+std::vector<Canvas*>& Registry() {
+    static std::vector<Canvas*> canvases;
+    return canvases;
+}
+} // namespace
+
+Canvas::~Canvas() {
+    auto& r = Registry();
+    r.erase(std::remove(r.begin(), r.end(), this), r.end());
+}
+
+void Canvas::Awake() {
+    UiSystem::Ensure();
+    UpdateScreenLayout();
+}
+
+void Canvas::OnEnable() {
+    auto& r = Registry();
+    if (std::find(r.begin(), r.end(), this) == r.end())
+        r.push_back(this);
+    UpdateScreenLayout();
+}
+
+void Canvas::OnDisable() {
+    auto& r = Registry();
+    r.erase(std::remove(r.begin(), r.end(), this), r.end());
+}
+
+bool Canvas::IsRootCanvas() const {
+    for (Transform* p = GetTransform()->GetParent(); p; p = p->GetParent())
+        if (Canvas* c = p->GetGameObject()->GetComponent<Canvas>())
+            if (c->IsEnabled())
+                return false;
+    return true;
+}
+
+std::vector<Canvas*> Canvas::AllRootCanvases() {
+    std::vector<Canvas*> out;
+    for (Canvas* c : Registry())
+        if (c->IsActiveAndEnabled() && c->IsRootCanvas())
+            out.push_back(c);
+    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
+        // World-space canvases belong to the 3D scene, under every overlay.
+        const bool aw = a->RenderMode == RenderMode::WorldSpace, bw = b->RenderMode == RenderMode::WorldSpace;
+        if (aw != bw)
+            return aw;
+        return a->SortingOrder < b->SortingOrder;
+    });
+    return out;
+}
+
+Camera* Canvas::EventCamera() const {
+    if (RenderMode != RenderMode::WorldSpace)
+        return nullptr;
+    if (Camera* c = WorldCamera.Get())
+        return c;
+    return Camera::Main();
+}
+
+void Canvas::UpdateScreenLayout() {
+    if (RenderMode != RenderMode::ScreenSpaceOverlay || !IsRootCanvas())
+        return;
+    RectTransform* rt = GetGameObject()->GetRectTransform();
+    if (!rt)
+        return;
+    const Vector2 screen = Screen::Size();
+    float scale = 1;
+    if (CanvasScaler* s = GetComponent<CanvasScaler>(); s && s->IsEnabled())
+        scale = s->ComputeScale(screen);
+    if (!(scale > 0) || !std::isfinite(scale))
+        scale = 1;
+    scaleFactor = scale;
+    if (screen == laidOutScreen && scale == laidOutScale)
+        return;
+    laidOutScreen = screen;
+    laidOutScale = scale;
+    rt->SetLocalRotation(Quaternion(1, 0, 0, 0));
+    rt->SetLocalScale(Vector3(scale, scale, 1));
+    rt->SetLocalPosition(Vector3(screen.x * rt->pivot.x, screen.y * rt->pivot.y, 0));
+    rt->SetRootSize(screen / scale);
+}
+
+float CanvasScaler::ComputeScale(const Vector2& screen) const {
+    if (UiScaleMode == ScaleMode::ConstantPixelSize)
+        return ScaleFactor;
+    if (ReferenceResolution.x <= 0 || ReferenceResolution.y <= 0 || screen.x <= 0 || screen.y <= 0)
+        return 1;
+    // Blending in log space keeps the scale symmetric between the two axes.
+    const float logW = std::log2(screen.x / ReferenceResolution.x);
+    const float logH = std::log2(screen.y / ReferenceResolution.y);
+    const float m = Clamp01(MatchWidthOrHeight);
+    return std::exp2(logW + (logH - logW) * m);
+}
+
+} // namespace Engine

@@ -1,0 +1,80 @@
+#pragma once
+#include "engine/core/Behaviour.hpp"
+#include "engine/core/Math.hpp"
+#include "engine/core/Transform.hpp"
+#include "engine/render/DrawList.hpp"
+
+#include <vector>
+
+namespace Engine {
+
+class Camera;
+
+enum class RenderMode { ScreenSpaceOverlay, WorldSpace };
+enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
+
+// The root of a UI hierarchy. A screen-space canvas covers the screen: its
+// rectangle is the screen's size divided by the scale factor, so children lay
+// out in canvas units, and world coordinates below it are screen pixels. A
+// world-space canvas is a rectangle placed in the 3D scene like any object.
+// Canvases draw in order of SortingOrder; screen-space ones over the 3D scene.
+class Canvas : public Behaviour {
+    FF_OBJECT(Canvas)
+public:
+    Engine::RenderMode RenderMode = Engine::RenderMode::ScreenSpaceOverlay;
+    int SortingOrder = 0;
+    // World space: the camera that sees it (for drawing and pointer rays);
+    // none: every camera draws it and the main camera takes its pointers.
+    Ref<Camera> WorldCamera;
+
+    ~Canvas() override;
+    bool IsRootCanvas() const;
+    float ScaleFactor() const { return scaleFactor; }
+    // Recomputes the screen-space rectangle from the screen size and scaler.
+    void UpdateScreenLayout();
+    // Enabled root canvases on active objects, in drawing order.
+    static std::vector<Canvas*> AllRootCanvases();
+    Camera* EventCamera() const;
+
+    DrawList& Geometry() { return geometry; }
+
+protected:
+    void Awake() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+private:
+    float scaleFactor = 1;
+    Vector2 laidOutScreen{-1, -1};
+    float laidOutScale = -1;
+    DrawList geometry;
+};
+
+// Scales a screen-space canvas: a constant factor, or from a reference
+// resolution matched to the screen's width (0), height (1) or a blend.
+class CanvasScaler : public Behaviour {
+    FF_OBJECT(CanvasScaler)
+public:
+    Engine::ScaleMode UiScaleMode = Engine::ScaleMode::ScaleWithScreenSize;
+    float ScaleFactor = 1;
+    Vector2 ReferenceResolution{1080, 1920};
+    float MatchWidthOrHeight = 0;
+
+    float ComputeScale(const Vector2& screen) const;
+};
+
+// Fades and blocks a whole branch: alpha multiplies into every graphic below,
+// and with Interactable or BlocksRaycasts off the branch takes no pointer.
+class CanvasGroup : public Behaviour {
+    FF_OBJECT(CanvasGroup)
+public:
+    float Alpha = 1;
+    bool Interactable = true;
+    bool BlocksRaycasts = true;
+    bool IgnoreParentGroups = false;
+};
+
+} // namespace Engine
+
+FF_ENUM(Engine::RenderMode, "Engine.RenderMode", {"ScreenSpaceOverlay", 0}, {"WorldSpace", 1})
+FF_ENUM(Engine::ScaleMode, "Engine.ScaleMode", {"ConstantPixelSize", 0}, {"ScaleWithScreenSize", 1})

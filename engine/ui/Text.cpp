@@ -1,0 +1,237 @@
+#include "engine/ui/Graphic.hpp"
+
+#include "engine/core/GameObject.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Engine {
+
+FF_TYPE(Text, "Engine.Text", Graphic)
+    .Field("Text", &Text::Value)
+    .Field("Font", &Text::Font)
+    .Field("FontSize", &Text::FontSize)
+    .Field("Alignment", &Text::Alignment)
+    .Field("HorizontalOverflow", &Text::HorizontalOverflow)
+    .Field("VerticalOverflow", &Text::VerticalOverflow)
+    .Field("LineSpacing", &Text::LineSpacing)
+FF_END
+
+namespace {
+
+int PixelSize(int fontSize, float pixelScale) {
+    return std::clamp(static_cast<int>(std::lround(static_cast<float>(fontSize) * pixelScale)), 1, 512);
+}
+
+// Scripts written without spaces break between any two of their characters.
+bool BreaksAnywhere(char32_t c) {
+    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x3000 && c <= 0x30FF);
+}
+
+float Measure(GlyphAtlas& atlas, const std::u32string& s, size_t from, size_t to) {
+    float w = 0;
+    const Glyph* prev = nullptr;
+    for (size_t i = from; i < to; ++i) {
+        const Glyph& g = atlas.Get(s[i]);
+        if (prev)
+            w += atlas.Kerning(*prev, g);
+        w += g.advance;
+        prev = &g;
+    }
+    return w;
+}
+
+} // namespace
+
+Text::Text() { RaycastTarget = true; }
+
+Engine::Font* Text::ResolvedFont() const {
+    if (Engine::Font* f = Font.Get())
+        return f;
+    return Font::Default();
+}
+
+std::vector<Text::Line> Text::LayoutLines(float pixelScale) const {
+    std::vector<Line> lines;
+    Engine::Font* font = ResolvedFont();
+    if (!font || !font->IsLoaded())
+        return lines;
+    if (!(pixelScale > 0))
+        pixelScale = 1;
+    GlyphAtlas& atlas = font->Atlas(PixelSize(FontSize, pixelScale));
+    // Widths are measured in atlas pixels and reported in canvas units.
+    const float toUnits = static_cast<float>(FontSize) / static_cast<float>(atlas.PixelSize());
+    RectTransform* rt = GetRectTransform();
+    const float maxWidth = rt ? rt->GetRect().width / toUnits : 0;
+    const bool wrap = HorizontalOverflow == HorizontalWrapMode::Wrap && maxWidth > 0;
+    const std::u32string all = DecodeUtf8(Value);
+
+    size_t start = 0;
+    while (start <= all.size()) {
+        size_t end = all.find(U'\n', start);
+        if (end == std::u32string::npos)
+            end = all.size();
+        std::u32string para = all.substr(start, end - start);
+        if (!para.empty() && para.back() == U'\r')
+            para.pop_back();
+        if (!wrap) {
+            lines.push_back({para, Measure(atlas, para, 0, para.size()) * toUnits});
+        } else {
+            size_t from = 0;
+            if (para.empty())
+                lines.push_back({U"", 0});
+            while (from < para.size()) {
+                // Longest run from `from` that fits, broken at the last opportunity.
+                size_t i = from;
+                size_t lastBreak = std::u32string::npos;
+                float w = 0;
+                const Glyph* prev = nullptr;
+                for (; i < para.size(); ++i) {
+                    const Glyph& g = atlas.Get(para[i]);
+                    const float nw = w + g.advance + (prev ? atlas.Kerning(*prev, g) : 0);
+                    const bool isSpace = para[i] == U' ';
+                    if (i > from && (isSpace || BreaksAnywhere(para[i]) || BreaksAnywhere(para[i - 1])))
+                        lastBreak = i;
+                    if (nw > maxWidth + 0.01f && i > from && !isSpace)
+                        break;
+                    w = nw;
+                    prev = &g;
+                }
+                size_t lineEnd = i, next = i;
+                if (i < para.size()) {
+                    if (lastBreak != std::u32string::npos && lastBreak > from) {
+                        lineEnd = lastBreak;
+                        next = lastBreak;
+                    }
+                }
+                // Trailing spaces do not count; leading spaces of a wrapped line go.
+                size_t trimmed = lineEnd;
+                while (trimmed > from && para[trimmed - 1] == U' ')
+                    --trimmed;
+                std::u32string line = para.substr(from, trimmed - from);
+                lines.push_back({line, Measure(atlas, para, from, trimmed) * toUnits});
+                from = next;
+                while (from < para.size() && para[from] == U' ')
+                    ++from;
+            }
+        }
+        if (end >= all.size())
+            break;
+        start = end + 1;
+    }
+    return lines;
+}
+
+float Text::PreferredWidth() const {
+    float w = 0;
+    Engine::Font* font = ResolvedFont();
+    if (!font || !font->IsLoaded())
+        return 0;
+    GlyphAtlas& atlas = font->Atlas(PixelSize(FontSize, 1));
+    const float toUnits = static_cast<float>(FontSize) / static_cast<float>(atlas.PixelSize());
+    const std::u32string all = DecodeUtf8(Value);
+    size_t start = 0;
+    while (start <= all.size()) {
+        size_t end = all.find(U'\n', start);
+        if (end == std::u32string::npos)
+            end = all.size();
+        w = std::max(w, Measure(atlas, all, start, end) * toUnits);
+        if (end >= all.size())
+            break;
+        start = end + 1;
+    }
+    return w;
+}
+
+float Text::PreferredHeight() const {
+    Engine::Font* font = ResolvedFont();
+    if (!font || !font->IsLoaded())
+        return 0;
+    GlyphAtlas& atlas = font->Atlas(PixelSize(FontSize, 1));
+    const float toUnits = static_cast<float>(FontSize) / static_cast<float>(atlas.PixelSize());
+    return static_cast<float>(LayoutLines(1).size()) * atlas.LineHeight() * LineSpacing * toUnits;
+}
+
+void Text::Populate(DrawList& out, const UiDrawContext& ctx) {
+    RectTransform* rt = GetRectTransform();
+    Engine::Font* font = ResolvedFont();
+    if (!rt || !font || !font->IsLoaded() || Value.empty())
+        return;
+    const Engine::Color c = EffectiveColor(ctx.alpha);
+    if (c.a <= 0.0f)
+        return;
+    const float pixelScale = ctx.pixelScale > 0 ? ctx.pixelScale : 1;
+    const int px = PixelSize(FontSize, pixelScale);
+    const RectTransform::Rect r = rt->GetRect();
+
+    CacheKey key{Value, font, FontSize, px, r.x, r.y, r.width, r.height, LineSpacing, static_cast<int>(Alignment),
+                 static_cast<int>(HorizontalOverflow), static_cast<int>(VerticalOverflow)};
+    if (!cacheValid || !(key == cacheKey)) {
+        cache.clear();
+        GlyphAtlas& atlas = font->Atlas(px);
+        const float toUnits = static_cast<float>(FontSize) / static_cast<float>(atlas.PixelSize());
+        const auto lines = LayoutLines(pixelScale);
+        const float ascent = atlas.Ascent() * toUnits;
+        const float descent = atlas.Descent() * toUnits;
+        const float lineHeight = atlas.LineHeight() * toUnits * LineSpacing;
+        const float blockHeight = (ascent - descent) + lineHeight * static_cast<float>(std::max<size_t>(lines.size(), 1) - 1);
+        const int a = static_cast<int>(Alignment);
+        const int row = a / 3, col = a % 3;
+        float top;
+        if (row == 0)
+            top = r.y + r.height;
+        else if (row == 1)
+            top = r.y + r.height * 0.5f + blockHeight * 0.5f;
+        else
+            top = r.y + blockHeight;
+        for (size_t li = 0; li < lines.size(); ++li) {
+            const float baseline = top - ascent - lineHeight * static_cast<float>(li);
+            if (VerticalOverflow == VerticalWrapMode::Truncate && li > 0 && baseline + descent < r.y - 0.5f)
+                break;
+            const Line& line = lines[li];
+            float x = r.x;
+            if (col == 1)
+                x = r.x + (r.width - line.width) * 0.5f;
+            else if (col == 2)
+                x = r.x + r.width - line.width;
+            // Pen positions in atlas pixels keep glyphs on whole pixels of the atlas size.
+            float pen = 0;
+            const Glyph* prev = nullptr;
+            for (char32_t ch : line.chars) {
+                const Glyph& g = atlas.Get(ch);
+                if (prev)
+                    pen += atlas.Kerning(*prev, g);
+                if (g.page >= 0) {
+                    const float gx = x + (std::round(pen) + g.offset.x) * toUnits;
+                    const float gy = baseline + g.offset.y * toUnits;
+                    cache.push_back({{gx, gy}, {gx + g.size.x * toUnits, gy + g.size.y * toUnits}, g.uvMin, g.uvMax,
+                                     atlas.Page(g.page)});
+                }
+                pen += g.advance;
+                prev = &g;
+            }
+        }
+        cacheKey = key;
+        cacheValid = true;
+    }
+
+    const Matrix4& m = rt->LocalToWorldMatrix();
+    // On screen-space canvases glyphs land on whole pixels, as rasterised.
+    const bool snap = ctx.snapToPixels;
+    for (const CachedGlyph& g : cache) {
+        Vector3 corners[4] = {Vector3(m * Vector4(g.p0.x, g.p0.y, 0, 1)), Vector3(m * Vector4(g.p0.x, g.p1.y, 0, 1)),
+                              Vector3(m * Vector4(g.p1.x, g.p1.y, 0, 1)), Vector3(m * Vector4(g.p1.x, g.p0.y, 0, 1))};
+        if (snap) {
+            const Vector3 d(std::round(corners[0].x) - corners[0].x, std::round(corners[0].y) - corners[0].y, 0);
+            for (auto& k : corners)
+                k += d;
+        }
+        const Vector2 uvs[4] = {{g.uv0.x, g.uv0.y}, {g.uv0.x, g.uv1.y}, {g.uv1.x, g.uv1.y}, {g.uv1.x, g.uv0.y}};
+        out.AddQuad(corners, uvs, c, g.page);
+    }
+    if (ctx.glyphCounter)
+        *ctx.glyphCounter += static_cast<int>(cache.size());
+}
+
+} // namespace Engine

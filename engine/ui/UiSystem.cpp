@@ -1,0 +1,111 @@
+#include "engine/ui/UiSystem.hpp"
+
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Time.hpp"
+#include "engine/input/Input.hpp"
+#include "engine/render/Camera.hpp"
+#include "engine/render/Screen.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/Graphic.hpp"
+
+#include <glm/gtc/matrix_transform.hpp>
+
+namespace Engine {
+
+UiSystem::UiSystem() = default;
+UiSystem::~UiSystem() = default;
+
+UiSystem& UiSystem::Ensure() {
+    World& w = World::Get();
+    w.GetOrAddSystem<InputSystem>();
+    w.GetOrAddSystem<RenderSystem>();
+    return w.GetOrAddSystem<UiSystem>();
+}
+
+namespace {
+void Walk(Transform* t, float alpha, bool raycastable, std::vector<UiSystem::Entry>& out) {
+    GameObject* go = t->GetGameObject();
+    if (!go->IsActiveSelf())
+        return;
+    for (auto& c : go->Components()) {
+        if (auto* g = c->As<CanvasGroup>()) {
+            if (!g->IsEnabled())
+                continue;
+            alpha = g->IgnoreParentGroups ? g->Alpha : alpha * g->Alpha;
+            raycastable = g->IgnoreParentGroups ? g->BlocksRaycasts : (raycastable && g->BlocksRaycasts);
+        }
+    }
+    for (auto& c : go->Components())
+        if (auto* g = c->As<Graphic>())
+            if (g->IsEnabled())
+                out.push_back({g, alpha, raycastable});
+    for (Transform* ch : t->Children())
+        Walk(ch, alpha, raycastable, out);
+}
+} // namespace
+
+void UiSystem::CollectGraphics(Canvas& canvas, std::vector<Entry>& out) {
+    if (!canvas.IsActiveAndEnabled())
+        return;
+    Walk(canvas.GetTransform(), 1.0f, true, out);
+}
+
+void UiSystem::OnFrameBegin() {
+    for (Canvas* c : Canvas::AllRootCanvases())
+        c->UpdateScreenLayout();
+    router.Process(static_cast<float>(Time::UnscaledTime()));
+}
+
+void UiSystem::OnLateFrame() {
+    RenderSystem* rs = World::Get().FindSystem<RenderSystem>();
+    if (rs && rs->HasRenderer())
+        BuildGeometry();
+}
+
+UiStats UiSystem::BuildGeometry() {
+    stats = {};
+    std::vector<Entry> entries;
+    for (Canvas* canvas : Canvas::AllRootCanvases()) {
+        canvas->UpdateScreenLayout();
+        DrawList& list = canvas->Geometry();
+        list.Clear();
+        entries.clear();
+        CollectGraphics(*canvas, entries);
+        UiDrawContext ctx;
+        const bool screenSpace = canvas->RenderMode == RenderMode::ScreenSpaceOverlay;
+        ctx.pixelScale = screenSpace ? canvas->ScaleFactor() : 1.0f;
+        ctx.snapToPixels = screenSpace;
+        ctx.glyphCounter = &stats.glyphs;
+        for (const Entry& e : entries) {
+            ctx.alpha = e.alpha;
+            e.graphic->Populate(list, ctx);
+        }
+        stats.canvases++;
+        stats.graphics += static_cast<int>(entries.size());
+        stats.batches += static_cast<int>(list.batches.size());
+        stats.vertices += static_cast<int>(list.vertices.size());
+    }
+    return stats;
+}
+
+void UiSystem::DrawInCamera(Renderer& renderer, const Camera& camera) {
+    for (Canvas* canvas : Canvas::AllRootCanvases()) {
+        if (canvas->RenderMode != RenderMode::WorldSpace)
+            continue;
+        if (canvas->WorldCamera && canvas->WorldCamera.Get() != &camera)
+            continue;
+        if (!(camera.CullingMask & (1 << (canvas->GetGameObject()->GetLayer() & 31))))
+            continue;
+        renderer.Draw(canvas->Geometry(), camera.ViewProjection());
+    }
+}
+
+void UiSystem::DrawOverlay(Renderer& renderer) {
+    const Matrix4 proj = glm::ortho(0.0f, static_cast<float>(renderer.OutputWidth()), 0.0f,
+                                    static_cast<float>(renderer.OutputHeight()), -10000.0f, 10000.0f);
+    for (Canvas* canvas : Canvas::AllRootCanvases())
+        if (canvas->RenderMode == RenderMode::ScreenSpaceOverlay)
+            renderer.Draw(canvas->Geometry(), proj);
+}
+
+} // namespace Engine

@@ -1,0 +1,383 @@
+#include "engine/ui/Widgets.hpp"
+
+#include "engine/core/GameObject.hpp"
+#include "engine/ui/Canvas.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Engine {
+
+FF_TYPE(Selectable, "Engine.Selectable", Behaviour)
+    .Implements<IPointerDownHandler, IPointerUpHandler>()
+    .Field("TargetGraphic", &Selectable::TargetGraphic)
+    .Field("Interactable", &Selectable::Interactable)
+    .Field("NormalColor", &Selectable::NormalColor)
+    .Field("PressedColor", &Selectable::PressedColor)
+    .Field("DisabledColor", &Selectable::DisabledColor)
+FF_END
+
+FF_TYPE(Button, "Engine.Button", Selectable)
+    .Implements<IPointerClickHandler>()
+FF_END
+
+FF_TYPE(Slider, "Engine.Slider", Selectable)
+    .Implements<IInitializePotentialDragHandler, IDragHandler>()
+    .Field("MinValue", &Slider::MinValue)
+    .Field("MaxValue", &Slider::MaxValue)
+    .Field("Value", &Slider::Value)
+    .Field("WholeNumbers", &Slider::WholeNumbers)
+    .Field("Direction", &Slider::Direction)
+    .Field("FillRect", &Slider::FillRect)
+    .Field("HandleRect", &Slider::HandleRect)
+FF_END
+
+FF_TYPE(DropdownItem, "Engine.DropdownItem", Behaviour)
+    .Implements<IPointerClickHandler>()
+    .Field("Index", &DropdownItem::Index)
+    .Field("Owner", &DropdownItem::Owner)
+FF_END
+
+FF_TYPE(DropdownBlocker, "Engine.DropdownBlocker", Behaviour)
+    .Implements<IPointerClickHandler>()
+    .Field("Owner", &DropdownBlocker::Owner)
+FF_END
+
+FF_TYPE(Dropdown, "Engine.Dropdown", Selectable)
+    .Implements<IPointerClickHandler>()
+    .Field("Options", &Dropdown::Options)
+    .Field("Value", &Dropdown::Value)
+    .Field("CaptionText", &Dropdown::CaptionText)
+    .Field("ItemHeight", &Dropdown::ItemHeight)
+    .Field("ItemFont", &Dropdown::ItemFont)
+    .Field("ItemFontSize", &Dropdown::ItemFontSize)
+    .Field("ListColor", &Dropdown::ListColor)
+    .Field("ItemColor", &Dropdown::ItemColor)
+    .Field("SelectedItemColor", &Dropdown::SelectedItemColor)
+    .Field("ItemTextColor", &Dropdown::ItemTextColor)
+FF_END
+
+// ---------------------------------------------------------------------------
+bool Selectable::IsInteractable() const {
+    if (!Interactable)
+        return false;
+    for (Transform* t = GetTransform(); t; t = t->GetParent()) {
+        bool stop = false;
+        for (CanvasGroup* g : t->GetGameObject()->GetComponents<CanvasGroup>()) {
+            if (!g->IsEnabled())
+                continue;
+            if (!g->Interactable)
+                return false;
+            stop = stop || g->IgnoreParentGroups;
+        }
+        if (stop)
+            break;
+    }
+    return true;
+}
+
+void Selectable::Awake() {
+    if (!TargetGraphic)
+        TargetGraphic = Ref<Graphic>(GetGameObject()->GetComponent<Graphic>());
+    ApplyTint();
+}
+
+void Selectable::OnEnable() { ApplyTint(); }
+
+void Selectable::OnDisable() {
+    pressed = false;
+    ApplyTint();
+}
+
+void Selectable::LateUpdate() { ApplyTint(); }
+
+void Selectable::ApplyTint() {
+    Graphic* g = TargetGraphic.Get();
+    if (!g)
+        return;
+    g->SetTint(!IsInteractable() ? DisabledColor : pressed ? PressedColor : NormalColor);
+}
+
+void Selectable::OnPointerDown(PointerEventData&) {
+    if (!IsInteractable())
+        return;
+    pressed = true;
+    ApplyTint();
+}
+
+void Selectable::OnPointerUp(PointerEventData&) {
+    pressed = false;
+    ApplyTint();
+}
+
+// ---------------------------------------------------------------------------
+void Button::OnPointerClick(PointerEventData&) { Press(); }
+
+void Button::Press() {
+    if (!IsActiveAndEnabled() || !IsInteractable())
+        return;
+    OnClick.Invoke();
+}
+
+// ---------------------------------------------------------------------------
+void Slider::Awake() {
+    Selectable::Awake();
+    Set(Value, false);
+    UpdateVisuals();
+}
+
+void Slider::OnSettingsLoaded(const Component* source) {
+    Selectable::OnSettingsLoaded(source);
+    float v = std::clamp(Value, std::min(MinValue, MaxValue), std::max(MinValue, MaxValue));
+    if (WholeNumbers)
+        v = std::round(v);
+    Value = v;
+}
+
+void Slider::SetValue(float v) { Set(v, true); }
+void Slider::SetValueWithoutNotify(float v) { Set(v, false); }
+
+float Slider::NormalizedValue() const {
+    if (std::abs(MaxValue - MinValue) < 1e-12f)
+        return 0;
+    return Clamp01((Value - MinValue) / (MaxValue - MinValue));
+}
+
+void Slider::SetNormalizedValue(float t) { Set(MinValue + (MaxValue - MinValue) * Clamp01(t), true); }
+
+void Slider::Set(float v, bool notify) {
+    v = std::clamp(v, std::min(MinValue, MaxValue), std::max(MinValue, MaxValue));
+    if (WholeNumbers)
+        v = std::round(v);
+    if (v == Value) {
+        UpdateVisuals();
+        return;
+    }
+    Value = v;
+    UpdateVisuals();
+    if (notify)
+        OnValueChanged.Invoke(Value);
+}
+
+void Slider::UpdateVisuals() {
+    const float t = NormalizedValue();
+    const int axis = Horizontal() ? 0 : 1;
+    if (RectTransform* fill = FillRect.Get()) {
+        Vector2 mn(0, 0), mx(1, 1);
+        if (Reversed())
+            mn[axis] = 1 - t;
+        else
+            mx[axis] = t;
+        fill->SetAnchors(mn, mx);
+    }
+    if (RectTransform* handle = HandleRect.Get()) {
+        Vector2 mn = handle->anchorMin, mx = handle->anchorMax;
+        mn[axis] = mx[axis] = Reversed() ? 1 - t : t;
+        handle->SetAnchors(mn, mx);
+    }
+}
+
+void Slider::UpdateFromPointer(const PointerEventData& e) {
+    // The area the handle (or fill) moves in; the slider itself otherwise.
+    RectTransform* area = nullptr;
+    if (RectTransform* h = HandleRect.Get())
+        area = dynamic_cast<RectTransform*>(h->GetParent());
+    if (!area)
+        if (RectTransform* f = FillRect.Get())
+            area = dynamic_cast<RectTransform*>(f->GetParent());
+    if (!area)
+        area = GetGameObject()->GetRectTransform();
+    if (!area)
+        return;
+    Vector2 local;
+    if (!ScreenPointToLocalPoint(*area, e.position, e.pressEventCamera, local))
+        return;
+    const RectTransform::Rect r = area->GetRect();
+    const int axis = Horizontal() ? 0 : 1;
+    const float size = axis == 0 ? r.width : r.height;
+    if (size <= 0)
+        return;
+    float t = ((axis == 0 ? local.x - r.x : local.y - r.y)) / size;
+    t = Clamp01(t);
+    if (Reversed())
+        t = 1 - t;
+    SetNormalizedValue(t);
+}
+
+void Slider::OnPointerDown(PointerEventData& e) {
+    Selectable::OnPointerDown(e);
+    if (IsInteractable())
+        UpdateFromPointer(e);
+}
+
+void Slider::OnInitializePotentialDrag(PointerEventData& e) { e.useDragThreshold = false; }
+
+void Slider::OnDrag(PointerEventData& e) {
+    if (IsInteractable())
+        UpdateFromPointer(e);
+}
+
+// ---------------------------------------------------------------------------
+void DropdownItem::OnPointerClick(PointerEventData&) {
+    if (Dropdown* d = Owner.Get())
+        d->Choose(Index);
+}
+
+void DropdownBlocker::OnPointerClick(PointerEventData&) {
+    if (Dropdown* d = Owner.Get())
+        d->Hide();
+}
+
+void Dropdown::Awake() {
+    Selectable::Awake();
+    RefreshShownValue();
+}
+
+void Dropdown::OnSettingsLoaded(const Component* source) {
+    Selectable::OnSettingsLoaded(source);
+    if (Options.empty())
+        Value = 0;
+    else
+        Value = std::clamp(Value, 0, static_cast<int>(Options.size()) - 1);
+}
+
+void Dropdown::OnDisable() {
+    Selectable::OnDisable();
+    Hide();
+}
+
+void Dropdown::OnDestroy() { Hide(); }
+
+void Dropdown::SetValue(int v) { Set(v, true); }
+void Dropdown::SetValueWithoutNotify(int v) { Set(v, false); }
+
+void Dropdown::Set(int v, bool notify) {
+    if (Options.empty())
+        v = 0;
+    else
+        v = std::clamp(v, 0, static_cast<int>(Options.size()) - 1);
+    if (v == Value || Options.empty()) {
+        RefreshShownValue();
+        return;
+    }
+    Value = v;
+    RefreshShownValue();
+    if (notify)
+        OnValueChanged.Invoke(Value);
+}
+
+void Dropdown::ClearOptions() {
+    Options.clear();
+    Value = 0;
+    RefreshShownValue();
+}
+
+void Dropdown::AddOptions(const std::vector<std::string>& options) {
+    Options.insert(Options.end(), options.begin(), options.end());
+    RefreshShownValue();
+}
+
+void Dropdown::RefreshShownValue() {
+    if (Text* t = CaptionText.Get())
+        t->SetText(Value >= 0 && Value < static_cast<int>(Options.size()) ? Options[static_cast<size_t>(Value)] : "");
+}
+
+void Dropdown::OnPointerClick(PointerEventData&) {
+    if (!IsActiveAndEnabled() || !IsInteractable())
+        return;
+    if (IsExpanded())
+        Hide();
+    else
+        Show();
+}
+
+void Dropdown::Choose(int index) {
+    Hide();
+    Set(index, true);
+}
+
+void Dropdown::Show() {
+    if (IsExpanded() || !IsActiveAndEnabled())
+        return;
+    RectTransform* self = GetGameObject()->GetRectTransform();
+    Canvas* canvas = nullptr;
+    for (Transform* t = GetTransform(); t; t = t->GetParent())
+        if (Canvas* c = t->GetGameObject()->GetComponent<Canvas>())
+            canvas = c;
+    if (!self || !canvas)
+        return;
+    RectTransform* root = canvas->GetGameObject()->GetRectTransform();
+    if (!root)
+        return;
+
+    // Blocker over the whole canvas, so a click elsewhere closes the list.
+    GameObject* b = GameObject::CreateUI("Blocker", root);
+    RectTransform* brt = b->GetRectTransform();
+    brt->SetPivot({0.5f, 0.5f});
+    brt->SetAnchors({0, 0}, {1, 1});
+    brt->SetOffsets({0, 0}, {0, 0});
+    auto* bimg = b->AddComponent<Image>();
+    bimg->Color = Engine::Color(0, 0, 0, 0);
+    b->AddComponent<DropdownBlocker>()->Owner = Ref<Dropdown>(this);
+    blocker = Ref<GameObject>(b);
+
+    // The list hangs under the drop-down, or above it when it would leave the canvas.
+    Vector3 corners[4];
+    self->GetWorldCorners(corners);
+    const Vector3 lowLeft = root->InverseTransformPoint(corners[0]);
+    const Vector3 upRight = root->InverseTransformPoint(corners[2]);
+    const float width = upRight.x - lowLeft.x;
+    const float height = ItemHeight * static_cast<float>(Options.size());
+    const RectTransform::Rect cr = root->GetRect();
+    const bool below = lowLeft.y - height >= cr.y || upRight.y + height > cr.y + cr.height;
+    GameObject* l = GameObject::CreateUI("Dropdown List", root);
+    RectTransform* lrt = l->GetRectTransform();
+    const Vector2 anchorPoint = cr.Min() + Vector2(0.5f, 0.5f) * cr.Size();
+    lrt->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
+    lrt->SetPivot({0, below ? 1.0f : 0.0f});
+    lrt->SetSizeDelta({width, height});
+    lrt->SetAnchoredPosition(Vector2(lowLeft.x, below ? lowLeft.y : upRight.y) - anchorPoint);
+    l->AddComponent<Image>()->Color = ListColor;
+    list = Ref<GameObject>(l);
+
+    Engine::Font* font = ItemFont.Get();
+    if (!font)
+        if (Text* cap = CaptionText.Get())
+            font = cap->Font.Get();
+    for (size_t i = 0; i < Options.size(); ++i) {
+        GameObject* item = GameObject::CreateUI("Item " + std::to_string(i) + ": " + Options[i], lrt);
+        RectTransform* irt = item->GetRectTransform();
+        irt->SetAnchors({0, 1}, {1, 1});
+        irt->SetPivot({0.5f, 1});
+        irt->SetSizeDelta({0, ItemHeight});
+        irt->SetAnchoredPosition({0, -ItemHeight * static_cast<float>(i)});
+        auto* img = item->AddComponent<Image>();
+        img->Color = static_cast<int>(i) == Value ? SelectedItemColor : ItemColor;
+        auto* di = item->AddComponent<DropdownItem>();
+        di->Index = static_cast<int>(i);
+        di->Owner = Ref<Dropdown>(this);
+        GameObject* label = GameObject::CreateUI("Label", irt);
+        RectTransform* lr = label->GetRectTransform();
+        lr->SetAnchors({0, 0}, {1, 1});
+        lr->SetOffsets({24, 0}, {-24, 0});
+        auto* text = label->AddComponent<Text>();
+        text->Font = Ref<Engine::Font>(font);
+        text->FontSize = ItemFontSize;
+        text->Color = ItemTextColor;
+        text->Alignment = TextAnchor::MiddleLeft;
+        text->HorizontalOverflow = HorizontalWrapMode::Overflow;
+        text->RaycastTarget = false;
+        text->SetText(Options[i]);
+    }
+}
+
+void Dropdown::Hide() {
+    if (GameObject* l = list.Get())
+        Destroy(l);
+    if (GameObject* b = blocker.Get())
+        Destroy(b);
+    list = nullptr;
+    blocker = nullptr;
+}
+
+} // namespace Engine
