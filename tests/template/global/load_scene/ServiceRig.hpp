@@ -1,0 +1,111 @@
+#pragma once
+// Hand-wired global services for the suites of the template's services: a
+// world on a private data folder, and services on one kept-alive object,
+// injected through their registered injection points and started in the
+// order they were added.
+#include "template/kestrin/core/IBean.hpp"
+
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/World.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ServiceTests {
+
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "ff-services-XXXXXX").string();
+        path = mkdtemp(pattern.data());
+    }
+    ~TempDir() {
+        std::error_code ec;
+        std::filesystem::remove_all(path, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    std::filesystem::path path;
+};
+
+inline std::filesystem::path AssetsDir() {
+    if (const char* env = std::getenv("FF_ASSETS"); env && *env)
+        return env;
+    return "assets";
+}
+
+// A headless world whose key-value store lives in `dataDir`.
+class DataWorld {
+public:
+    explicit DataWorld(const std::filesystem::path& dataDir) {
+        Engine::World::Options o;
+        o.assetsDir = AssetsDir();
+        o.dataDir = dataDir;
+        o.seed = 7;
+        world = std::make_unique<Engine::World>(o);
+    }
+    Engine::World& World() { return *world; }
+    void Step(int frames = 1, float dt = 1.0f / 60.0f) {
+        for (int i = 0; i < frames; ++i)
+            world->Frame(dt);
+    }
+    void Reset() { world.reset(); }
+
+private:
+    std::unique_ptr<Engine::World> world;
+};
+
+class ServiceRig {
+public:
+    explicit ServiceRig(const std::string& name = "Services") {
+        root = Engine::GameObject::Create(name);
+        // Inactive until started, as the container keeps its singletons.
+        root->SetActive(false);
+        Engine::DontDestroyOnLoad(root);
+    }
+
+    template <class T> T* Add() {
+        T* c = root->AddComponent<T>();
+        services.push_back(c);
+        return c;
+    }
+
+    // Fills every injection point whose type one of the services has.
+    void Wire() {
+        for (Engine::Component* c : services)
+            for (const Engine::TypeInfo* level = &c->GetType(); level; level = level->BaseClass())
+                for (const Engine::InjectPoint& p : level->OwnInjectPoints()) {
+                    if (p.kind != Engine::InjectKind::Single)
+                        continue;
+                    const Engine::TypeInfo& wanted = *p.valueType();
+                    for (Engine::Component* s : services)
+                        if (s != c && s->Is(wanted)) {
+                            p.setSingle(c->As(*level), s->As(wanted));
+                            break;
+                        }
+                }
+    }
+
+    // Wires, post-resolves in order of addition, then activates.
+    void Start() {
+        Wire();
+        for (Engine::Component* c : services)
+            if (auto* pr = c->As<Quorvane::Template::Kestrin::Core::IPostResolved>())
+                pr->PostResolved();
+        root->SetActive(true);
+    }
+
+    Engine::GameObject* Root() const { return root; }
+
+private:
+    Engine::GameObject* root;
+    std::vector<Engine::Component*> services;
+};
+
+} // namespace ServiceTests
