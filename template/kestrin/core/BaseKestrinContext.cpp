@@ -49,7 +49,7 @@ FF_END
     }
 
     IBean* AsBean(Component * c) {
-        return c ? c->As<IBean>() : nullptr;
+        return static_cast<IBean*>(ComponentAs(c, IBean::StaticType()));
     }
 
     void* ValueFor(IBean * bean, const TypeInfo& valueType) {
@@ -515,7 +515,7 @@ void BaseKestrinContext::PostResolve(const std::vector<IBean*>& beans) {
 
     auto call = [&](const std::vector<size_t>& wave) {
         for (size_t i : wave)
-            if (auto* p = items[i].component->As<IPostResolved>())
+            if (auto* p = Lifecycle<IPostResolved>(items[i].bean))
                 p->PostResolved();
     };
 
@@ -773,7 +773,7 @@ IBean* BaseKestrinContext::GetFromPool(const TypeInfo& type, const std::string& 
     for (Component* c : beans)
         InjectBeanFields(AsBean(c));
     for (Component* c : beans)
-        if (auto* p = c->As<IPostResolved>())
+        if (auto* p = static_cast<IPostResolved*>(ComponentAs(c, IPostResolved::StaticType())))
             p->PostResolved();
 
     ++itemInUseCount;
@@ -832,7 +832,7 @@ bool BaseKestrinContext::ReturnBean(GameObject* pooledObject) {
     std::vector<Component*> beans;
     CollectPooledBeans(*config, pooledObject, beans);
     for (Component* c : beans)
-        if (auto* p = c->As<IPreReturned>())
+        if (auto* p = static_cast<IPreReturned*>(ComponentAs(c, IPreReturned::StaticType())))
             p->PreReturned();
 
     ReturnSlaveBeans(pooledObject);

@@ -21,6 +21,11 @@ namespace Quorvane::Template::Kestrin::Core {
 
 // The engine component a bean is (every bean of this system is one); none for none.
 Engine::Component* ComponentOf(IBean* bean);
+// The bean as a pointer of `target` (a class or interface of the registry); none
+// for none and for a bean that is not a `target`.
+void* BeanAs(IBean* bean, const Engine::TypeInfo& target);
+// The same for an engine component.
+void* ComponentAs(Engine::Component* component, const Engine::TypeInfo& target);
 
 class KestrinContext : public virtual IBean {
     FF_INTERFACE(KestrinContext)
@@ -35,8 +40,7 @@ public:
         if constexpr (std::is_same_v<T, IBean>) {
             return input;
         } else {
-            Engine::Component* c = ComponentOf(input);
-            T* t = c ? c->template As<T>() : nullptr;
+            T* t = static_cast<T*>(BeanAs(input, T::StaticType()));
             if (!t)
                 throw std::bad_cast();
             return t;

@@ -1,0 +1,269 @@
+// Figures of the Kestrin container:
+//   container_startup_ratio   start-up of a context with 10,000 singleton beans (injected fields,
+//                             explicit dependencies, independent beans) against making the same
+//                             objects and wiring them by hand with plain pointers
+//   container_growth_10x      context start-up time for 10,000 beans over that for 1,000
+//   getbean_ns                nanoseconds per GetBean<T> on that context
+//   prototype_take_return_ns  nanoseconds per take and return of a prototype with 5 beans,
+//                             each with 2 injected fields
+#include "template/kestrin/core/SceneContext.hpp"
+
+#include "engine/core/Behaviour.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/World.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
+namespace Bench {
+
+using namespace Quorvane::Template::Kestrin::Core;
+using Clock = std::chrono::steady_clock;
+
+int64_t sink = 0;
+
+class IStore : public virtual IBean {
+    FF_INTERFACE(IStore)
+public:
+    virtual int Read() const = 0;
+};
+class IClock : public virtual IBean {
+    FF_INTERFACE(IClock)
+public:
+    virtual int Now() const = 0;
+};
+
+// Services: no dependencies, first wave.
+class Store : public Engine::Behaviour, public IStore, public IPostResolved {
+    FF_OBJECT(Store)
+public:
+    int value = 1;
+    int Read() const override { return value; }
+    void PostResolved() override { sink += value; }
+};
+class TickClock : public Engine::Behaviour, public IClock, public IPostResolved {
+    FF_OBJECT(TickClock)
+public:
+    int Now() const override { return 2; }
+    void PostResolved() override { sink += 2; }
+};
+// Independent beans.
+class Loner : public Engine::Behaviour, public IPostResolved {
+    FF_OBJECT(Loner)
+public:
+    void PostResolved() override { sink += 3; }
+};
+// Beans ordered by their injected fields.
+class Reader : public Engine::Behaviour, public IPostResolved {
+    FF_OBJECT(Reader)
+public:
+    IStore* store = nullptr;
+    IClock* clock = nullptr;
+    void PostResolved() override { sink += store->Read() + clock->Now(); }
+};
+// Beans ordered explicitly.
+class Starter : public Engine::Behaviour, public IPostResolved {
+    FF_OBJECT(Starter)
+public:
+    IStore* store = nullptr;
+    void PostResolved() override { sink += store->Read(); }
+};
+// Prototype parts: two injected fields each.
+class Part : public Engine::Behaviour, public IPostResolved, public IPreReturned {
+    FF_OBJECT(Part)
+public:
+    IStore* store = nullptr;
+    IClock* clock = nullptr;
+    void PostResolved() override { sink += store->Read(); }
+    void PreReturned() override { sink += clock->Now(); }
+};
+
+// clang-format off
+FF_INTERFACE_TYPE(IStore, "Bench.IStore").Extends<IBean>() FF_END
+FF_INTERFACE_TYPE(IClock, "Bench.IClock").Extends<IBean>() FF_END
+FF_TYPE(Store, "Bench.Store", Engine::Behaviour).Implements<IStore, IPostResolved>() FF_END
+FF_TYPE(TickClock, "Bench.TickClock", Engine::Behaviour).Implements<IClock, IPostResolved>() FF_END
+FF_TYPE(Loner, "Bench.Loner", Engine::Behaviour).Implements<IPostResolved>() FF_END
+FF_TYPE(Reader, "Bench.Reader", Engine::Behaviour)
+    .Implements<IPostResolved>()
+    .Inject("store", &Reader::store)
+    .Inject("clock", &Reader::clock)
+FF_END
+FF_TYPE(Starter, "Bench.Starter", Engine::Behaviour)
+    .Implements<IPostResolved>()
+    .PostResolveDependency<IStore>()
+    .Inject("store", &Starter::store)
+FF_END
+FF_TYPE(Part, "Bench.Part", Engine::Behaviour)
+    .Implements<IPostResolved, IPreReturned>()
+    .Inject("store", &Part::store)
+    .Inject("clock", &Part::clock)
+FF_END
+    // clang-format on
+
+    double Seconds(Clock::time_point t0) {
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+std::unique_ptr<Engine::World> NewWorld() {
+    Engine::World::Options o;
+    o.seed = 1;
+    o.logToConsole = false;
+    auto w = std::make_unique<Engine::World>(o);
+    w->LoadSceneFromText("Bench", R"({"objects": []})", Engine::LoadSceneMode::Single);
+    return w;
+}
+
+// The beans of a start-up: services last, so that waiting beans really wait.
+struct Population {
+    std::vector<Engine::GameObject*> objects;
+    std::vector<Reader*> readers;
+    std::vector<Starter*> starters;
+    std::vector<Loner*> loners;
+    Store* store = nullptr;
+    TickClock* clock = nullptr;
+};
+
+template <class T> T* Inactive(Population& p) {
+    Engine::GameObject* go = Engine::GameObject::Create("Bean");
+    go->SetActive(false);
+    p.objects.push_back(go);
+    return go->AddComponent<T>();
+}
+
+Population Populate(int count) {
+    Population p;
+    for (int i = 0; i < count - 2; ++i) {
+        switch (i % 3) {
+        case 0:
+            p.readers.push_back(Inactive<Reader>(p));
+            break;
+        case 1:
+            p.starters.push_back(Inactive<Starter>(p));
+            break;
+        default:
+            p.loners.push_back(Inactive<Loner>(p));
+            break;
+        }
+    }
+    p.store = Inactive<Store>(p);
+    p.clock = Inactive<TickClock>(p);
+    return p;
+}
+
+// A scene context without a global one: the global context would also move every
+// preset object to the kept-alive scene, which measures the engine, not the container.
+SceneContext* StartContext(const Population& p) {
+    Engine::GameObject* go = Engine::GameObject::Create("Context");
+    go->SetActive(false);
+    auto* ctx = go->AddComponent<SceneContext>();
+    ctx->SingletonBeanPresetObjects.assign(p.objects.begin(), p.objects.end());
+    go->SetActive(true);
+    return ctx;
+}
+
+// The same objects wired by hand: services first, then their users, then activation.
+void HandWire(Population& p) {
+    p.store->PostResolved();
+    p.clock->PostResolved();
+    for (Loner* l : p.loners)
+        l->PostResolved();
+    for (Starter* s : p.starters) {
+        s->store = p.store;
+        s->PostResolved();
+    }
+    for (Reader* r : p.readers) {
+        r->store = p.store;
+        r->clock = p.clock;
+        r->PostResolved();
+    }
+    for (Engine::GameObject* g : p.objects)
+        g->SetActive(true);
+}
+
+} // namespace Bench
+
+int main() {
+    using namespace Bench;
+    Engine::Log::SetLevel(Engine::LogLevel::Error);
+    Engine::Log::SetDebugBuild(false);
+    constexpr int kBig = 10000, kSmall = 1000, kRounds = 5;
+
+    // Start-up against hand-wiring, both making their objects; and start-up alone at two sizes.
+    double container = 1e30, hand = 1e30, startBig = 1e30, startSmall = 1e30;
+    for (int round = 0; round < kRounds; ++round) {
+        {
+            auto w = NewWorld();
+            const auto t0 = Clock::now();
+            Population p = Populate(kBig);
+            const auto t1 = Clock::now();
+            StartContext(p);
+            container = std::min(container, Seconds(t0));
+            startBig = std::min(startBig, Seconds(t1));
+        }
+        {
+            auto w = NewWorld();
+            const auto t0 = Clock::now();
+            Population p = Populate(kBig);
+            HandWire(p);
+            hand = std::min(hand, Seconds(t0));
+        }
+        {
+            auto w = NewWorld();
+            Population p = Populate(kSmall);
+            const auto t1 = Clock::now();
+            StartContext(p);
+            startSmall = std::min(startSmall, Seconds(t1));
+        }
+    }
+    std::printf("container_startup_ratio %.3f ratio\n", container / hand);
+    std::printf("container_growth_10x %.3f ratio\n", startBig / startSmall);
+    if (std::getenv("KESTRIN_BENCH_RAW"))
+        std::fprintf(stderr,
+                     "start-up: 10000 beans %.3f ms, 1000 beans %.3f ms; hand %.3f ms, container %.3f ms\n",
+                     startBig * 1e3, startSmall * 1e3, hand * 1e3, container * 1e3);
+
+    {
+        auto w = NewWorld();
+        Population p = Populate(kBig);
+        SceneContext* ctx = StartContext(p);
+        constexpr int kLookups = 1000000;
+        double best = 1e30;
+        for (int round = 0; round < kRounds; ++round) {
+            const auto t0 = Clock::now();
+            for (int i = 0; i < kLookups; ++i)
+                sink += ctx->GetBean<IStore>()->Read();
+            best = std::min(best, Seconds(t0));
+        }
+        std::printf("getbean_ns %.1f ns\n", best * 1e9 / kLookups);
+    }
+
+    {
+        auto w = NewWorld();
+        Population p = Populate(2);
+        SceneContext* ctx = StartContext(p);
+        Engine::GameObject* tmpl = w->CreateTemplateObject("Machine", false);
+        tmpl->SetActive(false);
+        tmpl->AddComponent<Part>();
+        for (int i = 0; i < 4; ++i)
+            Engine::GameObject::Create("Piece", tmpl->GetTransform())->AddComponent<Part>();
+        constexpr int kTakes = 20000;
+        double best = 1e30;
+        for (int round = 0; round < kRounds; ++round) {
+            const auto t0 = Clock::now();
+            for (int i = 0; i < kTakes; ++i) {
+                Part* part = ctx->CreatePrototypeFromPrefab<Part>(tmpl, nullptr,
+                                                                  static_cast<Engine::GameObject*>(nullptr));
+                ctx->ReturnBean(static_cast<IBean*>(part));
+            }
+            best = std::min(best, Seconds(t0));
+        }
+        std::printf("prototype_take_return_ns %.1f ns\n", best * 1e9 / kTakes);
+    }
+    return sink == 42 ? 1 : 0;
+}
