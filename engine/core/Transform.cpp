@@ -293,6 +293,11 @@ void RectTransform::SetRootSize(const Vector2& size) {
     UpdateLayout();
 }
 
+void RectTransform::ClearRootSize() {
+    hasRootSize = false;
+    UpdateLayout();
+}
+
 void RectTransform::GetWorldCorners(Vector3 out[4]) const {
     const Rect r = GetRect();
     const Matrix4& m = LocalToWorldMatrix();

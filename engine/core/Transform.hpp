@@ -131,6 +131,9 @@ public:
     // The size the root rectangle takes when there is no parent rectangle
     // (a canvas sets it to the screen's size in canvas units).
     void SetRootSize(const Vector2& size);
+    // Back to sizing from SizeDelta (a canvas that stopped covering the screen).
+    void ClearRootSize();
+    bool HasRootSize() const { return hasRootSize; }
 
     // This rectangle in its own local space (the pivot at the origin).
     Rect GetRect() const;

@@ -92,11 +92,23 @@ Camera* Canvas::EventCamera() const {
 }
 
 void Canvas::UpdateScreenLayout() {
-    if (RenderMode != RenderMode::ScreenSpaceOverlay || !IsRootCanvas())
-        return;
     RectTransform* rt = GetGameObject()->GetRectTransform();
     if (!rt)
         return;
+    if (RenderMode != RenderMode::ScreenSpaceOverlay || !IsRootCanvas()) {
+        // A canvas switched to world space (or nested) after covering the
+        // screen sizes itself again, from where it was placed.
+        if (screenLayoutApplied) {
+            screenLayoutApplied = false;
+            laidOutScale = -1;
+            laidOutScreen = Vector2(-1);
+            rt->SetLocalPosition(Vector3(0));
+            rt->SetLocalScale(Vector3(1));
+            rt->ClearRootSize();
+        }
+        scaleFactor = 1;
+        return;
+    }
     const Vector2 screen = Screen::Size();
     float scale = 1;
     if (CanvasScaler* s = GetComponent<CanvasScaler>(); s && s->IsEnabled())
@@ -108,6 +120,7 @@ void Canvas::UpdateScreenLayout() {
         return;
     laidOutScreen = screen;
     laidOutScale = scale;
+    screenLayoutApplied = true;
     rt->SetLocalRotation(Quaternion(1, 0, 0, 0));
     rt->SetLocalScale(Vector3(scale, scale, 1));
     rt->SetLocalPosition(Vector3(screen.x * rt->pivot.x, screen.y * rt->pivot.y, 0));

@@ -47,6 +47,7 @@ private:
     float scaleFactor = 1;
     Vector2 laidOutScreen{-1, -1};
     float laidOutScale = -1;
+    bool screenLayoutApplied = false;
     DrawList geometry;
 };
 

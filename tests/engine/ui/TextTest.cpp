@@ -1,0 +1,127 @@
+#include "tests/engine/ui/UiFixture.hpp"
+
+#include "engine/core/Assets.hpp"
+
+#include <gmock/gmock.h>
+
+using namespace Engine;
+using UiTests::UiTest;
+
+namespace {
+
+class TextLayout : public UiTest {
+protected:
+    Text* Label(const std::string& value, Vector2 size, const std::string& font = "DejaVuSans.ttf") {
+        GameObject* canvas = MakeCanvas("Canvas", false);
+        Text* t = MakeRect(canvas, "Label", {0, 0}, size)->AddComponent<Text>();
+        t->Font = Ref<Font>(AssetDatabase::Load<Font>(font));
+        t->FontSize = 20;
+        t->SetText(value);
+        return t;
+    }
+    static std::vector<std::u32string> Lines(const Text& t) {
+        std::vector<std::u32string> out;
+        for (auto& l : t.LayoutLines(1))
+            out.push_back(l.chars);
+        return out;
+    }
+};
+
+TEST_F(TextLayout, TheBundledFontsLoadByNameAndHoldTheirScripts) {
+    Font* dejavu = AssetDatabase::Load<Font>("DejaVuSans.ttf");
+    Font* cjk = AssetDatabase::Load<Font>("WenQuanYiMicroHei.ttc");
+    Font* builtIn = Font::Default();
+    ASSERT_TRUE(dejavu && cjk && builtIn);
+    EXPECT_EQ(builtIn, AssetDatabase::Load<Font>("Arial.ttf"));
+    EXPECT_TRUE(dejavu->HasCharacter(U'Ж'));
+    EXPECT_FALSE(dejavu->HasCharacter(U'漢'));
+    for (char32_t c : std::u32string(U"漢語우리말日本語"))
+        EXPECT_TRUE(cjk->HasCharacter(c)) << static_cast<uint32_t>(c);
+    EXPECT_TRUE(builtIn->HasCharacter(U'ç'));
+}
+
+TEST_F(TextLayout, BrokenFontFileFailsWithItsName) {
+    Font f;
+    EXPECT_FALSE(f.LoadMemory({'n', 'o', 't', ' ', 'a', ' ', 'f', 'o', 'n', 't', '!', '!', '!'}, "broken.ttf"));
+    EXPECT_TRUE(tw.Log().ContainsSubstring(LogLevel::Error, "broken.ttf"));
+    EXPECT_FALSE(f.IsLoaded());
+    // A label with an unloadable font draws nothing instead of failing.
+    GameObject* canvas = MakeCanvas();
+    Text* t = MakeRect(canvas, "Label", {0, 0}, {100, 100})->AddComponent<Text>();
+    t->Font = Ref<Font>(&f);
+    t->SetText("abc");
+    EXPECT_EQ(UiSystem::Ensure().BuildGeometry().glyphs, 0);
+    t->Font = nullptr;
+}
+
+TEST_F(TextLayout, NewlinesBreakAndLongLinesWrapAtSpaces) {
+    Text* t = Label("one two three four\nfive", {90, 200});
+    const auto lines = Lines(*t);
+    ASSERT_GE(lines.size(), 3u);
+    EXPECT_EQ(lines.back(), U"five");
+    for (auto& l : t->LayoutLines(1))
+        EXPECT_LE(l.width, 90.01f);
+    // No line starts or ends with the space it broke at.
+    for (auto& l : lines) {
+        ASSERT_FALSE(l.empty());
+        EXPECT_NE(l.front(), U' ');
+        EXPECT_NE(l.back(), U' ');
+    }
+    t->HorizontalOverflow = HorizontalWrapMode::Overflow;
+    EXPECT_EQ(Lines(*t), (std::vector<std::u32string>{U"one two three four", U"five"}));
+}
+
+TEST_F(TextLayout, WordsWithoutSpacesBreakAnywhereAndCjkBreaksBetweenCharacters) {
+    Text* t = Label("aaaaaaaaaaaaaaaaaaaa", {60, 200});
+    auto lines = Lines(*t);
+    EXPECT_GT(lines.size(), 1u);
+    std::u32string joined;
+    for (auto& l : lines)
+        joined += l;
+    EXPECT_EQ(joined, U"aaaaaaaaaaaaaaaaaaaa");
+
+    Text* cjk = Label("漢語漢語漢語漢語", {45, 200}, "WenQuanYiMicroHei.ttc");
+    lines = Lines(*cjk);
+    ASSERT_EQ(lines.size(), 4u);
+    EXPECT_EQ(lines[0], U"漢語");
+}
+
+TEST_F(TextLayout, AlignmentPlacesGlyphsInsideTheRectangle) {
+    struct Case {
+        TextAnchor align;
+        int column; // 0 left, 1 centre, 2 right
+        int row;    // 0 top, 1 middle, 2 bottom
+    } cases[] = {{TextAnchor::UpperLeft, 0, 0},  {TextAnchor::MiddleCenter, 1, 1}, {TextAnchor::LowerRight, 2, 2},
+                 {TextAnchor::UpperRight, 2, 0}, {TextAnchor::LowerLeft, 0, 2}};
+    for (const Case& c : cases) {
+        Text* t = Label("Hi", {300, 200});
+        t->Alignment = c.align;
+        UiSystem::Ensure().BuildGeometry();
+        const DrawList& list = t->GetCanvas()->Geometry();
+        ASSERT_FALSE(list.vertices.empty());
+        float minX = 1e9f, maxX = -1e9f, minY = 1e9f, maxY = -1e9f;
+        for (auto& v : list.vertices) {
+            minX = std::min(minX, v.position.x), maxX = std::max(maxX, v.position.x);
+            minY = std::min(minY, v.position.y), maxY = std::max(maxY, v.position.y);
+        }
+        // The label spans x 120..420, y 380..580 on a 540 x 960 screen.
+        const float cx = (minX + maxX) / 2, cy = (minY + maxY) / 2;
+        EXPECT_GE(minX, 119.0f);
+        EXPECT_LE(maxX, 421.0f);
+        EXPECT_GE(minY, 379.0f);
+        EXPECT_LE(maxY, 581.0f);
+        const float expectX[3] = {135, 270, 405}, expectY[3] = {565, 480, 395};
+        EXPECT_NEAR(cx, expectX[c.column], 20) << static_cast<int>(c.align);
+        EXPECT_NEAR(cy, expectY[c.row], 20) << static_cast<int>(c.align);
+        t->GetCanvas()->GetGameObject()->SetActive(false);
+    }
+}
+
+TEST_F(TextLayout, Utf8DecodingReplacesMalformedBytes) {
+    EXPECT_EQ(DecodeUtf8("Fran\xC3\xA7" "ais"), U"Français");
+    EXPECT_EQ(DecodeUtf8("\xE6\xBC\xA2"), U"漢");
+    EXPECT_EQ(DecodeUtf8("a\xFF" "b"), U"a\uFFFDb");
+    EXPECT_EQ(DecodeUtf8("\xE6\xBC"), U"\uFFFD");
+}
+
+} // namespace
