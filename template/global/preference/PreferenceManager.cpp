@@ -1,0 +1,316 @@
+#include "template/global/preference/PreferenceManager.hpp"
+
+#include "engine/core/Log.hpp"
+#include "engine/core/Time.hpp"
+#include "engine/storage/KeyValueStore.hpp"
+
+#include <exception>
+#include <string>
+
+namespace Quorvane::Template::Global::Preference {
+
+using Common::SlowUpdate::SlowUpdateProc;
+using Json::BoxedValue;
+
+FF_INTERFACE_TYPE(IPreferenceManager, "Quorvane.Template.Global.Preference.IPreferenceManager")
+    .Extends<Kestrin::Core::IBean>()
+FF_END
+
+FF_TYPE(PreferenceManager, "Quorvane.Template.Global.Preference.PreferenceManager", Engine::Behaviour)
+    .Implements<IPreferenceManager, Kestrin::Core::IPostResolved>()
+    .Singleton()
+    .PostResolveDependency<MainThread::IMainThreadExecutor, ISerializationKeyBuilder, Json::IJSONSerializer>()
+    .Inject("serializer", &PreferenceManager::serializer)
+    .Inject("mainThreadExecutor", &PreferenceManager::mainThreadExecutor)
+    .Inject("serializationKeyBuilder", &PreferenceManager::serializationKeyBuilder)
+FF_END
+
+namespace {
+
+std::string Describe(std::exception_ptr failure) {
+    try {
+        std::rethrow_exception(failure);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "unknown exception";
+    }
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Worker
+
+PreferenceManager::WorkingThreadExecuter::WorkingThreadExecuter(MainThread::IMainThreadExecutor* mainThreadExecutor_)
+    : mainThreadExecutor(mainThreadExecutor_), workingThread([this] { Loop(); }) {}
+
+PreferenceManager::WorkingThreadExecuter::~WorkingThreadExecuter() {
+    {
+        std::lock_guard<std::mutex> guard(syncRoot);
+        stopping = true;
+    }
+    workAvailable.notify_all();
+    workingThread.join();
+}
+
+void PreferenceManager::WorkingThreadExecuter::Run(Task action) {
+    if (!action) {
+        Engine::Log::Error("ExternalThreadExecutor: cannot run null action");
+        return;
+    }
+    {
+        std::lock_guard<std::mutex> guard(syncRoot);
+        actions.push_back(std::move(action));
+    }
+    workAvailable.notify_one();
+}
+
+void PreferenceManager::WorkingThreadExecuter::WaitUntilIdle() {
+    std::unique_lock<std::mutex> guard(syncRoot);
+    becameIdle.wait(guard, [this] { return (actions.empty() && !busy) || stopping; });
+}
+
+void PreferenceManager::WorkingThreadExecuter::Loop() {
+    for (;;) {
+        Task task;
+        {
+            std::unique_lock<std::mutex> guard(syncRoot);
+            workAvailable.wait(guard, [this] { return !actions.empty() || stopping; });
+            // Tasks still queued at shutdown are dropped: shutting down follows
+            // the synchronous write of everything pending.
+            if (stopping)
+                return;
+            task = std::move(actions.front());
+            actions.pop_front();
+            busy = true;
+        }
+        std::exception_ptr failure;
+        try {
+            task();
+        } catch (...) {
+            failure = std::current_exception();
+        }
+        if (failure && mainThreadExecutor) {
+            std::string message = Describe(failure);
+            mainThreadExecutor->Run([message] {
+                Engine::Log::Error("PreferenceManager: background serialization failed: {0}", message);
+            });
+        }
+        {
+            std::lock_guard<std::mutex> guard(syncRoot);
+            busy = false;
+        }
+        becameIdle.notify_all();
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Store
+
+PreferenceManager::PreferenceManager() : alive(std::make_shared<PreferenceManager*>(this)) { cachedKeys.reserve(200); }
+
+PreferenceManager::~PreferenceManager() { workingThreadExecuter.reset(); }
+
+std::string PreferenceManager::Prefix() const {
+    return serializationKeyBuilder ? serializationKeyBuilder->BuildKey("") : std::string{};
+}
+
+std::string PreferenceManager::KeyListEntry() const {
+    return serializationKeyBuilder ? serializationKeyBuilder->BuildKey(serializationKeyBuilder->GetSerializationPostfix())
+                                   : std::string{};
+}
+
+void PreferenceManager::PostResolved() {
+    forceSave = false;
+    workingThreadExecuter = std::make_unique<WorkingThreadExecuter>(mainThreadExecutor);
+    PullKeys();
+    PullPrefs();
+    serializationKeysUpdateProc =
+        std::make_unique<SlowUpdateProc>([this] { PushDataParallelKeys(); }, SerializationCountdown);
+    serializationPrefsUpdateProc = std::make_unique<SlowUpdateProc>([this] { PushDataParallelPrefs(); },
+                                                                    SerializationCountdown + SerializationCallBias);
+}
+
+void PreferenceManager::PullKeys() {
+    const std::string entry = KeyListEntry();
+    const std::string text = Engine::KeyValueStore::Get().GetString(entry);
+    if (text.empty())
+        return;
+    std::optional<Json::StringList> keys;
+    try {
+        keys = serializer->Deserialize<Json::StringList>(text);
+    } catch (const std::exception& e) {
+        // The values stay in the store; the unreadable list is kept beside
+        // them, since the next key-list write replaces the entry.
+        const std::string kept = entry + ".unreadable";
+        Engine::Log::Error("PreferenceManager: Can't load the key list with key {0}, starting without stored keys "
+                           "(its text is kept under {1}): {2}",
+                           entry, kept, e.what());
+        Engine::KeyValueStore::Get().SetString(kept, text);
+        return;
+    }
+    if (!keys)
+        return;
+    for (const std::string& key : *keys)
+        if (cache.emplace(key, BoxedValue{}).second)
+            cacheOrder.push_back(key);
+}
+
+void PreferenceManager::PullPrefs() {
+    const std::vector<std::string> keys = cacheOrder;
+    for (const std::string& key : keys)
+        cache[key] = PullObject(key);
+}
+
+BoxedValue PreferenceManager::PullObject(const std::string& key) {
+    const std::string entry = Prefix() + key;
+    const std::string text = Engine::KeyValueStore::Get().GetString(entry);
+    if (text.empty())
+        return {};
+    try {
+        return serializer->Deserialize(text);
+    } catch (const std::exception& e) {
+        Engine::Log::Error("PreferenceManager: Can't load value with key {0}", entry);
+        Engine::Log::Error("PreferenceManager throws: {0}", e.what());
+        return {};
+    }
+}
+
+void PreferenceManager::SaveBoxed(const std::string& key, const BoxedValue& value) {
+    auto [it, added] = cache.insert_or_assign(key, value);
+    if (added)
+        cacheOrder.push_back(key);
+    changes.insert_or_assign(key, value);
+}
+
+BoxedValue PreferenceManager::LoadBoxed(const std::string& key, const BoxedValue& defaultValue) {
+    auto it = cache.find(key);
+    if (it != cache.end()) {
+        const BoxedValue& cached = it->second;
+        if (!Json::IsNull(defaultValue)) {
+            if (cached.index() != defaultValue.index()) {
+                Engine::Log::Error("Type of loaded value is not the same as default at key : " + key);
+                return defaultValue;
+            }
+            return cached;
+        }
+        if (!Json::IsNull(cached))
+            return cached;
+    }
+    SaveBoxed(key, defaultValue);
+    return defaultValue;
+}
+
+void PreferenceManager::Update() {
+    if (!serializationKeysUpdateProc)
+        return;
+    if (forceSave) {
+        forceSave = false;
+        Engine::KeyValueStore::Get().Flush();
+        return;
+    }
+    const float delta = Engine::Time::DeltaTime();
+    serializationKeysUpdateProc->ProceedOnFixedUpdate(delta);
+    serializationPrefsUpdateProc->ProceedOnFixedUpdate(delta);
+}
+
+void PreferenceManager::PushDataParallelKeys() {
+    cachedKeys = cacheOrder;
+    Json::IJSONSerializer* s = serializer;
+    MainThread::IMainThreadExecutor* executor = mainThreadExecutor;
+    std::weak_ptr<PreferenceManager*> self = alive;
+    workingThreadExecuter->Run([snapshot = cachedKeys, entry = KeyListEntry(), epoch = immediateWrites, s, executor,
+                                self]() mutable {
+        std::string text = s->Serialize(Json::Box(snapshot));
+        executor->RunGlobal([self, entry = std::move(entry), text = std::move(text), epoch] {
+            const auto owner = self.lock();
+            if (!owner || (*owner)->immediateWrites != epoch)
+                return;
+            Engine::KeyValueStore& kv = Engine::KeyValueStore::Get();
+            kv.SetString(entry, text);
+            kv.Flush();
+        });
+    });
+}
+
+PreferenceManager::EntryList PreferenceManager::SerializePrefs(const Json::IJSONSerializer& s,
+                                                               const std::string& prefix, const ValueMap& batch) {
+    EntryList out;
+    out.reserve(batch.size());
+    for (const auto& [key, value] : batch)
+        out.emplace_back(prefix + key, s.Serialize(value));
+    return out;
+}
+
+void PreferenceManager::PushDataParallelPrefs() {
+    ValueMap batch = changes; // DuplicateChanges
+    Json::IJSONSerializer* s = serializer;
+    MainThread::IMainThreadExecutor* executor = mainThreadExecutor;
+    std::weak_ptr<PreferenceManager*> self = alive;
+    workingThreadExecuter->Run([batch = std::move(batch), prefix = Prefix(), epoch = immediateWrites, s, executor,
+                                self]() mutable {
+        EntryList entries = SerializePrefs(*s, prefix, batch);
+        executor->RunGlobal([self, batch = std::move(batch), entries = std::move(entries), epoch] {
+            const auto owner = self.lock();
+            if (!owner || (*owner)->immediateWrites != epoch)
+                return;
+            PreferenceManager& pm = **owner;
+            Engine::KeyValueStore& kv = Engine::KeyValueStore::Get();
+            for (const auto& [entry, text] : entries)
+                kv.SetString(entry, text);
+            kv.Flush();
+            // A key changed again since the batch was taken stays pending.
+            for (const auto& [key, value] : batch) {
+                auto it = pm.changes.find(key);
+                if (it != pm.changes.end() && it->second == value)
+                    pm.changes.erase(it);
+            }
+        });
+    });
+}
+
+void PreferenceManager::SerializeKeysInstantly() {
+    ++immediateWrites;
+    Engine::KeyValueStore& kv = Engine::KeyValueStore::Get();
+    kv.SetString(KeyListEntry(), serializer->Serialize(Json::Box(cacheOrder)));
+    kv.Flush();
+}
+
+void PreferenceManager::SerializePrefsInstantly() {
+    ++immediateWrites;
+    Engine::KeyValueStore& kv = Engine::KeyValueStore::Get();
+    for (const auto& [entry, text] : SerializePrefs(*serializer, Prefix(), changes))
+        kv.SetString(entry, text);
+    kv.Flush();
+    changes.clear();
+}
+
+void PreferenceManager::ForceSaving() {
+    if (!serializationKeysUpdateProc)
+        return;
+    // Called from the engine's pause and quit notifications: a failure is
+    // reported, and whatever was not written stays pending.
+    try {
+        SerializeKeysInstantly();
+        SerializePrefsInstantly();
+    } catch (const std::exception& e) {
+        Engine::Log::Error("PreferenceManager: saving failed: {0}", e.what());
+    }
+    forceSave = false;
+    Engine::KeyValueStore::Get().Flush();
+}
+
+void PreferenceManager::EmergencySave() {
+    SerializeKeysInstantly();
+    SerializePrefsInstantly();
+    forceSave = true;
+}
+
+void PreferenceManager::OnApplicationPause(bool) { ForceSaving(); }
+
+void PreferenceManager::OnApplicationQuit() { ForceSaving(); }
+
+void PreferenceManager::OnDestroy() { workingThreadExecuter.reset(); }
+
+} // namespace Quorvane::Template::Global::Preference
