@@ -1,0 +1,103 @@
+#include "engine/core/Assets.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/physics/Collider.hpp"
+#include "engine/physics/Joint.hpp"
+#include "engine/render/Mesh.hpp"
+#include "engine/physics/Physics.hpp"
+#include "engine/physics/Rigidbody.hpp"
+#include "engine/render/Camera.hpp"
+#include "engine/render/Texture.hpp"
+#include "game/DynamicCloud.hpp"
+#include "game/Obstacle.hpp"
+#include "game/ObstacleManager.hpp"
+#include "game/SceneryPreview.hpp"
+#include "tests/support/TestWorld.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+using namespace Engine;
+
+namespace {
+
+class SceneryFileTest : public Testing::WorldTest {};
+
+TEST_F(SceneryFileTest, ObstacleTemplatesCarryMeshCollidersAndTheCoinItsLayer) {
+    for (const char* name : {"Crate", "Barrel", "Tyre", "Anvil", "Coin"}) {
+        SCOPED_TRACE(name);
+        GameObject* t = AssetDatabase::LoadTemplate(name);
+        ASSERT_NE(t, nullptr);
+        auto* mc = t->GetComponent<MeshCollider>();
+        ASSERT_NE(mc, nullptr);
+        ASSERT_NE(mc->SharedMesh(), nullptr);
+        EXPECT_GE(mc->SharedMesh()->positions.size(), 8u);
+        EXPECT_EQ(t->GetLayer(), std::string(name) == "Coin" ? Physics::CoinLayer : 0);
+    }
+    GameObject* plane = AssetDatabase::LoadTemplate("Airplane");
+    ASSERT_NE(plane, nullptr);
+    ASSERT_NE(plane->GetTransform()->Find("Stern"), nullptr);
+    // The passenger is a ten-bone ragdoll.
+    GameObject* passenger = AssetDatabase::LoadTemplate("Passenger");
+    ASSERT_NE(passenger, nullptr);
+    EXPECT_EQ(passenger->GetComponentsInChildren<Rigidbody>(true).size(), 10u);
+    EXPECT_EQ(passenger->GetComponentsInChildren<CharacterJoint>(true).size(), 9u);
+}
+
+TEST_F(SceneryFileTest, GeneratedCloudTexturesAreSoftEdged) {
+    for (const char* name : {"cloud_puff", "cloud_wide", "cloud_small"}) {
+        SCOPED_TRACE(name);
+        auto* tex = AssetDatabase::Load<Texture>(name);
+        ASSERT_NE(tex, nullptr);
+        EXPECT_EQ(tex->GetPixel(0, 0).a, 0.0f);
+        EXPECT_GT(tex->GetPixel(tex->Width() / 2, tex->Height() / 2).a, 0.5f);
+    }
+}
+
+TEST_F(SceneryFileTest, SceneryPlaysTheLevelStart) {
+    ASSERT_TRUE(tw.LoadScene("Scenery"));
+    GameObject* stern = tw.Find("AirPlane/Stern");
+    ASSERT_NE(stern, nullptr);
+    Ref<GameObject> menuPlane(tw.Find("AirPlaneInMenu"));
+    Ref<GameObject> man(tw.Find("ManInMenu"));
+    GameObject* girl = tw.Find("Girl");
+    ASSERT_TRUE(menuPlane && man && girl);
+    EXPECT_FALSE(girl->IsActiveSelf());
+    auto* zone = Game::ObstacleManager::Instance.Get();
+    ASSERT_NE(zone, nullptr);
+
+    tw.Advance(2);
+    EXPECT_FALSE(menuPlane);
+    EXPECT_FALSE(man);
+    EXPECT_NEAR(zone->WorldGameZone.Min().x, -2.1f, 1e-3f);
+    EXPECT_NEAR(zone->WorldGameZone.Max().y, 5.0f, 1e-3f);
+
+    tw.Advance(10);
+    // The tail came off at the start of throwing and fell away.
+    EXPECT_EQ(stern->GetTransform()->GetParent(), nullptr);
+    EXPECT_NE(stern->GetComponent<Rigidbody>(), nullptr);
+    EXPECT_LT(stern->GetTransform()->GetPosition().y, -20.0f);
+    EXPECT_TRUE(girl->IsActiveSelf());
+    // The girl hangs on her spring near the control point.
+    EXPECT_LT(glm::distance(girl->GetTransform()->GetPosition(), tw.Find("ControlPoint")->GetTransform()->GetPosition()),
+              1.5f);
+    int thrown = 0;
+    for (GameObject* r : World::Get().GetActiveScene().GetRootGameObjects())
+        if (r->GetComponent<Game::Obstacle>()) {
+            ++thrown;
+            if (std::getenv("FF_SCENERY_DUMP"))
+                std::printf("%s %.1f %.1f %.1f\n", r->GetName().c_str(), r->GetTransform()->GetPosition().x,
+                            r->GetTransform()->GetPosition().y, r->GetTransform()->GetPosition().z);
+        }
+    EXPECT_GE(thrown, 1);
+    // Camera at its game pose.
+    auto* cam = Camera::Main();
+    ASSERT_NE(cam, nullptr);
+    const Quaternion goal = tw.Find("GamePosition")->GetTransform()->GetRotation();
+    EXPECT_GT(std::abs(glm::dot(cam->GetTransform()->GetRotation(), goal)), 0.999f);
+    for (const char* column : {"CloudsA", "CloudsB", "CloudsC", "CloudsD"})
+        EXPECT_EQ(tw.Find(column)->GetComponent<Game::DynamicCloud>()->Clouds().size(), 6u) << column;
+    EXPECT_TRUE(tw.Log().Messages(LogLevel::Error).empty());
+}
+
+} // namespace
