@@ -76,6 +76,15 @@ FF_TYPE(HelperWithList, "KestrinTests.HelperWithList", void)
     .Implements<ISubBean>()
     .Inject("all", &HelperWithList::all, Visibility::Public)
 FF_END
+
+FF_INTERFACE_TYPE(IProto, "KestrinTests.IProto").Extends<IBean>() FF_END
+FF_TYPE(ProtoBean, "KestrinTests.ProtoBean", Engine::Behaviour)
+    .Implements<IProto, IPostResolved, IPreReturned>()
+    .Inject("a", &ProtoBean::a, Visibility::Public)
+FF_END
+FF_TYPE(ProtoLeaf, "KestrinTests.ProtoLeaf", ProtoBean) FF_END
+FF_TYPE(OtherProto, "KestrinTests.OtherProto", Engine::Behaviour).Implements<IProto>() FF_END
+FF_TYPE(Watcher, "KestrinTests.Watcher", Engine::Behaviour).Implements<IKnowALoss>() FF_END
 // clang-format on
 
 } // namespace KestrinTests

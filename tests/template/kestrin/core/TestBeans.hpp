@@ -227,4 +227,44 @@ public:
     std::list<IServiceA*> all;
 };
 
+// ---- prototypes
+class IProto : public virtual IBean {
+    FF_INTERFACE(IProto)
+};
+// Writes "post:<name>" when taken, "pre:<name>" before its return and "off:<name>" when its object goes off.
+class ProtoBean : public Engine::Behaviour, public IProto, public IPostResolved, public IPreReturned {
+    FF_OBJECT(ProtoBean)
+public:
+    IServiceA* a = nullptr;
+    int taken = 0;
+    void PostResolved() override {
+        ++taken;
+        Journal::Add("post:" + GetName());
+    }
+    void PreReturned() override { Journal::Add("pre:" + GetName()); }
+    // A before-return callback with a stable identity.
+    void OnReturn(Engine::GameObject* pooled, IBean*) {
+        Journal::Add("cb:" + GetName() + ":" + pooled->GetName());
+    }
+
+protected:
+    void OnDisable() override { Journal::Add("off:" + GetName()); }
+};
+class ProtoLeaf : public ProtoBean {
+    FF_OBJECT(ProtoLeaf)
+};
+// A second implementation of IProto on the same template.
+class OtherProto : public Engine::Behaviour, public IProto {
+    FF_OBJECT(OtherProto)
+};
+class Watcher : public Engine::Behaviour, public IKnowALoss {
+    FF_OBJECT(Watcher)
+public:
+    std::vector<std::pair<Engine::GameObject*, IBean*>> losses;
+    void KnowALoss(Engine::GameObject* returned, IBean* lossBean) override {
+        losses.emplace_back(returned, lossBean);
+        Journal::Add("loss:" + GetName() + ":" + returned->GetName());
+    }
+};
+
 } // namespace KestrinTests
