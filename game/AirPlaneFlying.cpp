@@ -6,7 +6,9 @@
 
 namespace Game {
 
-void AirPlaneFlying::Start() { rigidbody = Engine::Ref<Engine::Rigidbody>(GetComponent<Engine::Rigidbody>()); }
+void AirPlaneFlying::Start() {
+    rigidbody = Engine::Ref<Engine::Rigidbody>(GetComponent<Engine::Rigidbody>());
+}
 
 void AirPlaneFlying::FixedUpdate() {
     if (Engine::Rigidbody* rb = rigidbody.Get()) {
@@ -34,5 +36,4 @@ void AirPlaneFlying::Crash() {
 
 FF_TYPE(Game::AirPlaneFlying, "Game.AirPlaneFlying", Engine::Behaviour)
     .Field("Stern", &Game::AirPlaneFlying::Stern)
-    .Field("Girl", &Game::AirPlaneFlying::Girl)
-FF_END
+    .Field("Girl", &Game::AirPlaneFlying::Girl) FF_END

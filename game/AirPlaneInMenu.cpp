@@ -39,5 +39,4 @@ void AirPlaneInMenu::Crash() {
 
 FF_TYPE(Game::AirPlaneInMenu, "Game.AirPlaneInMenu", Engine::Behaviour)
     .Field("SpringPoint", &Game::AirPlaneInMenu::SpringPoint)
-    .Field("ManInMenu", &Game::AirPlaneInMenu::ManInMenu)
-FF_END
+    .Field("ManInMenu", &Game::AirPlaneInMenu::ManInMenu) FF_END

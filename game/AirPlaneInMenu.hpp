@@ -1,8 +1,8 @@
 #pragma once
 #include "engine/core/Behaviour.hpp"
 #include "engine/core/GameObject.hpp"
-#include "engine/physics/Rigidbody.hpp"
 #include "engine/core/Transform.hpp"
+#include "engine/physics/Rigidbody.hpp"
 
 namespace Engine {
 class Rigidbody;

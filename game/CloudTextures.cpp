@@ -68,7 +68,8 @@ std::unique_ptr<Engine::Texture> Paint(const CloudStyle& style) {
                 }
             }
             // Cut the bottom softly so the heap sits on a flat base.
-            cover *= std::clamp((floor - static_cast<float>(y)) / (static_cast<float>(h) * 0.06f), 0.0f, 1.0f);
+            cover *=
+                std::clamp((floor - static_cast<float>(y)) / (static_cast<float>(h) * 0.06f), 0.0f, 1.0f);
             const float shade = 0.80f + 0.20f * top;
             uint8_t* o = &px[static_cast<size_t>((y * w + x) * 4)];
             o[0] = static_cast<uint8_t>(255.0f * std::min(1.0f, shade * 0.97f + 0.03f));

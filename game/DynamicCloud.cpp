@@ -17,7 +17,8 @@ void DynamicCloud::Start() {
     distBetweenTopAndBottom = d;
     const Engine::Quaternion rotation = cloud->GetTransform()->GetRotation();
     for (int i = 0; i < CloudCount; ++i) {
-        const Engine::Vector3 at = bottom->GetPosition() + Engine::Vector3(0, 1, 0) * interSpaceCloud * static_cast<float>(i);
+        const Engine::Vector3 at =
+            bottom->GetPosition() + Engine::Vector3(0, 1, 0) * interSpaceCloud * static_cast<float>(i);
         Engine::SpriteRenderer* clone = Engine::Instantiate(cloud, at, rotation, GetTransform());
         listOfCloud.emplace_back(clone);
     }
@@ -43,7 +44,9 @@ void DynamicCloud::Update() {
     }
 }
 
-void StaticCloud::Start() { currentSpeed = Engine::Random::Range(minSpeed, maxSpeed); }
+void StaticCloud::Start() {
+    currentSpeed = Engine::Random::Range(minSpeed, maxSpeed);
+}
 
 void StaticCloud::Update() {
     Engine::Transform* t = GetTransform();
@@ -64,12 +67,10 @@ FF_TYPE(Game::DynamicCloud, "Game.DynamicCloud", Engine::Behaviour)
     .Field("CloudCount", &Game::DynamicCloud::CloudCount)
     .Field("Speed", &Game::DynamicCloud::Speed)
     .Field("TopPoint", &Game::DynamicCloud::TopPoint)
-    .Field("BottomPoint", &Game::DynamicCloud::BottomPoint)
-FF_END
+    .Field("BottomPoint", &Game::DynamicCloud::BottomPoint) FF_END
 
-FF_TYPE(Game::StaticCloud, "Game.StaticCloud", Engine::Behaviour)
+    FF_TYPE(Game::StaticCloud, "Game.StaticCloud", Engine::Behaviour)
     .Field("maxHight", &Game::StaticCloud::maxHight)
     .Field("minHight", &Game::StaticCloud::minHight)
     .Field("maxSpeed", &Game::StaticCloud::maxSpeed)
-    .Field("minSpeed", &Game::StaticCloud::minSpeed)
-FF_END
+    .Field("minSpeed", &Game::StaticCloud::minSpeed) FF_END

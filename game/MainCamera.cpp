@@ -5,7 +5,9 @@
 
 namespace Game {
 
-void MainCamera::Start() { startPoint = GetTransform()->GetPosition(); }
+void MainCamera::Start() {
+    startPoint = GetTransform()->GetPosition();
+}
 
 void MainCamera::Update() {
     Engine::Transform& t = *GetTransform();
@@ -20,7 +22,9 @@ void MainCamera::Update() {
     t.SetRotation(glm::slerp(t.GetRotation(), goal->GetRotation(), Engine::Clamp01(dt)));
 }
 
-void MainCamera::Fall(float second) { StartCoroutine(FallRoutine(second)); }
+void MainCamera::Fall(float second) {
+    StartCoroutine(FallRoutine(second));
+}
 
 Engine::Routine MainCamera::FallRoutine(float second) {
     Engine::Ref<MainCamera> self(this);
@@ -32,5 +36,4 @@ Engine::Routine MainCamera::FallRoutine(float second) {
 } // namespace Game
 
 FF_TYPE(Game::MainCamera, "Game.MainCamera", Engine::Behaviour)
-    .Field("GamePosition", &Game::MainCamera::GamePosition)
-FF_END
+    .Field("GamePosition", &Game::MainCamera::GamePosition) FF_END

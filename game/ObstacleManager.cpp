@@ -11,7 +11,9 @@ namespace Game {
 
 Engine::Ref<ObstacleManager> ObstacleManager::Instance;
 
-void ObstacleManager::Awake() { Instance = Engine::Ref<ObstacleManager>(this); }
+void ObstacleManager::Awake() {
+    Instance = Engine::Ref<ObstacleManager>(this);
+}
 
 void ObstacleManager::Update() {
     if (isSpawn) {
@@ -51,7 +53,9 @@ void ObstacleManager::Throw() {
     clone->AddComponent<Obstacle>();
 }
 
-void ObstacleManager::DelayStartGame(float sec) { StartCoroutine(DelayStartGameRoutine(sec)); }
+void ObstacleManager::DelayStartGame(float sec) {
+    StartCoroutine(DelayStartGameRoutine(sec));
+}
 
 Engine::Routine ObstacleManager::DelayStartGameRoutine(float sec) {
     Engine::Ref<ObstacleManager> self(this);
@@ -74,5 +78,4 @@ FF_TYPE(Game::ObstacleManager, "Game.ObstacleManager", Engine::Behaviour)
     .Field("Bottom", &Game::ObstacleManager::Bottom)
     .Field("airPlane", &Game::ObstacleManager::airPlane)
     .Field("AllItem", &Game::ObstacleManager::AllItem)
-    .Field("GameZone", &Game::ObstacleManager::GameZone)
-FF_END
+    .Field("GameZone", &Game::ObstacleManager::GameZone) FF_END

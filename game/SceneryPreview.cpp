@@ -6,7 +6,9 @@
 
 namespace Game {
 
-void SceneryPreview::Start() { StartCoroutine(Run()); }
+void SceneryPreview::Start() {
+    StartCoroutine(Run());
+}
 
 Engine::Routine SceneryPreview::Run() {
     co_await Engine::WaitForSeconds{StartAfter};
@@ -24,5 +26,4 @@ Engine::Routine SceneryPreview::Run() {
 FF_TYPE(Game::SceneryPreview, "Game.SceneryPreview", Engine::Behaviour)
     .Field("MainGameCamera", &Game::SceneryPreview::MainGameCamera)
     .Field("airPlaneInMenu", &Game::SceneryPreview::airPlaneInMenu)
-    .Field("StartAfter", &Game::SceneryPreview::StartAfter)
-FF_END
+    .Field("StartAfter", &Game::SceneryPreview::StartAfter) FF_END

@@ -18,6 +18,4 @@ Engine::Vector3 WayLine::GetRandomPoint() const {
 
 } // namespace Game
 
-FF_TYPE(Game::WayLine, "Game.WayLine", Engine::Behaviour)
-    .Field("Lines", &Game::WayLine::Lines)
-FF_END
+FF_TYPE(Game::WayLine, "Game.WayLine", Engine::Behaviour).Field("Lines", &Game::WayLine::Lines) FF_END

@@ -6,8 +6,8 @@
 
 namespace Game {
 
-void Wobble(Engine::Transform& transform, float speed, float& timer, float& changeMoveTime, Engine::Vector3& target,
-            Engine::Vector3& dir, const Engine::Vector3& startPoint) {
+void Wobble(Engine::Transform& transform, float speed, float& timer, float& changeMoveTime,
+            Engine::Vector3& target, Engine::Vector3& dir, const Engine::Vector3& startPoint) {
     const float dt = Engine::Time::DeltaTime();
     timer += dt;
     if (changeMoveTime < timer) {

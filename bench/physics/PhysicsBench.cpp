@@ -74,8 +74,8 @@ double EngineStepSeconds() {
     point->GetTransform()->SetPosition({0, -20, 0});
     auto* pointBody = point->AddComponent<Engine::Rigidbody>();
     pointBody->IsKinematic = true;
-    Engine::GameObject* girl =
-        Engine::Instantiate(Engine::AssetDatabase::LoadTemplate("Passenger"), {0, -20, 0}, Engine::Quaternion(1, 0, 0, 0));
+    Engine::GameObject* girl = Engine::Instantiate(Engine::AssetDatabase::LoadTemplate("Passenger"),
+                                                   {0, -20, 0}, Engine::Quaternion(1, 0, 0, 0));
     auto* spring = girl->AddComponent<Engine::SpringJoint>();
     spring->ConnectedBody = Engine::Ref<Engine::Rigidbody>(pointBody);
     spring->AutoConfigureConnectedAnchor = false;
@@ -86,8 +86,8 @@ double EngineStepSeconds() {
     for (int i = 0; i < 20; ++i)
         world.Frame(kStep);
     if (physics.BodyCount() != kObstacles + 11 || physics.JointCount() != 10) {
-        std::fprintf(stderr, "bench_physics: %zu bodies and %zu joints instead of %d and 10\n", physics.BodyCount(),
-                     physics.JointCount(), kObstacles + 11);
+        std::fprintf(stderr, "bench_physics: %zu bodies and %zu joints instead of %d and 10\n",
+                     physics.BodyCount(), physics.JointCount(), kObstacles + 11);
         std::exit(1);
     }
     // Every frame the scripts move the thrown objects; the timed step takes those
@@ -120,7 +120,8 @@ double BulletStepSeconds() {
         btVector3 inertia(0, 0, 0);
         if (mass > 0)
             shape->calculateLocalInertia(mass, inertia);
-        states.push_back(std::make_unique<btDefaultMotionState>(btTransform(btQuaternion::getIdentity(), at)));
+        states.push_back(
+            std::make_unique<btDefaultMotionState>(btTransform(btQuaternion::getIdentity(), at)));
         btRigidBody::btRigidBodyConstructionInfo info(mass, states.back().get(), shape, inertia);
         bodies.push_back(std::make_unique<btRigidBody>(info));
         btRigidBody* b = bodies.back().get();
@@ -157,7 +158,8 @@ double BulletStepSeconds() {
     btRigidBody* first = nullptr;
     for (int i = 0; i < 10; ++i) {
         shapes.push_back(std::make_unique<btCapsuleShape>(0.1f, 0.3f));
-        btRigidBody* b = addBody(shapes.back().get(), 1, btVector3(0, -20 - 0.5f * static_cast<float>(i), 0), true);
+        btRigidBody* b =
+            addBody(shapes.back().get(), 1, btVector3(0, -20 - 0.5f * static_cast<float>(i), 0), true);
         if (!first)
             first = b;
         if (previous) {
@@ -179,7 +181,8 @@ double BulletStepSeconds() {
             b->setInterpolationWorldTransform(t);
             b->applyTorque(btVector3(0.3f, 0.5f, 0.1f));
         }
-        const btVector3 pull = (btVector3(0, -20, 0) - first->getCenterOfMassPosition()) * 400 - first->getLinearVelocity() * 20;
+        const btVector3 pull =
+            (btVector3(0, -20, 0) - first->getCenterOfMassPosition()) * 400 - first->getLinearVelocity() * 20;
         first->applyCentralForce(pull);
         const auto t0 = Clock::now();
         world.stepSimulation(kStep, 0, kStep);

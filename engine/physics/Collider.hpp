@@ -61,7 +61,7 @@ class CapsuleCollider : public Collider {
 public:
     Vector3 Center{0, 0, 0};
     float Radius = 0.5f;
-    float Height = 2;   // total, caps included
+    float Height = 2; // total, caps included
     int Direction = 1;
 };
 

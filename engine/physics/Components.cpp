@@ -21,30 +21,50 @@ Rigidbody::~Rigidbody() {
             pw->Remove(this);
 }
 
-void Rigidbody::OnEnable() { PhysicsWorld::Get().Add(this); }
+void Rigidbody::OnEnable() {
+    PhysicsWorld::Get().Add(this);
+}
 
 void Rigidbody::OnDisable() {
     if (auto* pw = PhysicsWorld::Find())
         pw->Remove(this);
 }
 
-void Rigidbody::OnDestroy() { OnDisable(); }
+void Rigidbody::OnDestroy() {
+    OnDisable();
+}
 
 void Rigidbody::AddForce(const Vector3& f, ForceMode mode) {
     switch (mode) {
-    case ForceMode::Force: pending.force += f; break;
-    case ForceMode::Acceleration: pending.acceleration += f; break;
-    case ForceMode::Impulse: pending.impulse += f; break;
-    case ForceMode::VelocityChange: pending.velocityChange += f; break;
+    case ForceMode::Force:
+        pending.force += f;
+        break;
+    case ForceMode::Acceleration:
+        pending.acceleration += f;
+        break;
+    case ForceMode::Impulse:
+        pending.impulse += f;
+        break;
+    case ForceMode::VelocityChange:
+        pending.velocityChange += f;
+        break;
     }
 }
 
 void Rigidbody::AddTorque(const Vector3& t, ForceMode mode) {
     switch (mode) {
-    case ForceMode::Force: pending.torque += t; break;
-    case ForceMode::Acceleration: pending.angularAcceleration += t; break;
-    case ForceMode::Impulse: pending.angularImpulse += t; break;
-    case ForceMode::VelocityChange: pending.angularVelocityChange += t; break;
+    case ForceMode::Force:
+        pending.torque += t;
+        break;
+    case ForceMode::Acceleration:
+        pending.angularAcceleration += t;
+        break;
+    case ForceMode::Impulse:
+        pending.angularImpulse += t;
+        break;
+    case ForceMode::VelocityChange:
+        pending.angularVelocityChange += t;
+        break;
     }
 }
 
@@ -109,16 +129,22 @@ void Collider::SetEnabled(bool on) {
         pw->Remove(this);
 }
 
-void Collider::OnEnable() { PhysicsWorld::Get().Add(this); }
+void Collider::OnEnable() {
+    PhysicsWorld::Get().Add(this);
+}
 
 void Collider::OnDisable() {
     if (auto* pw = PhysicsWorld::Find())
         pw->Remove(this);
 }
 
-void Collider::OnDestroy() { OnDisable(); }
+void Collider::OnDestroy() {
+    OnDisable();
+}
 
-Rigidbody* Collider::AttachedRigidbody() const { return entry && entry->body ? entry->body->rb : nullptr; }
+Rigidbody* Collider::AttachedRigidbody() const {
+    return entry && entry->body ? entry->body->rb : nullptr;
+}
 
 Mesh* MeshCollider::SharedMesh() const {
     if (Engine::Mesh* m = Mesh.Get())
@@ -147,21 +173,33 @@ Joint::~Joint() {
         pw->Remove(this);
 }
 
-void Joint::OnEnable() { PhysicsWorld::Get().Add(this); }
+void Joint::OnEnable() {
+    PhysicsWorld::Get().Add(this);
+}
 
 void Joint::OnDisable() {
     if (auto* pw = PhysicsWorld::Find())
         pw->Remove(this);
 }
 
-void Joint::OnDestroy() { OnDisable(); }
+void Joint::OnDestroy() {
+    OnDisable();
+}
 
 // ---- Physics facade
 
-Vector3 Physics::Gravity() { return PhysicsWorld::Get().Gravity(); }
-void Physics::SetGravity(const Vector3& g) { PhysicsWorld::Get().SetGravity(g); }
-void Physics::IgnoreLayerCollision(int a, int b, bool ignore) { PhysicsWorld::Get().IgnoreLayerCollision(a, b, ignore); }
-bool Physics::GetIgnoreLayerCollision(int a, int b) { return !PhysicsWorld::Get().LayersCollide(a, b); }
+Vector3 Physics::Gravity() {
+    return PhysicsWorld::Get().Gravity();
+}
+void Physics::SetGravity(const Vector3& g) {
+    PhysicsWorld::Get().SetGravity(g);
+}
+void Physics::IgnoreLayerCollision(int a, int b, bool ignore) {
+    PhysicsWorld::Get().IgnoreLayerCollision(a, b, ignore);
+}
+bool Physics::GetIgnoreLayerCollision(int a, int b) {
+    return !PhysicsWorld::Get().LayersCollide(a, b);
+}
 
 namespace {
 // The layers the game's physics names, known before any scene file is read.
@@ -183,62 +221,54 @@ FF_TYPE(Engine::Rigidbody, "Engine.Rigidbody", Engine::Component)
     .Field("AngularDrag", &Engine::Rigidbody::AngularDrag)
     .Field("UseGravity", &Engine::Rigidbody::UseGravity)
     .Field("IsKinematic", &Engine::Rigidbody::IsKinematic)
-    .Field("MaxAngularVelocity", &Engine::Rigidbody::MaxAngularVelocity)
-FF_END
+    .Field("MaxAngularVelocity", &Engine::Rigidbody::MaxAngularVelocity) FF_END
 
-FF_TYPE(Engine::Collider, "Engine.Collider", Engine::Component)
-    .Field("IsTrigger", &Engine::Collider::IsTrigger)
-FF_END
+    FF_TYPE(Engine::Collider, "Engine.Collider", Engine::Component)
+    .Field("IsTrigger", &Engine::Collider::IsTrigger) FF_END
 
-FF_TYPE(Engine::BoxCollider, "Engine.BoxCollider", Engine::Collider)
+    FF_TYPE(Engine::BoxCollider, "Engine.BoxCollider", Engine::Collider)
     .Field("Center", &Engine::BoxCollider::Center)
-    .Field("Size", &Engine::BoxCollider::Size)
-FF_END
+    .Field("Size", &Engine::BoxCollider::Size) FF_END
 
-FF_TYPE(Engine::SphereCollider, "Engine.SphereCollider", Engine::Collider)
+    FF_TYPE(Engine::SphereCollider, "Engine.SphereCollider", Engine::Collider)
     .Field("Center", &Engine::SphereCollider::Center)
-    .Field("Radius", &Engine::SphereCollider::Radius)
-FF_END
+    .Field("Radius", &Engine::SphereCollider::Radius) FF_END
 
-FF_TYPE(Engine::CapsuleCollider, "Engine.CapsuleCollider", Engine::Collider)
+    FF_TYPE(Engine::CapsuleCollider, "Engine.CapsuleCollider", Engine::Collider)
     .Field("Center", &Engine::CapsuleCollider::Center)
     .Field("Radius", &Engine::CapsuleCollider::Radius)
     .Field("Height", &Engine::CapsuleCollider::Height)
-    .Field("Direction", &Engine::CapsuleCollider::Direction)
-FF_END
+    .Field("Direction", &Engine::CapsuleCollider::Direction) FF_END
 
-FF_TYPE(Engine::MeshCollider, "Engine.MeshCollider", Engine::Collider)
+    FF_TYPE(Engine::MeshCollider, "Engine.MeshCollider", Engine::Collider)
     .Field("Mesh", &Engine::MeshCollider::Mesh)
-    .Field("Convex", &Engine::MeshCollider::Convex)
-FF_END
+    .Field("Convex", &Engine::MeshCollider::Convex) FF_END
 
-FF_TYPE(Engine::Joint, "Engine.Joint", Engine::Component)
+    FF_TYPE(Engine::Joint, "Engine.Joint", Engine::Component)
     .Field("ConnectedBody", &Engine::Joint::ConnectedBody)
     .Field("Anchor", &Engine::Joint::Anchor)
     .Field("ConnectedAnchor", &Engine::Joint::ConnectedAnchor)
     .Field("AutoConfigureConnectedAnchor", &Engine::Joint::AutoConfigureConnectedAnchor)
-    .Field("Axis", &Engine::Joint::Axis)
-FF_END
+    .Field("Axis", &Engine::Joint::Axis) FF_END
 
-FF_TYPE(Engine::HingeJoint, "Engine.HingeJoint", Engine::Joint)
+    FF_TYPE(Engine::HingeJoint, "Engine.HingeJoint", Engine::Joint)
     .Field("UseLimits", &Engine::HingeJoint::UseLimits)
     .Field("Min", &Engine::HingeJoint::Min)
-    .Field("Max", &Engine::HingeJoint::Max)
-FF_END
+    .Field("Max", &Engine::HingeJoint::Max) FF_END
 
-FF_TYPE(Engine::CharacterJoint, "Engine.CharacterJoint", Engine::Joint)
+    FF_TYPE(Engine::CharacterJoint, "Engine.CharacterJoint", Engine::Joint)
     .Field("SwingAxis", &Engine::CharacterJoint::SwingAxis)
     .Field("LowTwistLimit", &Engine::CharacterJoint::LowTwistLimit)
     .Field("HighTwistLimit", &Engine::CharacterJoint::HighTwistLimit)
     .Field("Swing1Limit", &Engine::CharacterJoint::Swing1Limit)
-    .Field("Swing2Limit", &Engine::CharacterJoint::Swing2Limit)
-FF_END
+    .Field("Swing2Limit", &Engine::CharacterJoint::Swing2Limit) FF_END
 
-FF_TYPE(Engine::SpringJoint, "Engine.SpringJoint", Engine::Joint)
+    FF_TYPE(Engine::SpringJoint, "Engine.SpringJoint", Engine::Joint)
     .Field("Spring", &Engine::SpringJoint::Spring)
     .Field("Damper", &Engine::SpringJoint::Damper)
     .Field("MinDistance", &Engine::SpringJoint::MinDistance)
-    .Field("MaxDistance", &Engine::SpringJoint::MaxDistance)
-FF_END
+    .Field("MaxDistance", &Engine::SpringJoint::MaxDistance) FF_END
 
-bool Engine::Rigidbody::IsSimulated() const { return entry && entry->body && entry->inWorld; }
+    bool Engine::Rigidbody::IsSimulated() const {
+    return entry && entry->body && entry->inWorld;
+}

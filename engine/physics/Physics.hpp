@@ -8,10 +8,10 @@ namespace Engine {
 
 // How AddForce and AddTorque read their vector.
 enum class ForceMode {
-    Force = 0,          // continuous, in newtons (metres for torques: newton metres), uses mass
-    Acceleration = 1,   // continuous, ignores mass
-    Impulse = 2,        // instant, newton seconds, uses mass
-    VelocityChange = 3  // instant, ignores mass
+    Force = 0,         // continuous, in newtons (metres for torques: newton metres), uses mass
+    Acceleration = 1,  // continuous, ignores mass
+    Impulse = 2,       // instant, newton seconds, uses mass
+    VelocityChange = 3 // instant, ignores mass
 };
 
 // Physics settings of the current world: gravity and which layers collide.

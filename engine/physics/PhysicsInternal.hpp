@@ -25,11 +25,11 @@ struct ColliderEntry;
 
 // Stored as the user pointer of every collision object.
 struct Tag {
-    BodyEntry* body = nullptr;          // the body this object is or belongs to
-    ColliderEntry* collider = nullptr;  // set for objects of a single collider
+    BodyEntry* body = nullptr;         // the body this object is or belongs to
+    ColliderEntry* collider = nullptr; // set for objects of a single collider
     int layer = 0;
-    bool isStatic = false;              // no body at all
-    bool noShapes = false;              // a body without colliders takes part in no contact
+    bool isStatic = false; // no body at all
+    bool noShapes = false; // a body without colliders takes part in no contact
 };
 
 // What a collider's shape was built from; a difference means a rebuild.
@@ -49,11 +49,11 @@ struct ColliderEntry {
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btTriangleMesh> triangles;
     ShapeKey key;
-    Vector3 center{0};                 // offset in the object's space, scale applied
+    Vector3 center{0}; // offset in the object's space, scale applied
     bool built = false;
     bool warned = false;
     bool trigger = false;
-    BodyEntry* body = nullptr;          // attached body, none when static
+    BodyEntry* body = nullptr;                 // attached body, none when static
     std::unique_ptr<btCollisionObject> object; // own object (static colliders and triggers)
     bool inWorld = false;
     Tag tag;
@@ -84,14 +84,22 @@ struct JointEntry {
     Joint* joint = nullptr;
     std::unique_ptr<btTypedConstraint> constraint;
     BodyEntry* a = nullptr;
-    BodyEntry* b = nullptr;             // none: the world
+    BodyEntry* b = nullptr; // none: the world
     bool built = false;
     btVector3 localA{0, 0, 0}, localB{0, 0, 0}; // spring anchors (localB in world space without b)
 };
 
-inline btVector3 ToBt(const Vector3& v) { return {v.x, v.y, v.z}; }
-inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
-inline btQuaternion ToBt(const Quaternion& q) { return {q.x, q.y, q.z, q.w}; }
-inline Quaternion FromBt(const btQuaternion& q) { return Quaternion(q.w(), q.x(), q.y(), q.z()); }
+inline btVector3 ToBt(const Vector3& v) {
+    return {v.x, v.y, v.z};
+}
+inline Vector3 FromBt(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion ToBt(const Quaternion& q) {
+    return {q.x, q.y, q.z, q.w};
+}
+inline Quaternion FromBt(const btQuaternion& q) {
+    return Quaternion(q.w(), q.x(), q.y(), q.z());
+}
 
 } // namespace Engine::PhysicsDetail

@@ -23,7 +23,8 @@ namespace Engine {
 using namespace PhysicsDetail;
 
 bool ShapeKey::operator==(const ShapeKey& o) const {
-    if (kind != o.kind || scale != o.scale || mesh != o.mesh || meshVersion != o.meshVersion || dynamic != o.dynamic)
+    if (kind != o.kind || scale != o.scale || mesh != o.mesh || meshVersion != o.meshVersion ||
+        dynamic != o.dynamic)
         return false;
     for (int i = 0; i < 8; ++i)
         if (p[i] != o.p[i])
@@ -35,7 +36,9 @@ namespace {
 
 enum ShapeKind { KindBox = 0, KindSphere = 1, KindCapsule = 2, KindMesh = 3 };
 
-Tag* TagOf(const btCollisionObject* o) { return o ? static_cast<Tag*>(o->getUserPointer()) : nullptr; }
+Tag* TagOf(const btCollisionObject* o) {
+    return o ? static_cast<Tag*>(o->getUserPointer()) : nullptr;
+}
 
 btTransform PoseOf(const Transform* t) {
     return btTransform(ToBt(glm::normalize(t->GetRotation())), ToBt(t->GetPosition()));
@@ -175,7 +178,8 @@ struct PhysicsWorld::Impl {
         const Vector3 s = glm::abs(e.key.scale);
         switch (e.key.kind) {
         case KindBox: {
-            const Vector3 half = glm::max(glm::abs(Vector3(e.key.p[0], e.key.p[1], e.key.p[2])) * s * 0.5f, Vector3(1e-4f));
+            const Vector3 half =
+                glm::max(glm::abs(Vector3(e.key.p[0], e.key.p[1], e.key.p[2])) * s * 0.5f, Vector3(1e-4f));
             e.shape = std::make_unique<btBoxShape>(ToBt(half));
             break;
         }
@@ -203,8 +207,9 @@ struct PhysicsWorld::Impl {
             Mesh* m = mc ? mc->SharedMesh() : nullptr;
             if (!m || m->positions.size() < 4) {
                 if (!e.warned)
-                    Log::Warning("{0}: the mesh collider has no mesh with a volume; it takes part in no contact",
-                                 c->GetGameObject()->GetName());
+                    Log::Warning(
+                        "{0}: the mesh collider has no mesh with a volume; it takes part in no contact",
+                        c->GetGameObject()->GetName());
                 e.warned = true;
                 return false;
             }
@@ -221,7 +226,8 @@ struct PhysicsWorld::Impl {
             } else {
                 if (m->indices.size() < 3) {
                     if (!e.warned)
-                        Log::Warning("{0}: the mesh collider's mesh has no triangles", c->GetGameObject()->GetName());
+                        Log::Warning("{0}: the mesh collider's mesh has no triangles",
+                                     c->GetGameObject()->GetName());
                     e.warned = true;
                     return false;
                 }
@@ -360,7 +366,8 @@ struct PhysicsWorld::Impl {
         const Vector3 anchorWorld = t->TransformPoint(jc->Anchor);
         Vector3 otherWorld = anchorWorld;
         if (!jc->AutoConfigureConnectedAnchor)
-            otherWorld = other ? other->GetTransform()->TransformPoint(jc->ConnectedAnchor) : jc->ConnectedAnchor;
+            otherWorld =
+                other ? other->GetTransform()->TransformPoint(jc->ConnectedAnchor) : jc->ConnectedAnchor;
         const btTransform poseA = a->body->getWorldTransform();
         const btTransform poseB = b ? b->body->getWorldTransform() : btTransform::getIdentity();
         j.localA = poseA.inverse() * ToBt(anchorWorld);
@@ -382,8 +389,8 @@ struct PhysicsWorld::Impl {
         if (auto* hj = jc->As<HingeJoint>()) {
             // The hinge turns about its frames' third axis.
             const btMatrix3x3 basis = Basis(axisWorld, secondWorld);
-            const btMatrix3x3 cols(basis[0][1], basis[0][2], basis[0][0], basis[1][1], basis[1][2], basis[1][0],
-                                   basis[2][1], basis[2][2], basis[2][0]);
+            const btMatrix3x3 cols(basis[0][1], basis[0][2], basis[0][0], basis[1][1], basis[1][2],
+                                   basis[1][0], basis[2][1], basis[2][2], basis[2][0]);
             btTransform frameA(poseA.getBasis().transpose() * cols, j.localA);
             btTransform frameB(poseB.getBasis().transpose() * cols, j.localB);
             auto h = std::make_unique<btHingeConstraint>(*a->body, bodyB, frameA, frameB);
@@ -401,8 +408,8 @@ struct PhysicsWorld::Impl {
             btMatrix3x3 turned = basis * btMatrix3x3(btQuaternion(btVector3(1, 0, 0), -mid));
             btTransform frameB(poseB.getBasis().transpose() * turned, j.localB);
             auto c = std::make_unique<btConeTwistConstraint>(*a->body, bodyB, frameA, frameB);
-            c->setLimit(glm::radians(std::max(cj->Swing2Limit, 0.0f)), glm::radians(std::max(cj->Swing1Limit, 0.0f)),
-                        span);
+            c->setLimit(glm::radians(std::max(cj->Swing2Limit, 0.0f)),
+                        glm::radians(std::max(cj->Swing1Limit, 0.0f)), span);
             j.constraint = std::move(c);
         } else {
             // A plain joint holds the two anchors together.
@@ -454,7 +461,8 @@ struct PhysicsWorld::Impl {
         b.motion = std::make_unique<btDefaultMotionState>(PoseOf(t));
         b.compound = std::make_unique<btCompoundShape>(true, 4);
         b.placeholder = std::make_unique<btSphereShape>(btScalar(0.05));
-        btRigidBody::btRigidBodyConstructionInfo info(1, b.motion.get(), b.placeholder.get(), btVector3(1, 1, 1));
+        btRigidBody::btRigidBodyConstructionInfo info(1, b.motion.get(), b.placeholder.get(),
+                                                      btVector3(1, 1, 1));
         info.m_friction = 0.6f;
         info.m_restitution = 0;
         b.body = std::make_unique<btRigidBody>(info);
@@ -508,7 +516,8 @@ struct PhysicsWorld::Impl {
             b.compound->calculateLocalInertia(mass, inertia);
         b.inertia = inertia;
 
-        int flags = body->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
+        int flags = body->getCollisionFlags() &
+                    ~(btCollisionObject::CF_KINEMATIC_OBJECT | btCollisionObject::CF_STATIC_OBJECT);
         if (rb->IsKinematic) {
             body->setMassProps(0, btVector3(0, 0, 0));
             flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
@@ -585,14 +594,18 @@ PhysicsWorld::~PhysicsWorld() {
             j->joint->entry = nullptr;
 }
 
-PhysicsWorld& PhysicsWorld::Get() { return World::Get().GetOrAddSystem<PhysicsWorld>(); }
+PhysicsWorld& PhysicsWorld::Get() {
+    return World::Get().GetOrAddSystem<PhysicsWorld>();
+}
 
 PhysicsWorld* PhysicsWorld::Find() {
     World* w = World::Current();
     return w ? w->FindSystem<PhysicsWorld>() : nullptr;
 }
 
-void PhysicsWorld::SetGravity(const Vector3& g) { gravity = g; }
+void PhysicsWorld::SetGravity(const Vector3& g) {
+    gravity = g;
+}
 
 void PhysicsWorld::IgnoreLayerCollision(int a, int b, bool ignore) {
     if (a < 0 || a >= 32 || b < 0 || b >= 32)
@@ -616,15 +629,21 @@ bool PhysicsWorld::LayersCollide(int a, int b) const {
     return (matrix[a] >> b) & 1u;
 }
 
-size_t PhysicsWorld::BodyCount() const { return impl->bodies.size(); }
-size_t PhysicsWorld::ColliderCount() const { return impl->colliders.size(); }
+size_t PhysicsWorld::BodyCount() const {
+    return impl->bodies.size();
+}
+size_t PhysicsWorld::ColliderCount() const {
+    return impl->colliders.size();
+}
 size_t PhysicsWorld::JointCount() const {
     size_t n = 0;
     for (auto& j : impl->joints)
         n += j->built ? 1 : 0;
     return n;
 }
-size_t PhysicsWorld::OverlapCount() const { return impl->overlaps.size(); }
+size_t PhysicsWorld::OverlapCount() const {
+    return impl->overlaps.size();
+}
 
 // ---- registration
 
@@ -835,7 +854,8 @@ void PhysicsWorld::OnFixedStep(float dt) {
     for (auto& [depth, b] : moving) {
         (void)depth;
         const btTransform& pose = b->body->getWorldTransform();
-        b->rb->GetTransform()->SetPositionAndRotation(FromBt(pose.getOrigin()), glm::normalize(FromBt(pose.getRotation())));
+        b->rb->GetTransform()->SetPositionAndRotation(FromBt(pose.getOrigin()),
+                                                      glm::normalize(FromBt(pose.getRotation())));
     }
     for (auto& [depth, b] : moving) {
         (void)depth;
@@ -870,7 +890,8 @@ void PhysicsWorld::OnFixedStep(float dt) {
             if (!t->body || t->body->children.empty())
                 return nullptr;
             const auto& ch = t->body->children;
-            return (index >= 0 && static_cast<size_t>(index) < ch.size()) ? ch[static_cast<size_t>(index)] : ch[0];
+            return (index >= 0 && static_cast<size_t>(index) < ch.size()) ? ch[static_cast<size_t>(index)]
+                                                                          : ch[0];
         };
         for (int p = 0; p < man->getNumContacts(); ++p) {
             const btManifoldPoint& pt = man->getContactPoint(p);

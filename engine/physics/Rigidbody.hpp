@@ -20,7 +20,7 @@ public:
 
     // Settings; changes are picked up at the next physics step.
     float Mass = 1;
-    float Drag = 0;          // linear: v /= 1 + dt * Drag each step
+    float Drag = 0; // linear: v /= 1 + dt * Drag each step
     float AngularDrag = 0.05f;
     bool UseGravity = true;
     bool IsKinematic = false;

@@ -1,3 +1,4 @@
+#include "game/Obstacle.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/core/World.hpp"
@@ -6,7 +7,6 @@
 #include "engine/physics/Rigidbody.hpp"
 #include "engine/render/Mesh.hpp"
 #include "game/AirPlaneFlying.hpp"
-#include "game/Obstacle.hpp"
 #include "game/ObstacleManager.hpp"
 #include "game/WayLine.hpp"
 #include "tests/support/TestWorld.hpp"
@@ -221,7 +221,8 @@ TEST_F(ObstacleTest, ThrownObjectsGetLayersBodiesAndConvexColliders) {
         GameObject* from;
         int layer;
     };
-    const Case cases[] = {{crate, Physics::ObstacleLayer}, {coin, Physics::CoinLayer}, {odd, Physics::ObstacleLayer}};
+    const Case cases[] = {
+        {crate, Physics::ObstacleLayer}, {coin, Physics::CoinLayer}, {odd, Physics::ObstacleLayer}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.from->GetName());
         GameObject* o = Throw(c.from, {0, 20, 0});

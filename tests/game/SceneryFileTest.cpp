@@ -2,10 +2,10 @@
 #include "engine/core/GameObject.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/Joint.hpp"
-#include "engine/render/Mesh.hpp"
 #include "engine/physics/Physics.hpp"
 #include "engine/physics/Rigidbody.hpp"
 #include "engine/render/Camera.hpp"
+#include "engine/render/Mesh.hpp"
 #include "engine/render/Texture.hpp"
 #include "game/DynamicCloud.hpp"
 #include "game/Obstacle.hpp"
@@ -79,7 +79,8 @@ TEST_F(SceneryFileTest, SceneryPlaysTheLevelStart) {
     EXPECT_LT(stern->GetTransform()->GetPosition().y, -20.0f);
     EXPECT_TRUE(girl->IsActiveSelf());
     // The girl hangs on her spring near the control point.
-    EXPECT_LT(glm::distance(girl->GetTransform()->GetPosition(), tw.Find("ControlPoint")->GetTransform()->GetPosition()),
+    EXPECT_LT(glm::distance(girl->GetTransform()->GetPosition(),
+                            tw.Find("ControlPoint")->GetTransform()->GetPosition()),
               1.5f);
     int thrown = 0;
     for (GameObject* r : World::Get().GetActiveScene().GetRootGameObjects())

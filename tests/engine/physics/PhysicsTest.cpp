@@ -1,8 +1,8 @@
+#include "engine/physics/Physics.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/Joint.hpp"
-#include "engine/physics/Physics.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 #include "engine/physics/Rigidbody.hpp"
 #include "engine/render/Mesh.hpp"
@@ -440,7 +440,7 @@ TEST_F(PhysicsTest, SceneFileConfiguresBodiesCollidersAndLayers) {
             { "type": "Engine.MeshCollider", "Mesh": "@Box", "Convex": true },
             { "type": "Engine.Rigidbody" } ] }
       ] })",
-                                LoadSceneMode::Single));
+                                 LoadSceneMode::Single));
     GameObject* coin = tw.Find("Coin");
     ASSERT_NE(coin, nullptr);
     EXPECT_EQ(coin->GetLayer(), Physics::CoinLayer);
