@@ -5,10 +5,30 @@
 #include <SDL2/SDL.h>
 #include <epoxy/gl.h>
 
+#include <dlfcn.h>
+#include <link.h>
+
 #include <cstdlib>
 #include <cstring>
 
 namespace Engine {
+
+namespace {
+// Graphics drivers stay mapped until the process ends: unloading them buys
+// nothing, and leak reports about their own allocations can then name them.
+void PinDriverLibraries() {
+    dl_iterate_phdr(
+        [](dl_phdr_info* info, size_t, void*) -> int {
+            const char* n = info->dlpi_name;
+            if (n && *n &&
+                (std::strstr(n, "/dri/") || std::strstr(n, "EGL") || std::strstr(n, "GL") ||
+                 std::strstr(n, "gallium") || std::strstr(n, "LLVM") || std::strstr(n, "glapi")))
+                dlopen(n, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE);
+            return 0;
+        },
+        nullptr);
+}
+} // namespace
 
 bool GraphicsContext::DisplayAvailable() {
     const char* driver = std::getenv("SDL_VIDEODRIVER");
@@ -64,6 +84,7 @@ std::unique_ptr<GraphicsContext> GraphicsContext::Create(const Options& options)
         return nullptr;
     }
     SDL_GL_MakeCurrent(g->window, g->context);
+    PinDriverLibraries();
     SDL_GL_SetSwapInterval(options.vsync && g->visible ? 1 : 0);
     const GLubyte* r = glGetString(GL_RENDERER);
     g->rendererName = r ? reinterpret_cast<const char*>(r) : "";

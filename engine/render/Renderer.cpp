@@ -957,17 +957,32 @@ void RenderSystem::Detach() {
     context = nullptr;
 }
 
-void RenderSystem::AddHook(RenderHook* hook) {
-    if (std::find(hooks.begin(), hooks.end(), hook) == hooks.end())
-        hooks.push_back(hook);
+namespace {
+std::vector<RenderHook*>& AllHooks() {
+    static std::vector<RenderHook*> hooks;
+    return hooks;
+}
+} // namespace
+
+RenderHook::RenderHook() : owner(World::Current()) { AllHooks().push_back(this); }
+
+RenderHook::~RenderHook() {
+    auto& v = AllHooks();
+    v.erase(std::remove(v.begin(), v.end(), this), v.end());
 }
 
-void RenderSystem::RemoveHook(RenderHook* hook) { hooks.erase(std::remove(hooks.begin(), hooks.end(), hook), hooks.end()); }
+std::vector<RenderHook*> RenderHook::HooksOf(const World* world) {
+    std::vector<RenderHook*> out;
+    for (RenderHook* h : AllHooks())
+        if (h->owner == world)
+            out.push_back(h);
+    return out;
+}
 
 void RenderSystem::OnRender() {
     if (!renderer)
         return;
-    renderer->RenderFrame(Screen::Width(), Screen::Height(), hooks);
+    renderer->RenderFrame(Screen::Width(), Screen::Height(), RenderHook::HooksOf(World::Current()));
     renderer->Present();
 }
 

@@ -17,10 +17,18 @@ class Mesh;
 class Renderer;
 class Texture;
 
-// Something that draws with the renderer besides the 3D scene: the UI.
+// Something that draws with the renderer besides the 3D scene: the UI. A
+// hook belongs to the world that was current when it was made and is drawn by
+// that world's renderer for as long as it lives.
 class RenderHook {
 public:
-    virtual ~RenderHook() = default;
+    RenderHook();
+    virtual ~RenderHook();
+    RenderHook(const RenderHook&) = delete;
+    RenderHook& operator=(const RenderHook&) = delete;
+    World* OwnerWorld() const { return owner; }
+    // Hooks of `world`, in the order they were made.
+    static std::vector<RenderHook*> HooksOf(const World* world);
     // After the transparent pass of each camera (world-space canvases).
     virtual void DrawInCamera(Renderer& renderer, const Camera& camera) {
         (void)renderer;
@@ -28,6 +36,9 @@ public:
     }
     // After every camera, over the whole screen at full resolution.
     virtual void DrawOverlay(Renderer& renderer) { (void)renderer; }
+
+private:
+    World* owner;
 };
 
 struct RenderStats {
@@ -96,9 +107,6 @@ public:
     Renderer* GetRenderer() const { return renderer.get(); }
     GraphicsContext* Context() const { return context; }
 
-    void AddHook(RenderHook* hook);
-    void RemoveHook(RenderHook* hook);
-
     // Figures of the last rendered frame (zero for the null renderer).
     RenderStats LastStats() const;
     // Writes the last rendered frame as a PNG; false without a renderer.
@@ -109,7 +117,6 @@ public:
 private:
     GraphicsContext* context = nullptr;
     std::unique_ptr<Renderer> renderer;
-    std::vector<RenderHook*> hooks;
 };
 
 } // namespace Engine

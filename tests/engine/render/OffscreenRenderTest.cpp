@@ -1,0 +1,260 @@
+// Renders small scenes offscreen (Mesa's software rasteriser in CI) and reads
+// pixels back at known places.
+#include "engine/core/Assets.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/render/Camera.hpp"
+#include "engine/render/GraphicsContext.hpp"
+#include "engine/render/Mesh.hpp"
+#include "engine/render/Quality.hpp"
+#include "engine/render/Renderer.hpp"
+#include "engine/render/Screen.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/Graphic.hpp"
+#include "tests/support/TestWorld.hpp"
+
+#include <cstdlib>
+#include <memory>
+
+using namespace Engine;
+
+namespace {
+
+struct Rgb {
+    int r, g, b;
+};
+
+class OffscreenRender : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        GraphicsContext::Options o;
+        o.visible = false;
+        o.width = 540;
+        o.height = 960;
+        context = GraphicsContext::Create(o).release();
+    }
+    static void TearDownTestSuite() {
+        delete context;
+        context = nullptr;
+    }
+
+    void SetUp() override {
+        ASSERT_NE(context, nullptr) << "no offscreen OpenGL context (SDL offscreen driver on EGL)";
+        Screen::SetSize(540, 960);
+        tw = std::make_unique<Testing::TestWorld>();
+        RenderSystem::Get().Attach(context);
+    }
+    void TearDown() override {
+        QualitySettings::SetQualityLevel(2);
+        tw.reset();
+    }
+
+    Camera* MakeCamera(Vector3 position, Color clear = Color(0, 0, 0, 1)) {
+        GameObject* go = GameObject::Create("Camera");
+        go->GetTransform()->SetPosition(position);
+        Camera* c = go->AddComponent<Camera>();
+        c->ClearColor = clear;
+        c->NearClip = 0.1f;
+        return c;
+    }
+    MeshRenderer* MakeMesh(const char* mesh, Vector3 position, Color color, Vector3 scale = Vector3(1)) {
+        GameObject* go = GameObject::Create(mesh);
+        go->GetTransform()->SetPosition(position);
+        go->GetTransform()->SetLocalScale(scale);
+        MeshRenderer* r = go->AddComponent<MeshRenderer>();
+        r->Mesh = Ref<Mesh>(AssetDatabase::Load<Mesh>(mesh));
+        r->Color = color;
+        return r;
+    }
+
+    void Render() {
+        tw->Step();
+        pixels = RenderSystem::Get().GetRenderer()->ReadPixels(width, height);
+    }
+    // x from the left, y from the bottom, as screen points are.
+    Rgb At(int x, int y) const {
+        const size_t i = (static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+        return {pixels[i], pixels[i + 1], pixels[i + 2]};
+    }
+    Rgb At(Vector2 p) const { return At(static_cast<int>(p.x), static_cast<int>(p.y)); }
+    static int Brightness(Rgb c) { return c.r + c.g + c.b; }
+
+    static GraphicsContext* context;
+    std::unique_ptr<Testing::TestWorld> tw;
+    std::vector<uint8_t> pixels;
+    int width = 0, height = 0;
+};
+
+GraphicsContext* OffscreenRender::context = nullptr;
+
+TEST_F(OffscreenRender, SkyGradientRunsFromBottomToTopAndClearColourFillsOtherwise) {
+    Camera* cam = MakeCamera({0, 0, -10});
+    cam->UseSkyGradient = true;
+    cam->SkyTop = Color(1, 0, 0, 1);
+    cam->SkyBottom = Color(0, 0, 1, 1);
+    Render();
+    ASSERT_EQ(width, 540);
+    ASSERT_EQ(height, 960);
+    const Rgb top = At(270, 959), bottom = At(270, 0), middle = At(270, 480);
+    EXPECT_GT(top.r, 250);
+    EXPECT_LT(top.b, 5);
+    EXPECT_LT(bottom.r, 5);
+    EXPECT_GT(bottom.b, 250);
+    EXPECT_NEAR(middle.r, 128, 3);
+    EXPECT_NEAR(middle.b, 128, 3);
+
+    cam->UseSkyGradient = false;
+    cam->ClearColor = Color(0, 1, 0, 1);
+    Render();
+    EXPECT_EQ(At(10, 10).g, 255);
+    EXPECT_EQ(At(10, 10).r, 0);
+}
+
+TEST_F(OffscreenRender, LitMeshShowsItsColourAndBackFacesAreCulled) {
+    MakeCamera({0, 0, -5});
+    GameObject* sun = GameObject::Create("Sun");
+    sun->GetTransform()->LookAt({0.2f, -0.3f, 1.0f});
+    Light* light = sun->AddComponent<Light>();
+    light->Color = Color(1, 1, 1, 1);
+    light->Ambient = Color(0.3f, 0.3f, 0.3f, 1);
+    MeshRenderer* box = MakeMesh("Box", {0, 0, 0}, Color(1, 0, 0, 1));
+    Render();
+    const Rgb c = At(270, 480);
+    EXPECT_GT(c.r, 150);
+    EXPECT_LT(c.g, 10);
+    EXPECT_LT(c.b, 10);
+    EXPECT_EQ(Brightness(At(5, 5)), 0);
+
+    // A quad faces -Z, towards the camera; turned around, only its back is left and nothing shows.
+    box->GetGameObject()->SetActive(false);
+    MeshRenderer* quad = MakeMesh("Quad", {0, 0, 0}, Color(0, 1, 0, 1));
+    Render();
+    EXPECT_GT(At(270, 480).g, 60);
+    quad->GetTransform()->SetRotation(EulerDegrees({0, 180, 0}));
+    Render();
+    EXPECT_EQ(Brightness(At(270, 480)), 0);
+}
+
+TEST_F(OffscreenRender, TransparentMeshesBlendFarthestFirst) {
+    MakeCamera({0, 0, -5});
+    // Without a light the ambient term is white: colours show unlit.
+    MeshRenderer* nearRed = MakeMesh("Quad", {0, 0, 0}, Color(1, 0, 0, 0.5f), Vector3(2));
+    MeshRenderer* farBlue = MakeMesh("Quad", {0, 0, 2}, Color(0, 0, 1, 0.5f), Vector3(4));
+    nearRed->Transparent = farBlue->Transparent = true;
+    Render();
+    // Blue over black, then red over that: red 0.5, blue 0.25.
+    const Rgb c = At(270, 480);
+    EXPECT_NEAR(c.r, 128, 4);
+    EXPECT_NEAR(c.b, 64, 4);
+}
+
+TEST_F(OffscreenRender, ShadowsDarkenWhatTheLightCannotReachWhenTheLevelHasThem) {
+    Camera* cam = MakeCamera({0, 6, -6});
+    cam->GetTransform()->LookAt({0, 0, 0});
+    GameObject* sun = GameObject::Create("Sun");
+    sun->GetTransform()->LookAt({1, -1, 0});
+    Light* light = sun->AddComponent<Light>();
+    light->Color = Color(1, 1, 1, 1);
+    light->Ambient = Color(0.2f, 0.2f, 0.2f, 1);
+    MakeMesh("Plane", {0, 0, 0}, Color(1, 1, 1, 1), Vector3(10, 1, 10));
+    MakeMesh("Box", {0, 1, 0}, Color(1, 1, 1, 1));
+    const Vector3 shaded(1.6f, 0, 0), open(-3, 0, 0);
+
+    QualitySettings::SetQualityLevel(2);
+    Render();
+    const Vector3 s = cam->WorldToScreenPoint(shaded), o = cam->WorldToScreenPoint(open);
+    const int inShadow = Brightness(At({s.x, s.y})), inLight = Brightness(At({o.x, o.y}));
+    EXPECT_LT(inShadow, inLight / 2) << "shadowed " << inShadow << ", lit " << inLight;
+
+    QualitySettings::SetQualityLevel(0); // Low: no shadows
+    Render();
+    EXPECT_NEAR(Brightness(At({s.x, s.y})), Brightness(At({o.x, o.y})), 12);
+}
+
+TEST_F(OffscreenRender, EveryQualityLevelRendersTheFullSize) {
+    MakeCamera({0, 0, -5});
+    MakeMesh("Quad", {0, 0, 0}, Color(0, 0, 1, 1), Vector3(2));
+    for (int level = 0; level < 3; ++level) {
+        QualitySettings::SetQualityLevel(level);
+        Render();
+        SCOPED_TRACE(level);
+        EXPECT_EQ(width, 540);
+        EXPECT_EQ(height, 960);
+        EXPECT_GT(At(270, 480).b, 250);
+        EXPECT_EQ(Brightness(At(2, 2)), 0);
+        EXPECT_EQ(RenderSystem::Get().GetRenderer()->AppliedSamples(), QualitySettings::Current().MsaaSamples);
+    }
+    EXPECT_EQ(QualitySettings::WarmUpShaders(), 4);
+}
+
+class OffscreenUi : public OffscreenRender {
+protected:
+    GameObject* Canvas() {
+        GameObject* go = GameObject::CreateUI("Canvas");
+        go->AddComponent<Engine::Canvas>();
+        go->AddComponent<CanvasScaler>();
+        return go;
+    }
+    GameObject* Rect(GameObject* parent, Vector2 centre, Vector2 size) {
+        GameObject* go = GameObject::CreateUI("Rect", parent->GetTransform());
+        go->GetRectTransform()->SetSizeDelta(size);
+        go->GetRectTransform()->SetAnchoredPosition(centre);
+        return go;
+    }
+};
+
+TEST_F(OffscreenUi, ARedButtonIsRedAtItsCentreOverTheScene) {
+    MakeCamera({0, 0, -5}, Color(0, 0, 1, 1));
+    GameObject* canvas = Canvas();
+    GameObject* button = Rect(canvas, {0, -400}, {400, 160}); // pixels 170..370 x 240..320
+    Image* img = button->AddComponent<Image>();
+    img->Sprite = Ref<Texture>(AssetDatabase::Load<Texture>("UISprite"));
+    img->Type = ImageType::Sliced;
+    img->SliceBorder = Vector4(12);
+    img->Color = Color(1, 0, 0, 1);
+    Render();
+    const Rgb c = At(270, 280);
+    EXPECT_EQ(c.r, 255);
+    EXPECT_EQ(c.g, 0);
+    EXPECT_EQ(c.b, 0);
+    EXPECT_EQ(At(270, 600).b, 255) << "the scene shows around it";
+    EXPECT_EQ(At(170, 319).b, 255) << "the rounded corner is clear";
+    EXPECT_GT(RenderSystem::Get().LastStats().drawCalls, 0);
+}
+
+TEST_F(OffscreenUi, TextPixelsLieInsideTheLabelOnly) {
+    MakeCamera({0, 0, -5}, Color(1, 1, 1, 1));
+    GameObject* canvas = Canvas();
+    GameObject* label = Rect(canvas, {0, 0}, {600, 120}); // pixels 120..420 x 450..510
+    Text* t = label->AddComponent<Text>();
+    t->SetText("Français 日本語");
+    t->Font = Ref<Font>(AssetDatabase::Load<Font>("WenQuanYiMicroHei.ttc"));
+    t->FontSize = 60;
+    t->Color = Color(0, 0, 0, 1);
+    t->Alignment = TextAnchor::MiddleCenter;
+    Render();
+    int inside = 0, outside = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const bool dark = Brightness(At(x, y)) < 300;
+            const bool in = x >= 120 && x < 420 && y >= 450 && y < 510;
+            (in ? inside : outside) += dark ? 1 : 0;
+        }
+    EXPECT_GT(inside, 300);
+    EXPECT_EQ(outside, 0);
+}
+
+TEST_F(OffscreenUi, ScreenshotWritesTheLastFrame) {
+    MakeCamera({0, 0, -5}, Color(0, 1, 0, 1));
+    Render();
+    const auto file = std::filesystem::temp_directory_path() / ("ff_shot_" + std::to_string(::getpid()) + ".png");
+    ASSERT_TRUE(RenderSystem::Get().SaveScreenshot(file));
+    int w = 0, h = 0;
+    std::vector<uint8_t> png;
+    ASSERT_TRUE(ReadPng(file, w, h, png));
+    std::filesystem::remove(file);
+    EXPECT_EQ(w, 540);
+    EXPECT_EQ(h, 960);
+    EXPECT_EQ(png, pixels);
+}
+
+} // namespace
