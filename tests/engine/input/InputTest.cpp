@@ -1,0 +1,151 @@
+#include "engine/input/Input.hpp"
+#include "tests/support/TestWorld.hpp"
+
+#include <gmock/gmock.h>
+
+using namespace Engine;
+
+namespace {
+
+class InputPolling : public Testing::WorldTest {
+protected:
+    void SetUp() override { in = &InputSystem::Get(); }
+    InputSystem* in = nullptr;
+};
+
+TEST_F(InputPolling, TouchesReportPhaseAndMovementPerFrame) {
+    in->TouchDown(4, {100, 200});
+    tw.Step();
+    ASSERT_EQ(Input::TouchCount(), 1);
+    Touch t = Input::GetTouch(0);
+    EXPECT_EQ(t.fingerId, 4);
+    EXPECT_EQ(t.phase, TouchPhase::Began);
+    EXPECT_EQ(t.deltaPosition, Vector2(0));
+
+    tw.Step();
+    t = Input::GetTouch(0);
+    EXPECT_EQ(t.phase, TouchPhase::Stationary);
+    EXPECT_EQ(t.deltaPosition, Vector2(0));
+
+    // Two moves in one frame add up.
+    in->TouchMove(4, {110, 200});
+    in->TouchMove(4, {130, 190});
+    tw.Step();
+    t = Input::GetTouch(0);
+    EXPECT_EQ(t.phase, TouchPhase::Moved);
+    EXPECT_EQ(t.deltaPosition, Vector2(30, -10));
+    EXPECT_EQ(t.position, Vector2(130, 190));
+
+    in->TouchUp(4, {130, 190});
+    tw.Step();
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+    tw.Step();
+    EXPECT_EQ(Input::TouchCount(), 0);
+}
+
+TEST_F(InputPolling, TheFirstFingerIsThePrimaryPointer) {
+    in->TouchDown(1, {10, 10});
+    tw.Step();
+    EXPECT_TRUE(Input::GetMouseButtonDown(0));
+    EXPECT_TRUE(Input::GetMouseButton(0));
+    EXPECT_EQ(Input::MousePosition(), Vector2(10, 10));
+    // A second finger does not move the primary pointer.
+    in->TouchDown(2, {300, 300});
+    in->TouchMove(1, {20, 15});
+    tw.Step();
+    EXPECT_FALSE(Input::GetMouseButtonDown(0));
+    EXPECT_EQ(Input::TouchCount(), 2);
+    EXPECT_EQ(Input::MousePosition(), Vector2(20, 15));
+    EXPECT_EQ(Input::MouseDelta(), Vector2(10, 5));
+    in->TouchUp(1, {20, 15});
+    tw.Step();
+    EXPECT_TRUE(Input::GetMouseButtonUp(0));
+    EXPECT_FALSE(Input::GetMouseButton(0));
+    EXPECT_EQ(Input::TouchCount(), 2); // the lifted finger is still reported, as ended
+}
+
+TEST_F(InputPolling, MouseButtonsAndTheBackKeyAreDownForOneFrame) {
+    in->MouseDown({5, 5}, 1);
+    in->KeyDown(KeyCode::Escape);
+    tw.Step();
+    EXPECT_TRUE(Input::GetMouseButtonDown(1));
+    EXPECT_FALSE(Input::GetMouseButtonDown(0));
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::Escape));
+    EXPECT_TRUE(Input::GetKey(KeyCode::Escape));
+    tw.Step();
+    EXPECT_FALSE(Input::GetMouseButtonDown(1));
+    EXPECT_TRUE(Input::GetMouseButton(1));
+    EXPECT_FALSE(Input::GetKeyDown(KeyCode::Escape));
+    EXPECT_TRUE(Input::GetKey(KeyCode::Escape));
+    in->KeyUp(KeyCode::Escape);
+    in->MouseUp({5, 5}, 1);
+    tw.Step();
+    EXPECT_TRUE(Input::GetKeyUp(KeyCode::Escape));
+    EXPECT_TRUE(Input::GetMouseButtonUp(1));
+    EXPECT_FALSE(Input::GetKey(KeyCode::Escape));
+    // An up without a down is no edge.
+    in->KeyUp(KeyCode::Space);
+    tw.Step();
+    EXPECT_FALSE(Input::GetKeyUp(KeyCode::Space));
+}
+
+TEST_F(InputPolling, ScriptsReplayFrameByFrame) {
+    std::string error;
+    ASSERT_TRUE(in->LoadScript("# a tap, then the back key\n"
+                               "2 touch_down 0 100 200\n"
+                               "3 touch_move 0 120 200   # drag right\n"
+                               "4 touch_up 0 120 200\n"
+                               "4 key_down Escape\n"
+                               "5 key_up back\n"
+                               "6 quit\n",
+                               error))
+        << error;
+    tw.Step();
+    EXPECT_EQ(Input::TouchCount(), 0);
+    tw.Step();
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Began);
+    tw.Step();
+    EXPECT_EQ(Input::GetTouch(0).deltaPosition, Vector2(20, 0));
+    tw.Step();
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::Escape));
+    tw.Step();
+    EXPECT_TRUE(Input::GetKeyUp(KeyCode::Escape));
+    EXPECT_FALSE(tw.World().QuitRequested());
+    tw.Step();
+    EXPECT_TRUE(tw.World().QuitRequested());
+    EXPECT_TRUE(in->ScriptFinished());
+}
+
+TEST_F(InputPolling, MalformedScriptsNameTheLineAndKeepTheOldScript) {
+    const struct {
+        const char* text;
+        const char* message;
+    } cases[] = {
+        {"1 mouse_down 10\n", "line 1: 'mouse_down' needs a position x y"},
+        {"\n\nx mouse_up 1 2\n", "line 3: the frame number 'x' is not a whole number of at least 1"},
+        {"0 quit\n", "line 1: the frame number '0' is not a whole number of at least 1"},
+        {"1 key_down NoSuchKey\n", "line 1: 'key_down' needs a known key name"},
+        {"1 wave 1 2\n", "line 1: unknown event 'wave'"},
+        {"1 touch_down 0 1 2 3\n", "line 1: unexpected '3'"},
+        {"1 mouse_down 1 2 5\n", "line 1: mouse button 5 does not exist (0, 1 or 2)"},
+    };
+    std::string error;
+    ASSERT_TRUE(in->LoadScript("1 key_down Space\n", error));
+    for (const auto& c : cases) {
+        EXPECT_FALSE(in->LoadScript(c.text, error)) << c.text;
+        EXPECT_EQ(error, c.message);
+    }
+    tw.Step();
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::Space));
+    EXPECT_FALSE(in->LoadScriptFile("/nonexistent/input.txt", error));
+    EXPECT_THAT(error, ::testing::HasSubstr("/nonexistent/input.txt"));
+}
+
+TEST(InputWithoutWorld, ReadsAsNothingPressed) {
+    EXPECT_FALSE(Input::GetMouseButton(0));
+    EXPECT_EQ(Input::TouchCount(), 0);
+    EXPECT_FALSE(Input::GetKeyDown(KeyCode::Escape));
+}
+
+} // namespace
