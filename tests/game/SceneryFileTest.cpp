@@ -15,8 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 using namespace Engine;
 
 namespace {
@@ -72,7 +70,15 @@ TEST_F(SceneryFileTest, SceneryPlaysTheLevelStart) {
     EXPECT_NEAR(zone->WorldGameZone.Min().x, -2.1f, 1e-3f);
     EXPECT_NEAR(zone->WorldGameZone.Max().y, 5.0f, 1e-3f);
 
-    tw.Advance(10);
+    // The airplane sinks slowly, spins in place and stays clear of what it throws.
+    GameObject* plane = tw.Find("AirPlane");
+    const Vector3 planeStart = plane->GetTransform()->GetPosition();
+    for (int i = 0; i < 20; ++i) {
+        tw.Advance(0.5f);
+        const Vector3 p = plane->GetTransform()->GetPosition();
+        EXPECT_GT(p.y, -6.0f);
+        EXPECT_LT(glm::length(Vector2(p.x - planeStart.x, p.z - planeStart.z)), 1.0f);
+    }
     // The tail came off at the start of throwing and fell away.
     EXPECT_EQ(stern->GetTransform()->GetParent(), nullptr);
     EXPECT_NE(stern->GetComponent<Rigidbody>(), nullptr);
@@ -84,12 +90,8 @@ TEST_F(SceneryFileTest, SceneryPlaysTheLevelStart) {
               1.5f);
     int thrown = 0;
     for (GameObject* r : World::Get().GetActiveScene().GetRootGameObjects())
-        if (r->GetComponent<Game::Obstacle>()) {
+        if (r->GetComponent<Game::Obstacle>())
             ++thrown;
-            if (std::getenv("FF_SCENERY_DUMP"))
-                std::printf("%s %.1f %.1f %.1f\n", r->GetName().c_str(), r->GetTransform()->GetPosition().x,
-                            r->GetTransform()->GetPosition().y, r->GetTransform()->GetPosition().z);
-        }
     EXPECT_GE(thrown, 1);
     // Camera at its game pose.
     auto* cam = Camera::Main();

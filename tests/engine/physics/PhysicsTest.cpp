@@ -452,3 +452,29 @@ TEST_F(PhysicsTest, SceneFileConfiguresBodiesCollidersAndLayers) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PhysicsTest, SettingsFromASceneSetGravityAndTheMatrix) {
+    ASSERT_TRUE(tw.LoadSceneText("Settings", R"({
+      "objects": [
+        { "name": "Physics", "components": [ { "type": "Engine.PhysicsSettings", "Gravity": [0, -2, 0],
+          "IgnoredLayerPairs": ["Obstacle/Obstacle", "Coin/Player", "Coin/Nowhere", "Coin"] } ] }
+      ] })",
+                                 LoadSceneMode::Single));
+    EXPECT_EQ(Physics::Gravity(), Vector3(0, -2, 0));
+    EXPECT_TRUE(Physics::GetIgnoreLayerCollision(Physics::ObstacleLayer, Physics::ObstacleLayer));
+    EXPECT_TRUE(Physics::GetIgnoreLayerCollision(Physics::PlayerLayer, Physics::CoinLayer));
+    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(Physics::PlayerLayer, Physics::ObstacleLayer));
+    // Bad pairs are named in the log and skipped.
+    EXPECT_TRUE(tw.Log().ContainsSubstring(LogLevel::Error, "'Coin/Nowhere' is not a pair of known layers"));
+    EXPECT_TRUE(tw.Log().ContainsSubstring(LogLevel::Error, "'Coin' is not a pair of known layers"));
+
+    GameObject* ball = GameObject::Create("Ball");
+    ball->AddComponent<SphereCollider>();
+    ball->AddComponent<Rigidbody>();
+    tw.Step(50, 0.02f);
+    EXPECT_NEAR(ball->GetComponent<Rigidbody>()->GetVelocity().y, -2.0f, 1e-3f);
+}
+
+} // namespace

@@ -1,0 +1,36 @@
+#include "engine/physics/PhysicsSettings.hpp"
+
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
+
+namespace Engine {
+
+void PhysicsSettings::Awake() {
+    Apply();
+}
+
+bool PhysicsSettings::Apply() const {
+    PhysicsWorld& pw = PhysicsWorld::Get();
+    pw.SetGravity(Gravity);
+    bool ok = true;
+    for (const std::string& pair : IgnoredLayerPairs) {
+        const auto slash = pair.find('/');
+        const int a = slash == std::string::npos ? -1 : Layers::NameToLayer(pair.substr(0, slash));
+        const int b = slash == std::string::npos ? -1 : Layers::NameToLayer(pair.substr(slash + 1));
+        if (a < 0 || b < 0) {
+            Log::Error("{0}: physics settings: '{1}' is not a pair of known layers (\"Layer/Layer\")",
+                       GetGameObject()->GetName(), pair);
+            ok = false;
+            continue;
+        }
+        pw.IgnoreLayerCollision(a, b, true);
+    }
+    return ok;
+}
+
+} // namespace Engine
+
+FF_TYPE(Engine::PhysicsSettings, "Engine.PhysicsSettings", Engine::Component)
+    .Field("Gravity", &Engine::PhysicsSettings::Gravity)
+    .Field("IgnoredLayerPairs", &Engine::PhysicsSettings::IgnoredLayerPairs) FF_END
