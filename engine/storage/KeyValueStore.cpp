@@ -106,7 +106,8 @@ bool KeyValueStore::TryOpen(const std::filesystem::path& path, std::string& erro
     if (!ok)
         error = LastError(db);
     // FULL makes every commit durable on its own, not only against a crash of the process.
-    ok = ok && Exec(db, "PRAGMA synchronous = FULL", error) && Exec(db, SchemaSql, error);
+    ok = ok && Exec(db, "PRAGMA journal_mode = WAL", error) && Exec(db, "PRAGMA synchronous = FULL", error) &&
+         Exec(db, SchemaSql, error);
     if (ok) {
         // A store damaged inside (a torn copy, a disk fault) opens fine and fails later; find out now.
         sqlite3_stmt* check = nullptr;

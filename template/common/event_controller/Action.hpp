@@ -18,6 +18,16 @@ public:
     template <class C> Action(C* object, void (C::*method)(const TS&)) { BindMember(object, method); }
     template <class C> Action(C* object, void (C::*method)(TS)) { BindMember(object, method); }
 
+    // The same listener, with the method fixed at compile time: the call is
+    // direct instead of through a member-function pointer. Compares equal to
+    // the form above for the same object and method.
+    template <auto Method, class C> static Action Bind(C* object) {
+        Action a;
+        a.BindMember(object, Method);
+        a.thunk = [](const Action& self, const TS& p) { (static_cast<C*>(self.target)->*Method)(p); };
+        return a;
+    }
+
     Action(void (*function)(const TS&)) { BindFunction(function); }
     Action(void (*function)(TS)) { BindFunction(function); }
 
@@ -40,7 +50,8 @@ public:
     explicit operator bool() const { return thunk != nullptr; }
 
     bool operator==(const Action& o) const {
-        return thunk == o.thunk && target == o.target && std::memcmp(method, o.method, sizeof method) == 0;
+        const bool sameCall = thunk == o.thunk || (member && o.member);
+        return sameCall && target == o.target && std::memcmp(method, o.method, sizeof method) == 0;
     }
     bool operator!=(const Action& o) const { return !(*this == o); }
 
@@ -51,6 +62,7 @@ private:
     template <class C, class M> void BindMember(C* object, M m) {
         static_assert(sizeof(M) <= MethodSize, "member function pointer does not fit");
         target = object;
+        member = true;
         std::memcpy(method, &m, sizeof(M));
         thunk = [](const Action& a, const TS& p) {
             C* self = static_cast<C*>(a.target);
@@ -74,6 +86,7 @@ private:
     using Thunk = void (*)(const Action&, const TS&);
     Thunk thunk = nullptr;
     void* target = nullptr;
+    bool member = false; // bound to an object and a member function
     alignas(void*) unsigned char method[MethodSize] = {};
     std::shared_ptr<void> state; // keeps a stored callable alive
 };

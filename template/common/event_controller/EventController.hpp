@@ -6,7 +6,8 @@
 #include "template/global/load_scene/ILoadSceneManager.hpp"
 
 #include <array>
-#include <unordered_map>
+#include <memory>
+#include <utility>
 #include <vector>
 
 namespace Quorvane::Template::Common::EventController {
@@ -35,7 +36,7 @@ public:
     void SubscribeOnSceneUnload() {
         if (loadSceneManager)
             loadSceneManager->template AddListener<Global::LoadScene::UnloadSceneEvent>(
-                Action<SceneEventParametrs>(this, &EventController::OnSceneUnload), EventContextType::Global);
+                Action<SceneEventParametrs>::template Bind<&EventController::OnSceneUnload>(this), EventContextType::Global);
     }
 
     void AddListenerByKey(EventKey eventClass, const Listener& action, EventContextType eventContextType) override {
@@ -65,10 +66,10 @@ public:
     // listeners while being called; nothing is allocated or copied.
     template <class TR> void RaiseEvent(const TS& eventParametrs) {
         static_assert(std::is_base_of_v<T, TR>, "the event class must belong to this family");
-        auto found = allEventsDictionary.find(EventKeyOf<TR>());
-        if (found == allEventsDictionary.end())
+        ContextLists* found = Find(EventKeyOf<TR>());
+        if (!found)
             return;
-        ContextLists& lists = found->second;
+        ContextLists& lists = *found;
         RaiseScope scope(*this);
         for (EventContextType context : eventContextTypes) {
             const auto c = static_cast<size_t>(context);
@@ -76,10 +77,12 @@ public:
                 continue;
             ListenerList& list = lists.lists[c];
             for (ptrdiff_t i = static_cast<ptrdiff_t>(list.size()) - 1; i >= 0; --i) {
-                if (list.empty())
+                // The previous call may have shrunk the list.
+                const ptrdiff_t last = static_cast<ptrdiff_t>(list.size()) - 1;
+                if (last < 0)
                     break;
-                if (i > static_cast<ptrdiff_t>(list.size()) - 1)
-                    i = static_cast<ptrdiff_t>(list.size()) - 1;
+                if (i > last)
+                    i = last;
                 const Listener& listener = list[static_cast<size_t>(i)];
                 if (listener)
                     listener(eventParametrs);
@@ -89,15 +92,19 @@ public:
 
     // The list for (event class, context), created on first use.
     ListenerList& GetEventList(EventKey eventClass, EventContextType eventContextType) {
-        ContextLists& lists = allEventsDictionary[eventClass];
+        ContextLists* lists = Find(eventClass);
+        if (!lists) {
+            allEventsDictionary.emplace_back(eventClass, std::make_unique<ContextLists>());
+            lists = allEventsDictionary.back().second.get();
+        }
         const auto c = static_cast<size_t>(eventContextType);
-        lists.created[c] = true;
-        return lists.lists[c];
+        lists->created[c] = true;
+        return lists->lists[c];
     }
 
     void OnSceneUnload(const SceneEventParametrs&) {
         for (auto& [key, lists] : allEventsDictionary) {
-            ListenerList& scene = lists.lists[static_cast<size_t>(EventContextType::Scene)];
+            ListenerList& scene = lists->lists[static_cast<size_t>(EventContextType::Scene)];
             for (const Listener& l : scene)
                 Retire(l);
             scene.clear();
@@ -107,8 +114,10 @@ public:
     // Read access for tests and reports.
     size_t EventClassCount() const { return allEventsDictionary.size(); }
     size_t ListenerCount(EventKey eventClass, EventContextType eventContextType) const {
-        auto it = allEventsDictionary.find(eventClass);
-        return it == allEventsDictionary.end() ? 0 : it->second.lists[static_cast<size_t>(eventContextType)].size();
+        for (const auto& [key, lists] : allEventsDictionary)
+            if (key == eventClass)
+                return lists->lists[static_cast<size_t>(eventContextType)].size();
+        return 0;
     }
 
 private:
@@ -132,8 +141,18 @@ private:
         EventController& c;
     };
 
+    // A family has a handful of event classes: a short list searched in
+    // order beats hashing. Entries are never removed, and the lists live
+    // apart from the vector so that they stay put when it grows mid-raise.
+    ContextLists* Find(EventKey eventClass) const {
+        for (const auto& [key, lists] : allEventsDictionary)
+            if (key == eventClass)
+                return lists.get();
+        return nullptr;
+    }
+
     ILoadSceneManager* loadSceneManager = nullptr;
-    std::unordered_map<EventKey, ContextLists> allEventsDictionary;
+    std::vector<std::pair<EventKey, std::unique_ptr<ContextLists>>> allEventsDictionary;
     static constexpr std::array<EventContextType, 2> eventContextTypes = {EventContextType::Scene,
                                                                         EventContextType::Global};
     int raiseDepth = 0;

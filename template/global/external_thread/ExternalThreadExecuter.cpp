@@ -29,7 +29,7 @@ ExternalThreadExecuter::~ExternalThreadExecuter() { Shutdown(); }
 void ExternalThreadExecuter::PostResolved() {
     if (loadSceneManager)
         loadSceneManager->AddListener<LoadScene::UnloadSceneEvent>(
-            Action<LoadScene::SceneEventParametrs>(this, &ExternalThreadExecuter::SceneSwitch),
+            Action<LoadScene::SceneEventParametrs>::Bind<&ExternalThreadExecuter::SceneSwitch>(this),
             EventContextType::Global);
     if (!externalThread.joinable())
         externalThread = std::thread([this] { ExternalThreadLoop(); });

@@ -23,7 +23,7 @@ FF_END
 void MainThreadExecutor::PostResolved() {
     if (loadSceneManager)
         loadSceneManager->AddListener<LoadScene::UnloadSceneEvent>(
-            Action<LoadScene::SceneEventParametrs>(this, &MainThreadExecutor::OnSceneUnload), EventContextType::Global);
+            Action<LoadScene::SceneEventParametrs>::Bind<&MainThreadExecutor::OnSceneUnload>(this), EventContextType::Global);
     isResolved = true;
 }
 

@@ -29,6 +29,12 @@ public:
     static constexpr float SerializationCallBias = 1.0f;
 
     using ValueMap = std::unordered_map<std::string, Json::BoxedValue>;
+    using EntryList = std::vector<std::pair<std::string, std::string>>;
+
+    // The worker's part of a value write: entry key (prefix + key) and JSON
+    // text of every value of the batch.
+    static EntryList SerializePrefs(const Json::IJSONSerializer& serializer, const std::string& prefix,
+                                    const ValueMap& batch);
 
     // The worker that turns snapshots into JSON text. Its thread lives as long
     // as the worker and is stopped and joined by its destructor.
@@ -80,8 +86,6 @@ protected:
     void OnDestroy() override;
 
 private:
-    using EntryList = std::vector<std::pair<std::string, std::string>>;
-
     void PullKeys();
     void PullPrefs();
     Json::BoxedValue PullObject(const std::string& key);
@@ -90,8 +94,6 @@ private:
     void SerializeKeysInstantly();
     void SerializePrefsInstantly();
     void ForceSaving();
-    static EntryList SerializePrefs(const Json::IJSONSerializer& serializer, const std::string& prefix,
-                                    const ValueMap& batch);
     std::string Prefix() const;
     std::string KeyListEntry() const;
 

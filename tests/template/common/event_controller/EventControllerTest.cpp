@@ -89,6 +89,9 @@ TEST_F(EventControllerTest, OnlyTheExactEventClassIsCalled) {
 TEST_F(EventControllerTest, ListenerIdentityIsTargetAndMethodOrTheStoredCallable) {
     EXPECT_EQ(a.Listener(), a.Listener());
     EXPECT_NE(a.Listener(), b.Listener());
+    // The compile-time form is the same listener as the run-time form.
+    EXPECT_EQ(Action<TestParams>::Bind<&Recorder::Heard>(&a), a.Listener());
+    EXPECT_NE(Action<TestParams>::Bind<&Recorder::Heard>(&b), a.Listener());
     int calls = 0;
     Action<TestParams> lambda([&calls](const TestParams&) { ++calls; });
     Action<TestParams> copy = lambda;
@@ -229,6 +232,16 @@ TEST_F(EventControllerTest, SceneUnloadDropsSceneSubscriptionsOfEveryClass) {
     journal.clear();
     controller.RaiseEvent<EventA>({5});
     EXPECT_THAT(journal, ElementsAre("C:5"));
+}
+
+TEST_F(EventControllerTest, ListenerSubscribedInOneFormIsRemovedThroughTheOther) {
+    controller.AddListener<EventA>(Action<TestParams>::Bind<&Recorder::Heard>(&a), EventContextType::Global);
+    controller.AddListener<EventA>(a.Listener(), EventContextType::Global);
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Warning, "Multiple subscribe!"));
+    controller.RaiseEvent<EventA>({1});
+    controller.RemoveListener<EventA>(a.Listener(), EventContextType::Global);
+    controller.RaiseEvent<EventA>({2});
+    EXPECT_THAT(journal, ElementsAre("A:1"));
 }
 
 TEST_F(EventControllerTest, FreeFunctionListenersCompareByFunction) {

@@ -9,7 +9,6 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/World.hpp"
 
-#include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>

@@ -1,0 +1,96 @@
+// Figures of the event channels:
+//   event_raise_ratio   a raise to 10 listeners (member functions of 10 objects) against a
+//                       plain loop calling the same 10 member functions through std::function
+//   event_raise_allocs  heap allocations counted during 1,000 raises
+#include "template/common/event_controller/EventController.hpp"
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <new>
+#include <vector>
+
+namespace {
+
+std::atomic<long> allocations{0};
+
+} // namespace
+
+void* operator new(std::size_t n) {
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+
+namespace Bench {
+
+using namespace Quorvane::Template::Common::EventController;
+using Quorvane::Template::Global::LoadScene::LoadSceneEvent;
+using Quorvane::Template::Global::LoadScene::SceneEvent;
+using Quorvane::Template::Global::LoadScene::SceneEventParametrs;
+using Clock = std::chrono::steady_clock;
+
+struct Listener {
+    long heard = 0;
+    // Out of line in effect: the call cannot be folded into the loop.
+    __attribute__((noinline)) void Heard(const SceneEventParametrs& p) { heard += p.SceneName.size(); }
+};
+
+constexpr int kListeners = 10;
+constexpr int kRaises = 200000;
+constexpr int kRounds = 15;
+
+template <class F> double Seconds(F&& run) {
+    const auto t0 = Clock::now();
+    run();
+    return std::chrono::duration<double>(Clock::now() - t0).count();
+}
+
+} // namespace Bench
+
+int main() {
+    using namespace Bench;
+    std::vector<Listener> listeners(kListeners);
+    EventController<SceneEvent, SceneEventParametrs> controller(nullptr, false);
+    for (Listener& l : listeners)
+        controller.AddListener<LoadSceneEvent>(Action<SceneEventParametrs>::Bind<&Listener::Heard>(&l),
+                                               EventContextType::Global);
+    std::vector<std::function<void(const SceneEventParametrs&)>> plain;
+    for (Listener& l : listeners)
+        plain.emplace_back([&l](const SceneEventParametrs& p) { l.Heard(p); });
+
+    const SceneEventParametrs parameters{Engine::Scene(), "Game", Engine::LoadSceneMode::Single};
+    // Rounds alternate between the two so that both see the same machine load.
+    double raised = 1e30, looped = 1e30;
+    for (int r = 0; r < kRounds; ++r) {
+        raised = std::min(raised, Seconds([&] {
+            for (int i = 0; i < kRaises; ++i)
+                controller.RaiseEvent<LoadSceneEvent>(parameters);
+        }));
+        looped = std::min(looped, Seconds([&] {
+            for (int i = 0; i < kRaises; ++i)
+                for (int k = static_cast<int>(plain.size()) - 1; k >= 0; --k)
+                    plain[static_cast<size_t>(k)](parameters);
+        }));
+    }
+
+    const long before = allocations.load();
+    for (int i = 0; i < 1000; ++i)
+        controller.RaiseEvent<LoadSceneEvent>(parameters);
+    const long allocs = allocations.load() - before;
+
+    long total = 0;
+    for (const Listener& l : listeners)
+        total += l.heard;
+    if (total == 0)
+        std::fprintf(stderr, "listeners were not called\n");
+    std::printf("event_raise_ratio %.3f ratio\n", raised / looped);
+    std::printf("event_raise_allocs %ld count\n", allocs);
+    return 0;
+}
