@@ -880,6 +880,8 @@ void Renderer::Present() {
     I.context.Swap();
 }
 
+void Renderer::Finish() { glFinish(); }
+
 std::vector<uint8_t> Renderer::ReadPixels(int& width, int& height) {
     Impl& I = *impl;
     width = I.output.width;

@@ -62,6 +62,8 @@ public:
     void RenderFrame(int width, int height, const std::vector<RenderHook*>& hooks);
     // Copies the last frame to the window (nothing offscreen).
     void Present();
+    // Waits until the GPU has finished every command given so far.
+    void Finish();
     // The last frame, RGBA8, top row first, opaque.
     std::vector<uint8_t> ReadPixels(int& width, int& height);
 
