@@ -16,7 +16,6 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -192,7 +191,7 @@ int main() {
     using namespace Bench;
     Engine::Log::SetLevel(Engine::LogLevel::Error);
     Engine::Log::SetDebugBuild(false);
-    constexpr int kBig = 10000, kSmall = 1000, kRounds = 5;
+    constexpr int kBig = 10000, kSmall = 1000, kRounds = 9;
 
     // Start-up against hand-wiring, both making their objects; and start-up alone at two sizes.
     double container = 1e30, hand = 1e30, startBig = 1e30, startSmall = 1e30;
@@ -223,10 +222,6 @@ int main() {
     }
     std::printf("container_startup_ratio %.3f ratio\n", container / hand);
     std::printf("container_growth_10x %.3f ratio\n", startBig / startSmall);
-    if (std::getenv("KESTRIN_BENCH_RAW"))
-        std::fprintf(stderr,
-                     "start-up: 10000 beans %.3f ms, 1000 beans %.3f ms; hand %.3f ms, container %.3f ms\n",
-                     startBig * 1e3, startSmall * 1e3, hand * 1e3, container * 1e3);
 
     {
         auto w = NewWorld();

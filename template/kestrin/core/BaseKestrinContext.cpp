@@ -190,6 +190,8 @@ void BaseKestrinContext::InitSingletons() {
     for (GameObject* c : clones)
         activation.emplace_back(c);
     std::unordered_set<GameObject*> listed;
+    listed.reserve(activation.size());
+    singletonBeans.Reserve(activation.size() + scanList.size());
     for (auto& ref : activation)
         listed.insert(ref.Get());
     scanList.erase(
@@ -410,24 +412,35 @@ void BaseKestrinContext::InjectSubBean(const TypeInfo& type, void* self) {
 // ---------------------------------------------------------------------------
 // Post-resolve ordering
 
-std::optional<BaseKestrinContext::TypeList> BaseKestrinContext::GetDependencies(IBean* bean) {
-    Component* c = ComponentOf(bean);
-    if (!c || !c->GetType().Is(IPostResolved::StaticType()))
-        return std::nullopt;
+namespace {
+// The union of the [PostResolveDependency] lists of a class and its bases; none
+// when no level carries the mark. Fixed per class, so kept.
+const std::optional<BaseKestrinContext::TypeList>& DeclaredDependencies(const TypeInfo& beanClass) {
+    static std::unordered_map<const TypeInfo*, std::optional<BaseKestrinContext::TypeList>> cache;
+    if (auto it = cache.find(&beanClass); it != cache.end())
+        return it->second;
     bool marked = false;
-    TypeList out;
-    std::unordered_set<const TypeInfo*> seen;
-    for (const TypeInfo* t = &c->GetType(); t; t = t->BaseClass()) {
+    BaseKestrinContext::TypeList out;
+    for (const TypeInfo* t = &beanClass; t; t = t->BaseClass()) {
         if (!t->HasOwnPostResolveMark())
             continue;
         marked = true;
         for (const TypeInfo* d : t->OwnPostResolveDependencies())
-            if (seen.insert(d).second)
+            if (std::find(out.begin(), out.end(), d) == out.end())
                 out.push_back(d);
     }
-    if (!marked)
+    std::optional<BaseKestrinContext::TypeList> result;
+    if (marked)
+        result = std::move(out);
+    return cache.emplace(&beanClass, std::move(result)).first->second;
+}
+} // namespace
+
+std::optional<BaseKestrinContext::TypeList> BaseKestrinContext::GetDependencies(IBean* bean) {
+    Component* c = ComponentOf(bean);
+    if (!c || !c->GetType().Is(IPostResolved::StaticType()))
         return std::nullopt;
-    return out;
+    return DeclaredDependencies(c->GetType());
 }
 
 // The waves are those of the plain algorithm (every ready bean's types struck
@@ -483,14 +496,15 @@ void BaseKestrinContext::PostResolve(const std::vector<IBean*>& beans) {
             candidates.push_back({g, place});
     };
     const TypeInfo& postResolved = IPostResolved::StaticType();
+    std::vector<const TypeInfo*> awaited;
     for (size_t i = 0; i < items.size(); ++i) {
         const Item& it = items[i];
         if (!it.beanClass->Is(postResolved) || globalContext->ContainsKey(it.beanClass)) {
             ready.push_back(i);
             continue;
         }
-        if (std::optional<TypeList> declared = GetDependencies(it.bean)) {
-            std::vector<const TypeInfo*> awaited;
+        awaited.clear();
+        if (const std::optional<TypeList>& declared = DeclaredDependencies(*it.beanClass)) {
             for (const TypeInfo* t : *declared)
                 if (allTypes.count(t) && std::find(awaited.begin(), awaited.end(), t) == awaited.end())
                     awaited.push_back(t);
@@ -502,7 +516,6 @@ void BaseKestrinContext::PostResolve(const std::vector<IBean*>& beans) {
             ready.push_back(i);
             continue;
         }
-        std::vector<const TypeInfo*> awaited;
         for (const Engine::InjectPoint* p : fields) {
             if (p->kind != Engine::InjectKind::Single)
                 continue; // lists and arrays are never bean types
@@ -546,7 +559,9 @@ void BaseKestrinContext::PostResolve(const std::vector<IBean*>& beans) {
             }
         }
         ready.clear();
-        std::sort(candidates.begin(), candidates.end());
+        // Usually already in order: each released type lists its waiters in input order.
+        if (!std::is_sorted(candidates.begin(), candidates.end()))
+            std::sort(candidates.begin(), candidates.end());
         for (const Slot& s : candidates)
             if (groups[s.first][s.second].waiting)
                 ready.push_back(groups[s.first][s.second].item);
@@ -702,13 +717,12 @@ void BaseKestrinContext::CollectPooledBeans(PoolConfig& config, GameObject* root
                                             std::vector<Component*>& out) const {
     // A component whose class derives from another listed class would be met
     // twice; it is wired and called once.
-    std::unordered_set<Component*> seen;
     std::vector<Component*> found;
     for (const TypeInfo* cls : config.IBeanComponents) {
         found.clear();
         root->GetComponentsInChildren(*cls, true, found);
         for (Component* c : found)
-            if (seen.insert(c).second)
+            if (config.IBeanComponents.Size() == 1 || std::find(out.begin(), out.end(), c) == out.end())
                 out.push_back(c);
     }
 }
@@ -755,16 +769,10 @@ IBean* BaseKestrinContext::GetFromPool(const TypeInfo& type, const std::string& 
     std::vector<Component*> beans;
     CollectPooledBeans(config, obj, beans);
     IBean* result = nullptr;
-    std::unordered_set<const TypeInfo*> registered;
     for (Component* c : beans) {
         IBean* b = AsBean(c);
         prototypeBeansToOwnGameObject[b] = obj;
-        // A type shared by several components is listed once per component in
-        // BeanTypes; each component is registered under it once.
-        registered.clear();
-        for (const TypeInfo* t : config.BeanTypes) {
-            if (!c->Is(*t) || !registered.insert(t).second)
-                continue;
+        for (const TypeInfo* t : config.TypesOf(c->GetType())) {
             local.Add(t, b);
             if (t == &type)
                 result = b;

@@ -210,7 +210,9 @@ private:
     // Keys keep the order in which they got their first value.
     Entries entries;
     std::unordered_map<Key, typename Entries::iterator, Hash> internalMap;
-    std::unordered_map<Key, std::list<Value>, Hash> listMap;
+    // A vector serves as the overflow list: values are only appended, removed from
+    // the end and walked in order.
+    std::unordered_map<Key, std::vector<Value>, Hash> listMap;
 };
 
 } // namespace Quorvane::Template::Kestrin::Core

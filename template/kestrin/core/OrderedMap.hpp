@@ -81,6 +81,10 @@ public:
         return true;
     }
     bool Contains(const T& v) const { return members.count(v) != 0; }
+    void Reserve(size_t n) {
+        order.reserve(n);
+        members.reserve(n);
+    }
     size_t Size() const { return order.size(); }
     bool Empty() const { return order.empty(); }
     const std::vector<T>& Items() const { return order; }

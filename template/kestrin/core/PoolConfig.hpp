@@ -3,7 +3,9 @@
 
 #include "engine/core/GameObject.hpp"
 
+#include <algorithm>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Quorvane::Template::Kestrin::Core {
@@ -24,6 +26,20 @@ public:
     int ItemsInUse() const { return itemsInUse; }
     void SetItemsInUse(int n) { itemsInUse = n; }
 
+    // The types of BeanTypes, in order, of which a component of the class is an
+    // instance. A type shared by several components is listed once per component
+    // in BeanTypes; each component is registered under it once.
+    const std::vector<const Engine::TypeInfo*>& TypesOf(const Engine::TypeInfo& componentClass) {
+        auto it = typesOfClass.find(&componentClass);
+        if (it != typesOfClass.end())
+            return it->second;
+        std::vector<const Engine::TypeInfo*> types;
+        for (const Engine::TypeInfo* t : BeanTypes)
+            if (componentClass.Is(*t) && std::find(types.begin(), types.end(), t) == types.end())
+                types.push_back(t);
+        return typesOfClass.emplace(&componentClass, std::move(types)).first->second;
+    }
+
     // The pool's name, kept from creation so that it stays known if the template goes.
     const std::string& Name() const { return name; }
     void SetName(std::string n) { name = std::move(n); }
@@ -32,6 +48,7 @@ private:
     Engine::Ref<Engine::GameObject> wrapper;
     int itemsInUse = 0;
     std::string name;
+    std::unordered_map<const Engine::TypeInfo*, std::vector<const Engine::TypeInfo*>> typesOfClass;
 };
 
 } // namespace Quorvane::Template::Kestrin::Core
