@@ -51,8 +51,13 @@ void PoolManager::PostResolved() {
         divisor /= currentIndex + 1;
     // An index past the preset count would divide by zero; fill in full instead.
     divisor = std::max(divisor, 1);
-    for (const PreinitInfo& info : config->PreinitList)
+    for (size_t i = 0; i < config->PreinitList.size(); ++i) {
+        const PreinitInfo& info = config->PreinitList[i];
+        if (!info.Prefab)
+            throw std::invalid_argument("PoolManager: row " + std::to_string(i) + " of the pre-fill list " +
+                                        config->GetName() + " has no template");
         InitPoolingPrefab(info.Prefab.Get(), std::max(info.Count / divisor, 1));
+    }
 }
 
 void PoolManager::Update() {

@@ -389,6 +389,21 @@ TEST_F(PoolManagerTest, ACloneIsRefusedAsATemplate) {
     EXPECT_EQ(tw.Find("PoolManager/Plain_Pool"), nullptr);
 }
 
+TEST(PoolManagerPrefill, ARowWithoutATemplateStopsTheStartUpNamingTheRow) {
+    PoolAssets assets;
+    assets.Write("data/Preinit.json", R"({"type": "Quorvane.Template.Common.Pool.PreinitConfig", "PreinitList": [
+        {"Prefab": "@Coin", "Count": 4}, {"Prefab": null, "Count": 4}]})");
+    Testing::TestWorld world(assets.dir);
+    auto* p = Engine::GameObject::Create("PoolManager")->AddComponent<PoolManager>();
+    p->preinitConfig = Engine::AssetDatabase::Load<PreinitConfig>("Preinit");
+    try {
+        p->PostResolved();
+        FAIL() << "a row without a template must fail";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_STREQ(e.what(), "PoolManager: row 1 of the pre-fill list Preinit has no template");
+    }
+}
+
 TEST_F(PoolManagerTest, APoolAtItsMaximumWarnsAndRefuses) {
     Start();
     Engine::GameObject* plain = Template("Plain");
