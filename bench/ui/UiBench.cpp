@@ -31,7 +31,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+double Ms(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
 
 } // namespace
 
@@ -51,7 +53,8 @@ int main() {
     GameObject* canvas = GameObject::CreateUI("Canvas");
     canvas->AddComponent<Canvas>();
     canvas->AddComponent<CanvasScaler>();
-    Texture* sprites[3] = {nullptr, AssetDatabase::Load<Texture>("UISprite"), AssetDatabase::Load<Texture>("Knob")};
+    Texture* sprites[3] = {nullptr, AssetDatabase::Load<Texture>("UISprite"),
+                           AssetDatabase::Load<Texture>("Knob")};
     Font* fonts[2] = {AssetDatabase::Load<Font>("DejaVuSans.ttf"), AssetDatabase::Load<Font>("Arial.ttf")};
 
     // 300 images and 200 labels of 10 characters: 500 widgets, 2,000 glyphs.

@@ -32,27 +32,43 @@ KeyCode MapKey(SDL_Keycode k) {
     if (k >= SDLK_0 && k <= SDLK_9)
         return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (k - SDLK_0));
     switch (k) {
-    case SDLK_SPACE: return KeyCode::Space;
-    case SDLK_RETURN: return KeyCode::Return;
-    case SDLK_BACKSPACE: return KeyCode::Backspace;
-    case SDLK_TAB: return KeyCode::Tab;
-    case SDLK_DELETE: return KeyCode::Delete;
-    case SDLK_UP: return KeyCode::UpArrow;
-    case SDLK_DOWN: return KeyCode::DownArrow;
-    case SDLK_LEFT: return KeyCode::LeftArrow;
-    case SDLK_RIGHT: return KeyCode::RightArrow;
-    case SDLK_LSHIFT: return KeyCode::LeftShift;
-    case SDLK_LCTRL: return KeyCode::LeftControl;
-    default: return KeyCode::None;
+    case SDLK_SPACE:
+        return KeyCode::Space;
+    case SDLK_RETURN:
+        return KeyCode::Return;
+    case SDLK_BACKSPACE:
+        return KeyCode::Backspace;
+    case SDLK_TAB:
+        return KeyCode::Tab;
+    case SDLK_DELETE:
+        return KeyCode::Delete;
+    case SDLK_UP:
+        return KeyCode::UpArrow;
+    case SDLK_DOWN:
+        return KeyCode::DownArrow;
+    case SDLK_LEFT:
+        return KeyCode::LeftArrow;
+    case SDLK_RIGHT:
+        return KeyCode::RightArrow;
+    case SDLK_LSHIFT:
+        return KeyCode::LeftShift;
+    case SDLK_LCTRL:
+        return KeyCode::LeftControl;
+    default:
+        return KeyCode::None;
     }
 }
 
 int MapButton(Uint8 b) {
     switch (b) {
-    case SDL_BUTTON_LEFT: return 0;
-    case SDL_BUTTON_RIGHT: return 1;
-    case SDL_BUTTON_MIDDLE: return 2;
-    default: return -1;
+    case SDL_BUTTON_LEFT:
+        return 0;
+    case SDL_BUTTON_RIGHT:
+        return 1;
+    case SDL_BUTTON_MIDDLE:
+        return 2;
+    default:
+        return -1;
     }
 }
 
@@ -150,7 +166,8 @@ void AppHost::PumpEvents() {
     const float sx = static_cast<float>(Screen::Width()) / static_cast<float>(std::max(1, ww));
     const float sy = static_cast<float>(Screen::Height()) / static_cast<float>(std::max(1, wh));
     auto toScreen = [&](int x, int y) {
-        return Vector2(static_cast<float>(x) * sx, static_cast<float>(Screen::Height()) - static_cast<float>(y) * sy);
+        return Vector2(static_cast<float>(x) * sx,
+                       static_cast<float>(Screen::Height()) - static_cast<float>(y) * sy);
     };
     static std::map<SDL_FingerID, int> fingers;
     SDL_Event e;
@@ -165,7 +182,9 @@ void AppHost::PumpEvents() {
             else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !paused) {
                 paused = true;
                 world.NotifyApplicationPause(true);
-            } else if ((e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN) && paused) {
+            } else if ((e.window.event == SDL_WINDOWEVENT_RESTORED ||
+                        e.window.event == SDL_WINDOWEVENT_SHOWN) &&
+                       paused) {
                 paused = false;
                 world.NotifyApplicationPause(false);
             }
@@ -255,7 +274,8 @@ bool AppHost::LimitReached() const {
     if (options.seconds >= 0 && simulated + 1e-9 >= options.seconds)
         return true;
     // Headless replays without a stated length end with their script.
-    if (backend != Backend::Window && options.frames < 0 && options.seconds < 0 && !options.inputScript.empty())
+    if (backend != Backend::Window && options.frames < 0 && options.seconds < 0 &&
+        !options.inputScript.empty())
         if (InputSystem* in = world.FindSystem<InputSystem>())
             return in->ScriptFinished();
     return false;
@@ -292,7 +312,8 @@ AppHost::Result AppHost::Run() {
     // A screenshot without a stated length shows the scene after it settled.
     if (backend == Backend::Offscreen && options.frames < 0 && options.seconds < 0)
         options.frames = 30;
-    if (backend == Backend::Headless && options.frames < 0 && options.seconds < 0 && options.inputScript.empty())
+    if (backend == Backend::Headless && options.frames < 0 && options.seconds < 0 &&
+        options.inputScript.empty())
         options.frames = 600;
     while (Step()) {
     }

@@ -15,13 +15,13 @@ class GraphicsContext;
 class AppHost {
 public:
     struct Options {
-        bool headless = false;       // no window even when a display is there
-        int width = 540;             // window or offscreen size in pixels
+        bool headless = false; // no window even when a display is there
+        int width = 540;       // window or offscreen size in pixels
         int height = 960;
-        std::string screenshot;      // a PNG of the last frame (renders offscreen)
-        int64_t frames = -1;         // stop after this many frames (-1: no limit)
-        double seconds = -1;         // stop after this much unscaled time (-1: no limit)
-        std::string inputScript;     // replayed input (see InputSystem::LoadScript)
+        std::string screenshot;  // a PNG of the last frame (renders offscreen)
+        int64_t frames = -1;     // stop after this many frames (-1: no limit)
+        double seconds = -1;     // stop after this much unscaled time (-1: no limit)
+        std::string inputScript; // replayed input (see InputSystem::LoadScript)
         bool vsync = true;
         std::string title = "Freefall";
     };

@@ -17,7 +17,9 @@ const InputSystem::State* CurrentState() {
     return s ? &s->GetState() : nullptr;
 }
 
-bool Has(const std::vector<int>& v, int k) { return std::find(v.begin(), v.end(), k) != v.end(); }
+bool Has(const std::vector<int>& v, int k) {
+    return std::find(v.begin(), v.end(), k) != v.end();
+}
 
 void AddOnce(std::vector<int>& v, int k) {
     if (!Has(v, k))
@@ -80,7 +82,9 @@ bool Input::GetKeyUp(KeyCode k) {
 }
 
 // ---------------------------------------------------------------------------
-void InputSystem::Queue(const InputEvent& e) { queue.push_back(e); }
+void InputSystem::Queue(const InputEvent& e) {
+    queue.push_back(e);
+}
 
 void InputSystem::OnFrameBegin() {
     // Last frame's edges and finished touches go.
@@ -91,7 +95,8 @@ void InputSystem::OnFrameBegin() {
     state.keysUp.clear();
     state.touches.erase(std::remove_if(state.touches.begin(), state.touches.end(),
                                        [](const Touch& t) {
-                                           return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+                                           return t.phase == TouchPhase::Ended ||
+                                                  t.phase == TouchPhase::Canceled;
                                        }),
                         state.touches.end());
     for (Touch& t : state.touches) {
@@ -209,7 +214,8 @@ void InputSystem::Apply(const InputEvent& e, bool& realMouse) {
         break;
     case T::KeyUp:
         if (Has(state.keysHeld, e.id)) {
-            state.keysHeld.erase(std::remove(state.keysHeld.begin(), state.keysHeld.end(), e.id), state.keysHeld.end());
+            state.keysHeld.erase(std::remove(state.keysHeld.begin(), state.keysHeld.end(), e.id),
+                                 state.keysHeld.end());
             AddOnce(state.keysUp, e.id);
         }
         break;
@@ -219,12 +225,24 @@ void InputSystem::Apply(const InputEvent& e, bool& realMouse) {
 bool InputSystem::ParseKey(const std::string& name, KeyCode& out) {
     const std::string n = Lower(name);
     static const std::pair<const char*, KeyCode> names[] = {
-        {"escape", KeyCode::Escape}, {"back", KeyCode::Escape},      {"space", KeyCode::Space},
-        {"return", KeyCode::Return}, {"enter", KeyCode::Return},     {"backspace", KeyCode::Backspace},
-        {"tab", KeyCode::Tab},       {"delete", KeyCode::Delete},    {"up", KeyCode::UpArrow},
-        {"down", KeyCode::DownArrow}, {"left", KeyCode::LeftArrow}, {"right", KeyCode::RightArrow},
-        {"uparrow", KeyCode::UpArrow}, {"downarrow", KeyCode::DownArrow}, {"leftarrow", KeyCode::LeftArrow},
-        {"rightarrow", KeyCode::RightArrow}, {"leftshift", KeyCode::LeftShift}, {"leftcontrol", KeyCode::LeftControl},
+        {"escape", KeyCode::Escape},
+        {"back", KeyCode::Escape},
+        {"space", KeyCode::Space},
+        {"return", KeyCode::Return},
+        {"enter", KeyCode::Return},
+        {"backspace", KeyCode::Backspace},
+        {"tab", KeyCode::Tab},
+        {"delete", KeyCode::Delete},
+        {"up", KeyCode::UpArrow},
+        {"down", KeyCode::DownArrow},
+        {"left", KeyCode::LeftArrow},
+        {"right", KeyCode::RightArrow},
+        {"uparrow", KeyCode::UpArrow},
+        {"downarrow", KeyCode::DownArrow},
+        {"leftarrow", KeyCode::LeftArrow},
+        {"rightarrow", KeyCode::RightArrow},
+        {"leftshift", KeyCode::LeftShift},
+        {"leftcontrol", KeyCode::LeftControl},
     };
     for (const auto& [k, v] : names)
         if (n == k) {
@@ -239,7 +257,8 @@ bool InputSystem::ParseKey(const std::string& name, KeyCode& out) {
         out = static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (n[0] - '0'));
         return true;
     }
-    if (!n.empty() && std::all_of(n.begin(), n.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }) &&
+    if (!n.empty() &&
+        std::all_of(n.begin(), n.end(), [](char c) { return std::isdigit(static_cast<unsigned char>(c)); }) &&
         n.size() < 6) {
         out = static_cast<KeyCode>(std::stoi(n));
         return true;
@@ -281,7 +300,9 @@ bool InputSystem::LoadScript(const std::string& text, std::string& error) {
         auto readPos = [&](Vector2& p) { return static_cast<bool>(ls >> p.x >> p.y); };
         using T = InputEvent::Type;
         if (kind == "mouse_down" || kind == "mouse_up" || kind == "mouse_move") {
-            s.event.type = kind == "mouse_down" ? T::MouseDown : kind == "mouse_up" ? T::MouseUp : T::MouseMove;
+            s.event.type = kind == "mouse_down" ? T::MouseDown
+                           : kind == "mouse_up" ? T::MouseUp
+                                                : T::MouseMove;
             if (!readPos(s.event.position))
                 return fail("'" + kind + "' needs a position x y");
             int button = 0;
@@ -290,7 +311,8 @@ bool InputSystem::LoadScript(const std::string& text, std::string& error) {
                     return fail("mouse button " + std::to_string(button) + " does not exist (0, 1 or 2)");
                 s.event.id = button;
             }
-        } else if (kind == "touch_down" || kind == "touch_move" || kind == "touch_up" || kind == "touch_cancel") {
+        } else if (kind == "touch_down" || kind == "touch_move" || kind == "touch_up" ||
+                   kind == "touch_cancel") {
             s.event.type = kind == "touch_down"   ? T::TouchDown
                            : kind == "touch_move" ? T::TouchMove
                            : kind == "touch_up"   ? T::TouchUp
@@ -314,7 +336,8 @@ bool InputSystem::LoadScript(const std::string& text, std::string& error) {
             return fail("unexpected '" + extra + "'");
         parsed.push_back(s);
     }
-    std::stable_sort(parsed.begin(), parsed.end(), [](const Scripted& a, const Scripted& b) { return a.frame < b.frame; });
+    std::stable_sort(parsed.begin(), parsed.end(),
+                     [](const Scripted& a, const Scripted& b) { return a.frame < b.frame; });
     script = std::move(parsed);
     scriptCursor = 0;
     scriptFrame = 0;

@@ -22,50 +22,53 @@ FF_TYPE(Camera, "Engine.Camera", Behaviour)
     .Field("SkyTop", &Camera::SkyTop)
     .Field("SkyBottom", &Camera::SkyBottom)
     .Field("Depth", &Camera::Depth)
-    .Field("CullingMask", &Camera::CullingMask)
-FF_END
+    .Field("CullingMask", &Camera::CullingMask) FF_END
 
-FF_TYPE(Light, "Engine.Light", Behaviour)
+    FF_TYPE(Light, "Engine.Light", Behaviour)
     .Field("Color", &Light::Color)
     .Field("Intensity", &Light::Intensity)
     .Field("Ambient", &Light::Ambient)
-    .Field("Shadows", &Light::Shadows)
-FF_END
+    .Field("Shadows", &Light::Shadows) FF_END
 
-FF_TYPE(MeshRenderer, "Engine.MeshRenderer", Behaviour)
+    FF_TYPE(MeshRenderer, "Engine.MeshRenderer", Behaviour)
     .Field("Mesh", &MeshRenderer::Mesh)
     .Field("Color", &MeshRenderer::Color)
     .Field("FlatShading", &MeshRenderer::FlatShading)
     .Field("Transparent", &MeshRenderer::Transparent)
     .Field("Texture", &MeshRenderer::MainTexture)
-    .Field("CastShadows", &MeshRenderer::CastShadows)
-FF_END
+    .Field("CastShadows", &MeshRenderer::CastShadows) FF_END
 
-FF_TYPE(SpriteRenderer, "Engine.SpriteRenderer", Behaviour)
+    FF_TYPE(SpriteRenderer, "Engine.SpriteRenderer", Behaviour)
     .Field("Texture", &SpriteRenderer::Texture)
     .Field("Color", &SpriteRenderer::Color)
     .Field("Size", &SpriteRenderer::Size)
     .Field("FlipY", &SpriteRenderer::FlipY)
     .Field("FlipX", &SpriteRenderer::FlipX)
-    .Field("SortingOrder", &SpriteRenderer::SortingOrder)
-FF_END
+    .Field("SortingOrder", &SpriteRenderer::SortingOrder) FF_END
 
-RenderRegistry& RenderRegistry::Get() {
+    RenderRegistry& RenderRegistry::Get() {
     static RenderRegistry r;
     return r;
 }
 
 // ---------------------------------------------------------------------------
-Camera::~Camera() { RenderRegistry::Remove(RenderRegistry::Get().cameras, this); }
-void Camera::OnEnable() { RenderRegistry::Add(RenderRegistry::Get().cameras, this); }
-void Camera::OnDisable() { RenderRegistry::Remove(RenderRegistry::Get().cameras, this); }
+Camera::~Camera() {
+    RenderRegistry::Remove(RenderRegistry::Get().cameras, this);
+}
+void Camera::OnEnable() {
+    RenderRegistry::Add(RenderRegistry::Get().cameras, this);
+}
+void Camera::OnDisable() {
+    RenderRegistry::Remove(RenderRegistry::Get().cameras, this);
+}
 
 std::vector<Camera*> Camera::AllCameras() {
     std::vector<Camera*> out;
     for (Camera* c : RenderRegistry::Get().cameras)
         if (c->IsActiveAndEnabled())
             out.push_back(c);
-    std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) { return a->Depth < b->Depth; });
+    std::stable_sort(out.begin(), out.end(),
+                     [](const Camera* a, const Camera* b) { return a->Depth < b->Depth; });
     return out;
 }
 
@@ -85,7 +88,9 @@ float Camera::EffectiveFarClip() const {
     return std::max(f, NearClip + 0.001f);
 }
 
-float Camera::Aspect() const { return static_cast<float>(Screen::Width()) / static_cast<float>(Screen::Height()); }
+float Camera::Aspect() const {
+    return static_cast<float>(Screen::Width()) / static_cast<float>(Screen::Height());
+}
 
 Matrix4 Camera::ViewMatrix() const {
     const Transform* t = GetTransform();
@@ -94,8 +99,8 @@ Matrix4 Camera::ViewMatrix() const {
 }
 
 Matrix4 Camera::ProjectionMatrix() const {
-    return glm::perspective(glm::radians(std::clamp(FieldOfView, 1.0f, 179.0f)), Aspect(), std::max(NearClip, 1e-4f),
-                            EffectiveFarClip());
+    return glm::perspective(glm::radians(std::clamp(FieldOfView, 1.0f, 179.0f)), Aspect(),
+                            std::max(NearClip, 1e-4f), EffectiveFarClip());
 }
 
 Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {
@@ -103,7 +108,8 @@ Vector3 Camera::WorldToScreenPoint(const Vector3& world) const {
     const float w = std::abs(clip.w) < 1e-12f ? 1e-12f : clip.w;
     const Vector3 ndc = Vector3(clip) / w;
     const Transform* t = GetTransform();
-    return {(ndc.x + 1) * 0.5f * static_cast<float>(Screen::Width()), (ndc.y + 1) * 0.5f * static_cast<float>(Screen::Height()),
+    return {(ndc.x + 1) * 0.5f * static_cast<float>(Screen::Width()),
+            (ndc.y + 1) * 0.5f * static_cast<float>(Screen::Height()),
             glm::dot(world - t->GetPosition(), t->Forward())};
 }
 
@@ -132,9 +138,15 @@ Vector3 Camera::ScreenToWorldPoint(const Vector3& screen) const {
 }
 
 // ---------------------------------------------------------------------------
-Light::~Light() { RenderRegistry::Remove(RenderRegistry::Get().lights, this); }
-void Light::OnEnable() { RenderRegistry::Add(RenderRegistry::Get().lights, this); }
-void Light::OnDisable() { RenderRegistry::Remove(RenderRegistry::Get().lights, this); }
+Light::~Light() {
+    RenderRegistry::Remove(RenderRegistry::Get().lights, this);
+}
+void Light::OnEnable() {
+    RenderRegistry::Add(RenderRegistry::Get().lights, this);
+}
+void Light::OnDisable() {
+    RenderRegistry::Remove(RenderRegistry::Get().lights, this);
+}
 Light* Light::Main() {
     for (Light* l : RenderRegistry::Get().lights)
         if (l->IsActiveAndEnabled())
@@ -142,12 +154,24 @@ Light* Light::Main() {
     return nullptr;
 }
 
-MeshRenderer::~MeshRenderer() { RenderRegistry::Remove(RenderRegistry::Get().meshes, this); }
-void MeshRenderer::OnEnable() { RenderRegistry::Add(RenderRegistry::Get().meshes, this); }
-void MeshRenderer::OnDisable() { RenderRegistry::Remove(RenderRegistry::Get().meshes, this); }
+MeshRenderer::~MeshRenderer() {
+    RenderRegistry::Remove(RenderRegistry::Get().meshes, this);
+}
+void MeshRenderer::OnEnable() {
+    RenderRegistry::Add(RenderRegistry::Get().meshes, this);
+}
+void MeshRenderer::OnDisable() {
+    RenderRegistry::Remove(RenderRegistry::Get().meshes, this);
+}
 
-SpriteRenderer::~SpriteRenderer() { RenderRegistry::Remove(RenderRegistry::Get().sprites, this); }
-void SpriteRenderer::OnEnable() { RenderRegistry::Add(RenderRegistry::Get().sprites, this); }
-void SpriteRenderer::OnDisable() { RenderRegistry::Remove(RenderRegistry::Get().sprites, this); }
+SpriteRenderer::~SpriteRenderer() {
+    RenderRegistry::Remove(RenderRegistry::Get().sprites, this);
+}
+void SpriteRenderer::OnEnable() {
+    RenderRegistry::Add(RenderRegistry::Get().sprites, this);
+}
+void SpriteRenderer::OnDisable() {
+    RenderRegistry::Remove(RenderRegistry::Get().sprites, this);
+}
 
 } // namespace Engine

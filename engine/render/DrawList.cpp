@@ -38,7 +38,8 @@ float DrawList::SlotFor(const Texture* texture) {
     return 0;
 }
 
-void DrawList::AddQuad(const Vector3 corners[4], const Vector2 uvs[4], const Color& color, const Texture* texture) {
+void DrawList::AddQuad(const Vector3 corners[4], const Vector2 uvs[4], const Color& color,
+                       const Texture* texture) {
     const float slot = SlotFor(texture);
     const uint32_t base = static_cast<uint32_t>(vertices.size());
     const uint32_t c = Pack(color);

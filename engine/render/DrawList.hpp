@@ -38,7 +38,8 @@ public:
     void AddQuad(const Vector3 corners[4], const Vector2 uvs[4], const Color& color, const Texture* texture);
     // Any triangles (a fan, a filled circle) with one colour per vertex.
     void AddTriangles(const std::vector<Vector3>& positions, const std::vector<Vector2>& uvs,
-                      const std::vector<Color>& colors, const std::vector<uint32_t>& tris, const Texture* texture);
+                      const std::vector<Color>& colors, const std::vector<uint32_t>& tris,
+                      const Texture* texture);
 
     static uint32_t Pack(const Color& c);
 

@@ -56,7 +56,8 @@ std::unique_ptr<GraphicsContext> GraphicsContext::Create(const Options& options)
 
     auto tryCreate = [&](bool es) -> bool {
         SDL_GL_ResetAttributes();
-        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
+        SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK,
+                            es ? SDL_GL_CONTEXT_PROFILE_ES : SDL_GL_CONTEXT_PROFILE_CORE);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
@@ -100,9 +101,15 @@ GraphicsContext::~GraphicsContext() {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
 
-void GraphicsContext::DrawableSize(int& width, int& height) const { SDL_GL_GetDrawableSize(window, &width, &height); }
-void GraphicsContext::WindowSize(int& width, int& height) const { SDL_GetWindowSize(window, &width, &height); }
-void GraphicsContext::MakeCurrent() { SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(context)); }
+void GraphicsContext::DrawableSize(int& width, int& height) const {
+    SDL_GL_GetDrawableSize(window, &width, &height);
+}
+void GraphicsContext::WindowSize(int& width, int& height) const {
+    SDL_GetWindowSize(window, &width, &height);
+}
+void GraphicsContext::MakeCurrent() {
+    SDL_GL_MakeCurrent(window, static_cast<SDL_GLContext>(context));
+}
 void GraphicsContext::Swap() {
     if (visible)
         SDL_GL_SwapWindow(window);

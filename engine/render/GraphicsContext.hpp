@@ -14,7 +14,7 @@ public:
     struct Options {
         int width = 540;
         int height = 960;
-        bool visible = true;    // false: never shown (offscreen rendering)
+        bool visible = true; // false: never shown (offscreen rendering)
         bool vsync = true;
         std::string title = "Freefall";
     };

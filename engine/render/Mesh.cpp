@@ -99,11 +99,16 @@ void HemisphereProfile(std::vector<ProfilePoint>& out, float radius, float centr
         // Angle from the +Y axis: 0 .. pi/2 for the top half, pi/2 .. pi for the bottom.
         const float theta = (top ? t : 1 + t) * Pi * 0.5f;
         const float s = std::sin(theta), c = std::cos(theta);
-        out.push_back({radius * (std::abs(s) < 1e-6f ? 0.0f : s), centreY + radius * c, {s, c}, vFrom + (vTo - vFrom) * t});
+        out.push_back({radius * (std::abs(s) < 1e-6f ? 0.0f : s),
+                       centreY + radius * c,
+                       {s, c},
+                       vFrom + (vTo - vFrom) * t});
     }
 }
 
-int AtLeast3(int segments) { return std::max(3, segments); }
+int AtLeast3(int segments) {
+    return std::max(3, segments);
+}
 
 } // namespace
 
@@ -182,7 +187,8 @@ std::unique_ptr<Mesh> Mesh::Capsule(float radius, float height, int segments) {
     const float total = 2 * radius + 2 * half;
     const float vSplit = total > 0 ? (half + radius) / total : 0.5f;
     std::vector<ProfilePoint> profile;
-    HemisphereProfile(profile, radius, half, steps, true, 1.0f, 1.0f - (1.0f - vSplit) * (radius / (half + radius)));
+    HemisphereProfile(profile, radius, half, steps, true, 1.0f,
+                      1.0f - (1.0f - vSplit) * (radius / (half + radius)));
     HemisphereProfile(profile, radius, -half, steps, false, vSplit * (radius / (half + radius)), 0.0f);
     Lathe(*m, profile, segments);
     OrientToNormals(*m);
@@ -260,9 +266,8 @@ std::unique_ptr<Mesh> Mesh::BuiltIn(const std::string& name) {
 
 namespace {
 const bool builtInMeshesProvided = [] {
-    AssetDatabase::RegisterProvider([](const std::string& name) -> std::unique_ptr<Object> {
-        return Mesh::BuiltIn(name);
-    });
+    AssetDatabase::RegisterProvider(
+        [](const std::string& name) -> std::unique_ptr<Object> { return Mesh::BuiltIn(name); });
     return true;
 }();
 } // namespace

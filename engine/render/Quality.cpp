@@ -23,7 +23,9 @@ QualityState& State() {
 }
 } // namespace
 
-const std::vector<QualityLevel>& QualitySettings::Levels() { return State().levels; }
+const std::vector<QualityLevel>& QualitySettings::Levels() {
+    return State().levels;
+}
 
 std::vector<std::string> QualitySettings::Names() {
     std::vector<std::string> out;
@@ -32,7 +34,9 @@ std::vector<std::string> QualitySettings::Names() {
     return out;
 }
 
-int QualitySettings::GetQualityLevel() { return State().current; }
+int QualitySettings::GetQualityLevel() {
+    return State().current;
+}
 
 void QualitySettings::SetQualityLevel(int index, bool applyExpensiveChanges) {
     auto& s = State();
@@ -51,13 +55,23 @@ void QualitySettings::SetQualityLevel(int index, bool applyExpensiveChanges) {
         s.expensivePending = false;
 }
 
-const QualityLevel& QualitySettings::Current() { return State().levels[static_cast<size_t>(State().current)]; }
+const QualityLevel& QualitySettings::Current() {
+    return State().levels[static_cast<size_t>(State().current)];
+}
 
-bool QualitySettings::ExpensiveChangesPending() { return State().expensivePending; }
-void QualitySettings::ClearExpensiveChangesPending() { State().expensivePending = false; }
+bool QualitySettings::ExpensiveChangesPending() {
+    return State().expensivePending;
+}
+void QualitySettings::ClearExpensiveChangesPending() {
+    State().expensivePending = false;
+}
 
-int QualitySettings::WarmUpShaders() { return State().warmUp ? State().warmUp() : 0; }
+int QualitySettings::WarmUpShaders() {
+    return State().warmUp ? State().warmUp() : 0;
+}
 
-void QualitySettings::SetWarmUpHandler(std::function<int()> handler) { State().warmUp = std::move(handler); }
+void QualitySettings::SetWarmUpHandler(std::function<int()> handler) {
+    State().warmUp = std::move(handler);
+}
 
 } // namespace Engine

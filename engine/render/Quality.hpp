@@ -11,7 +11,7 @@ struct QualityLevel {
     float RenderScale = 1.0f; // scale of the 3D target relative to the screen
     int MsaaSamples = 0;      // 0 or 1: no multisampling
     bool Shadows = false;
-    float FarClip = 0;        // caps every camera's far clip; 0: no cap
+    float FarClip = 0; // caps every camera's far clip; 0: no cap
 };
 
 // The engine's quality levels ("Low", "Medium", "High"), selected by index.

@@ -243,7 +243,9 @@ struct Target {
     }
 };
 
-Vector4 V4(const Color& c) { return {c.r, c.g, c.b, c.a}; }
+Vector4 V4(const Color& c) {
+    return {c.r, c.g, c.b, c.a};
+}
 
 } // namespace
 
@@ -274,13 +276,17 @@ struct Renderer::Impl {
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, uiIbo);
         const GLsizei stride = sizeof(DrawList::Vertex);
         glEnableVertexAttribArray(0);
-        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(DrawList::Vertex, position)));
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(DrawList::Vertex, position)));
         glEnableVertexAttribArray(1);
-        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(DrawList::Vertex, uv)));
+        glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(DrawList::Vertex, uv)));
         glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(DrawList::Vertex, color)));
+        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                              reinterpret_cast<void*>(offsetof(DrawList::Vertex, color)));
         glEnableVertexAttribArray(3);
-        glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(DrawList::Vertex, slot)));
+        glVertexAttribPointer(3, 1, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(DrawList::Vertex, slot)));
         glBindVertexArray(0);
     }
 
@@ -313,9 +319,9 @@ struct Renderer::Impl {
 
     // ---- programs
     GLuint Compile(GLenum kind, const char* body, const char* label) {
-        const std::string header = context.IsGles()
-                                       ? "#version 300 es\nprecision highp float;\nprecision highp int;\nprecision highp sampler2DShadow;\n"
-                                       : "#version 330 core\n";
+        const std::string header = context.IsGles() ? "#version 300 es\nprecision highp float;\nprecision "
+                                                      "highp int;\nprecision highp sampler2DShadow;\n"
+                                                    : "#version 330 core\n";
         const std::string src = header + body;
         const char* s = src.c_str();
         GLuint sh = glCreateShader(kind);
@@ -417,16 +423,19 @@ struct Renderer::Impl {
         idx.resize(idx.size() / 3 * 3);
         glBindVertexArray(g.vao);
         glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(V)), verts.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(verts.size() * sizeof(V)), verts.data(),
+                     GL_STATIC_DRAW);
         glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)), idx.data(), GL_STATIC_DRAW);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(idx.size() * sizeof(uint32_t)),
+                     idx.data(), GL_STATIC_DRAW);
         const GLsizei stride = sizeof(V);
         glEnableVertexAttribArray(0);
         glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(V, p)));
         glEnableVertexAttribArray(1);
         glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(V, n)));
         glEnableVertexAttribArray(2);
-        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride, reinterpret_cast<void*>(offsetof(V, c)));
+        glVertexAttribPointer(2, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                              reinterpret_cast<void*>(offsetof(V, c)));
         glEnableVertexAttribArray(3);
         glVertexAttribPointer(3, 2, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(offsetof(V, uv)));
         glBindVertexArray(0);
@@ -459,7 +468,8 @@ struct Renderer::Impl {
                 flipped.resize(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
                 const size_t row = static_cast<size_t>(w) * 4;
                 for (int y = 0; y < h; ++y)
-                    std::copy_n(t->Pixels().data() + static_cast<size_t>(h - 1 - y) * row, row, flipped.data() + static_cast<size_t>(y) * row);
+                    std::copy_n(t->Pixels().data() + static_cast<size_t>(h - 1 - y) * row, row,
+                                flipped.data() + static_cast<size_t>(y) * row);
                 data = flipped.data();
             }
             if (g.width == uw && g.height == uh && g.version != 0)
@@ -521,7 +531,8 @@ struct Renderer::Impl {
             return true;
         glGenTextures(1, &shadowTex);
         glBindTexture(GL_TEXTURE_2D, shadowTex);
-        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT, nullptr);
+        glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, shadowSize, shadowSize, 0, GL_DEPTH_COMPONENT,
+                     GL_UNSIGNED_INT, nullptr);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
         glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
@@ -546,7 +557,8 @@ struct Renderer::Impl {
 
     // Renders the depth of every caster seen by the camera's neighbourhood
     // from the light; returns the matrix from world to shadow clip space.
-    bool RenderShadowMap(const Camera& cam, const Light& light, const std::vector<MeshRenderer*>& casters, Matrix4& out) {
+    bool RenderShadowMap(const Camera& cam, const Light& light, const std::vector<MeshRenderer*>& casters,
+                         Matrix4& out) {
         if (casters.empty() || !EnsureShadowMap())
             return false;
         Program* p = Get(Shadow);
@@ -596,7 +608,8 @@ struct Renderer::Impl {
             GpuMesh* g = Upload(*r->Mesh.Get());
             if (!g->indexCount)
                 continue;
-            glUniformMatrix4fv(p->Loc("uModel"), 1, GL_FALSE, glm::value_ptr(r->GetTransform()->LocalToWorldMatrix()));
+            glUniformMatrix4fv(p->Loc("uModel"), 1, GL_FALSE,
+                               glm::value_ptr(r->GetTransform()->LocalToWorldMatrix()));
             glBindVertexArray(g->vao);
             glDrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);
             owner.stats.drawCalls++;
@@ -659,7 +672,8 @@ struct Renderer::Impl {
         const size_t ibytes = list.indices.size() * sizeof(uint32_t);
         if (ibytes > uiIboSize) {
             uiIboSize = std::max(ibytes, uiIboSize * 2);
-            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiIboSize), nullptr, GL_STREAM_DRAW);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(uiIboSize), nullptr,
+                         GL_STREAM_DRAW);
         }
         glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ibytes), list.indices.data());
         for (const DrawList::Batch& b : list.batches) {
@@ -763,7 +777,8 @@ struct Renderer::Impl {
                 continue;
             if (!(cam.CullingMask & (1 << (s->GetGameObject()->GetLayer() & 31))))
                 continue;
-            items.push_back({glm::dot(s->GetTransform()->GetPosition() - camPos, camFwd), s->SortingOrder, nullptr, s});
+            items.push_back(
+                {glm::dot(s->GetTransform()->GetPosition() - camPos, camFwd), s->SortingOrder, nullptr, s});
         }
         std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
             if (a.order != b.order)
@@ -880,7 +895,9 @@ void Renderer::Present() {
     I.context.Swap();
 }
 
-void Renderer::Finish() { glFinish(); }
+void Renderer::Finish() {
+    glFinish();
+}
 
 std::vector<uint8_t> Renderer::ReadPixels(int& width, int& height) {
     Impl& I = *impl;
@@ -895,13 +912,16 @@ std::vector<uint8_t> Renderer::ReadPixels(int& width, int& height) {
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
     const size_t row = static_cast<size_t>(width) * 4;
     for (int y = 0; y < height; ++y)
-        std::copy_n(raw.data() + static_cast<size_t>(height - 1 - y) * row, row, out.data() + static_cast<size_t>(y) * row);
+        std::copy_n(raw.data() + static_cast<size_t>(height - 1 - y) * row, row,
+                    out.data() + static_cast<size_t>(y) * row);
     for (size_t i = 3; i < out.size(); i += 4)
         out[i] = 255;
     return out;
 }
 
-void Renderer::Draw(const DrawList& list, const Matrix4& viewProjection) { impl->DrawUi(list, viewProjection); }
+void Renderer::Draw(const DrawList& list, const Matrix4& viewProjection) {
+    impl->DrawUi(list, viewProjection);
+}
 
 int Renderer::WarmUp() {
     Impl& I = *impl;
@@ -937,7 +957,9 @@ int Renderer::CompiledPrograms() const {
 // ---------------------------------------------------------------------------
 RenderSystem::RenderSystem() = default;
 
-RenderSystem::~RenderSystem() { Detach(); }
+RenderSystem::~RenderSystem() {
+    Detach();
+}
 
 void RenderSystem::Attach(GraphicsContext* c) {
     Detach();
@@ -966,7 +988,9 @@ std::vector<RenderHook*>& AllHooks() {
 }
 } // namespace
 
-RenderHook::RenderHook() : owner(World::Current()) { AllHooks().push_back(this); }
+RenderHook::RenderHook() : owner(World::Current()) {
+    AllHooks().push_back(this);
+}
 
 RenderHook::~RenderHook() {
     auto& v = AllHooks();
@@ -988,7 +1012,9 @@ void RenderSystem::OnRender() {
     renderer->Present();
 }
 
-RenderStats RenderSystem::LastStats() const { return renderer ? renderer->Stats() : RenderStats{}; }
+RenderStats RenderSystem::LastStats() const {
+    return renderer ? renderer->Stats() : RenderStats{};
+}
 
 bool RenderSystem::SaveScreenshot(const std::filesystem::path& file) {
     if (!renderer) {

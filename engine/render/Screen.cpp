@@ -10,13 +10,21 @@ int screenHeight = Screen::DefaultHeight;
 float screenDpi = 160.0f;
 } // namespace
 
-int Screen::Width() { return screenWidth; }
-int Screen::Height() { return screenHeight; }
-float Screen::Dpi() { return screenDpi; }
+int Screen::Width() {
+    return screenWidth;
+}
+int Screen::Height() {
+    return screenHeight;
+}
+float Screen::Dpi() {
+    return screenDpi;
+}
 void Screen::SetSize(int width, int height) {
     screenWidth = std::max(1, width);
     screenHeight = std::max(1, height);
 }
-void Screen::SetDpi(float dpi) { screenDpi = dpi > 0 ? dpi : 160.0f; }
+void Screen::SetDpi(float dpi) {
+    screenDpi = dpi > 0 ? dpi : 160.0f;
+}
 
 } // namespace Engine

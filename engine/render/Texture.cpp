@@ -15,7 +15,9 @@ FF_TYPE(Texture, "Engine.Texture", Asset)
 FF_END
 
 namespace {
-uint8_t ToByte(float v) { return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f); }
+uint8_t ToByte(float v) {
+    return static_cast<uint8_t>(std::clamp(v, 0.0f, 1.0f) * 255.0f + 0.5f);
+}
 } // namespace
 
 Texture::Texture(int w, int h, std::vector<uint8_t> rgba) : width(w), height(h), pixels(std::move(rgba)) {
@@ -32,7 +34,8 @@ void Texture::Resize(int w, int h) {
 Color Texture::GetPixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height)
         return Color::Clear();
-    const uint8_t* p = &pixels[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
+    const uint8_t* p =
+        &pixels[(static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4];
     return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
 
@@ -97,7 +100,8 @@ bool ReadPng(const std::filesystem::path& file, int& width, int& height, std::ve
 }
 
 bool WritePng(const std::filesystem::path& file, int width, int height, const std::vector<uint8_t>& rgba) {
-    if (width <= 0 || height <= 0 || rgba.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
+    if (width <= 0 || height <= 0 ||
+        rgba.size() < static_cast<size_t>(width) * static_cast<size_t>(height) * 4) {
         Log::Error("Cannot write the image '{0}': no pixels", file.string());
         return false;
     }
@@ -120,12 +124,13 @@ bool WritePng(const std::filesystem::path& file, int width, int height, const st
 
 namespace {
 const bool pngLoaderRegistered = [] {
-    AssetDatabase::RegisterLoader(".png", [](const std::filesystem::path& file, const std::string& name) -> std::unique_ptr<Object> {
-        auto t = Texture::LoadFile(file);
-        if (t)
-            t->SetName(name);
-        return t;
-    });
+    AssetDatabase::RegisterLoader(
+        ".png", [](const std::filesystem::path& file, const std::string& name) -> std::unique_ptr<Object> {
+            auto t = Texture::LoadFile(file);
+            if (t)
+                t->SetName(name);
+            return t;
+        });
     return true;
 }();
 } // namespace

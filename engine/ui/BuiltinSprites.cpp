@@ -21,8 +21,10 @@ template <class Inside> std::unique_ptr<Texture> Rasterise(int size, Inside insi
             int hits = 0;
             for (int sy = 0; sy < 4; ++sy)
                 for (int sx = 0; sx < 4; ++sx) {
-                    const float px = (static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / 4) / static_cast<float>(size);
-                    const float py = (static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / 4) / static_cast<float>(size);
+                    const float px = (static_cast<float>(x) + (static_cast<float>(sx) + 0.5f) / 4) /
+                                     static_cast<float>(size);
+                    const float py = (static_cast<float>(y) + (static_cast<float>(sy) + 0.5f) / 4) /
+                                     static_cast<float>(size);
                     hits += inside(px, 1 - py) ? 1 : 0;
                 }
             t->SetPixel(x, y, Color(1, 1, 1, static_cast<float>(hits) / 16.0f));
@@ -55,18 +57,21 @@ std::unique_ptr<Object> Make(const std::string& name) {
             return (x - cx) * (x - cx) + (y - cy) * (y - cy) <= r * r;
         });
     } else if (name == "Knob") {
-        t = Rasterise(64, [](float x, float y) { return (x - 0.5f) * (x - 0.5f) + (y - 0.5f) * (y - 0.5f) <= 0.24f; });
+        t = Rasterise(
+            64, [](float x, float y) { return (x - 0.5f) * (x - 0.5f) + (y - 0.5f) * (y - 0.5f) <= 0.24f; });
     } else if (name == "Star") {
         t = Rasterise(128, InStar);
     } else if (name == "Checkmark") {
         t = Rasterise(64, [](float x, float y) {
             auto dist = [](float px, float py, float ax, float ay, float bx, float by) {
                 const float dx = bx - ax, dy = by - ay;
-                const float k = std::clamp(((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
+                const float k =
+                    std::clamp(((px - ax) * dx + (py - ay) * dy) / (dx * dx + dy * dy), 0.0f, 1.0f);
                 const float ex = ax + k * dx - px, ey = ay + k * dy - py;
                 return std::sqrt(ex * ex + ey * ey);
             };
-            return dist(x, y, 0.15f, 0.5f, 0.4f, 0.25f) < 0.08f || dist(x, y, 0.4f, 0.25f, 0.85f, 0.75f) < 0.08f;
+            return dist(x, y, 0.15f, 0.5f, 0.4f, 0.25f) < 0.08f ||
+                   dist(x, y, 0.4f, 0.25f, 0.85f, 0.75f) < 0.08f;
         });
     }
     if (t)

@@ -14,28 +14,25 @@ namespace Engine {
 FF_TYPE(Canvas, "Engine.Canvas", Behaviour)
     .Field("RenderMode", &Canvas::RenderMode)
     .Field("SortingOrder", &Canvas::SortingOrder)
-    .Field("WorldCamera", &Canvas::WorldCamera)
-FF_END
+    .Field("WorldCamera", &Canvas::WorldCamera) FF_END
 
-FF_TYPE(CanvasScaler, "Engine.CanvasScaler", Behaviour)
+    FF_TYPE(CanvasScaler, "Engine.CanvasScaler", Behaviour)
     .Field("UiScaleMode", &CanvasScaler::UiScaleMode)
     .Field("ScaleFactor", &CanvasScaler::ScaleFactor)
     .Field("ReferenceResolution", &CanvasScaler::ReferenceResolution)
-    .Field("MatchWidthOrHeight", &CanvasScaler::MatchWidthOrHeight)
-FF_END
+    .Field("MatchWidthOrHeight", &CanvasScaler::MatchWidthOrHeight) FF_END
 
-FF_TYPE(CanvasGroup, "Engine.CanvasGroup", Behaviour)
+    FF_TYPE(CanvasGroup, "Engine.CanvasGroup", Behaviour)
     .Field("Alpha", &CanvasGroup::Alpha)
     .Field("Interactable", &CanvasGroup::Interactable)
     .Field("BlocksRaycasts", &CanvasGroup::BlocksRaycasts)
-    .Field("IgnoreParentGroups", &CanvasGroup::IgnoreParentGroups)
-FF_END
+    .Field("IgnoreParentGroups", &CanvasGroup::IgnoreParentGroups) FF_END
 
-namespace {
-std::vector<Canvas*>& Registry() {
-    static std::vector<Canvas*> canvases;
-    return canvases;
-}
+    namespace {
+    std::vector<Canvas*>& Registry() {
+        static std::vector<Canvas*> canvases;
+        return canvases;
+    }
 } // namespace
 
 Canvas::~Canvas() {

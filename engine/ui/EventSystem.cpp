@@ -27,16 +27,16 @@ FF_INTERFACE_TYPE(IEndDragHandler, "Engine.IEndDragHandler")
 FF_END
 
 FF_TYPE(EventSystem, "Engine.EventSystem", Behaviour)
-    .Field("PixelDragThreshold", &EventSystem::PixelDragThreshold)
-FF_END
+    .Field("PixelDragThreshold", &EventSystem::PixelDragThreshold) FF_END
 
-GameObject* EventSystem::CurrentSelected() {
+    GameObject* EventSystem::CurrentSelected() {
     World* w = World::Current();
     UiSystem* ui = w ? w->FindSystem<UiSystem>() : nullptr;
     return ui ? ui->Router().Selected() : nullptr;
 }
 
-bool ScreenPointToLocalPoint(const RectTransform& rect, const Vector2& screen, const Camera* camera, Vector2& local) {
+bool ScreenPointToLocalPoint(const RectTransform& rect, const Vector2& screen, const Camera* camera,
+                             Vector2& local) {
     const Matrix4 inv = glm::inverse(rect.LocalToWorldMatrix());
     if (!camera) {
         const Vector4 p = inv * Vector4(screen.x, screen.y, 0, 1);
@@ -96,9 +96,13 @@ RaycastResult UiEventRouter::Raycast(const Vector2& screen) {
     return all.empty() ? RaycastResult{} : all.front();
 }
 
-void EventSystem::OnEnable() { UiSystem::Ensure().Router().SetDragThreshold(PixelDragThreshold); }
+void EventSystem::OnEnable() {
+    UiSystem::Ensure().Router().SetDragThreshold(PixelDragThreshold);
+}
 
-int UiEventRouter::DragThreshold() const { return dragThreshold; }
+int UiEventRouter::DragThreshold() const {
+    return dragThreshold;
+}
 
 void UiEventRouter::Reset() {
     pointers.clear();
@@ -120,8 +124,8 @@ void UiEventRouter::Process(float now) {
             samples.push_back({t.fingerId, t.position, t.beganThisFrame, ended, !ended});
         }
     } else {
-        samples.push_back({-1, Input::MousePosition(), Input::GetMouseButtonDown(0), Input::GetMouseButtonUp(0),
-                           Input::GetMouseButton(0)});
+        samples.push_back({-1, Input::MousePosition(), Input::GetMouseButtonDown(0),
+                           Input::GetMouseButtonUp(0), Input::GetMouseButton(0)});
     }
     for (const Sample& s : samples) {
         auto [it, fresh] = pointers.try_emplace(s.id);
@@ -139,9 +143,10 @@ void UiEventRouter::Process(float now) {
     // Fingers that lifted are forgotten; the mouse stays.
     for (auto it = pointers.begin(); it != pointers.end();) {
         const int id = it->first;
-        const bool stillThere = id == -1 || std::any_of(touches.begin(), touches.end(), [&](const Touch& t) {
-                                    return t.fingerId == id && t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled;
-                                });
+        const bool stillThere =
+            id == -1 || std::any_of(touches.begin(), touches.end(), [&](const Touch& t) {
+                return t.fingerId == id && t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled;
+            });
         if (!stillThere) {
             held.erase(id);
             it = pointers.erase(it);
@@ -160,12 +165,14 @@ void UiEventRouter::ProcessPointer(PointerEventData& data, bool pressed, bool re
         data.useDragThreshold = true;
         data.pressPosition = data.position;
         data.pointerPressRaycast = data.pointerCurrentRaycast;
-        data.pressEventCamera = data.pointerCurrentRaycast.canvas ? data.pointerCurrentRaycast.canvas->EventCamera() : nullptr;
+        data.pressEventCamera =
+            data.pointerCurrentRaycast.canvas ? data.pointerCurrentRaycast.canvas->EventCamera() : nullptr;
 
         GameObject* newPressed = nullptr;
         FindHandler<IPointerDownHandler>(over, &newPressed);
         if (newPressed)
-            EventDispatch::Execute<IPointerDownHandler>(newPressed, [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
+            EventDispatch::Execute<IPointerDownHandler>(
+                newPressed, [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
         else
             FindHandler<IPointerClickHandler>(over, &newPressed);
         if (newPressed && newPressed == data.pointerPress.Get() && now - data.clickTime < 0.3f)
@@ -193,7 +200,8 @@ void UiEventRouter::ProcessPointer(PointerEventData& data, bool pressed, bool re
         GameObject* clickTarget = nullptr;
         FindHandler<IPointerClickHandler>(over, &clickTarget);
         if (GameObject* p = data.pointerPress.Get(); p && p == clickTarget && data.eligibleForClick)
-            EventDispatch::Execute<IPointerClickHandler>(p, [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
+            EventDispatch::Execute<IPointerClickHandler>(
+                p, [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
         if (GameObject* d = data.pointerDrag.Get(); d && data.dragging)
             EventDispatch::Execute<IEndDragHandler>(d, [&](IEndDragHandler& h) { h.OnEndDrag(data); });
         data.eligibleForClick = false;
@@ -214,7 +222,8 @@ void UiEventRouter::ProcessPointer(PointerEventData& data, bool pressed, bool re
         const float threshold = static_cast<float>(DragThreshold());
         const Vector2 moved = data.position - data.pressPosition;
         if (!data.useDragThreshold || glm::dot(moved, moved) >= threshold * threshold) {
-            EventDispatch::Execute<IBeginDragHandler>(drag, [&](IBeginDragHandler& h) { h.OnBeginDrag(data); });
+            EventDispatch::Execute<IBeginDragHandler>(drag,
+                                                      [&](IBeginDragHandler& h) { h.OnBeginDrag(data); });
             data.dragging = true;
         }
     }

@@ -132,7 +132,8 @@ private:
 // A screen point in the rectangle's own space (pivot at the origin): through
 // the inverse transform for screen-space canvases (no camera), or where the
 // camera's ray meets the rectangle's plane; false when the ray misses it.
-bool ScreenPointToLocalPoint(const RectTransform& rect, const Vector2& screen, const Camera* camera, Vector2& local);
+bool ScreenPointToLocalPoint(const RectTransform& rect, const Vector2& screen, const Camera* camera,
+                             Vector2& local);
 
 // Finds the component of `go` or its nearest ancestor that implements H.
 template <class H> H* FindHandler(GameObject* go, GameObject** owner = nullptr);

@@ -59,7 +59,9 @@ bool Font::LoadMemory(std::vector<unsigned char> bytes, const std::string& label
     return true;
 }
 
-bool Font::HasCharacter(uint32_t cp) const { return loaded && impl->GlyphIndex(cp) != 0; }
+bool Font::HasCharacter(uint32_t cp) const {
+    return loaded && impl->GlyphIndex(cp) != 0;
+}
 
 GlyphAtlas& Font::Atlas(int pixelSize) {
     pixelSize = std::clamp(pixelSize, 1, 512);
@@ -69,7 +71,9 @@ GlyphAtlas& Font::Atlas(int pixelSize) {
     return *a;
 }
 
-Font* Font::Default() { return AssetDatabase::Load<Font>("Arial.ttf"); }
+Font* Font::Default() {
+    return AssetDatabase::Load<Font>("Arial.ttf");
+}
 
 // ---------------------------------------------------------------------------
 GlyphAtlas::GlyphAtlas(Font& f, int px) : font(f), pixelSize(px) {
@@ -155,7 +159,9 @@ const Glyph& GlyphAtlas::Get(uint32_t cp) {
 float GlyphAtlas::Kerning(const Glyph& left, const Glyph& right) const {
     if (!font.IsLoaded() || !left.glyphIndex || !right.glyphIndex)
         return 0;
-    return static_cast<float>(stbtt_GetGlyphKernAdvance(&font.Internal().info, left.glyphIndex, right.glyphIndex)) * scale;
+    return static_cast<float>(
+               stbtt_GetGlyphKernAdvance(&font.Internal().info, left.glyphIndex, right.glyphIndex)) *
+           scale;
 }
 
 std::u32string DecodeUtf8(const std::string& s) {

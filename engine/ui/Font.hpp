@@ -20,8 +20,8 @@ struct Glyph {
     bool present = false; // the font has the character (otherwise its missing-glyph box)
     int page = -1;        // -1: nothing to draw (a space)
     Vector2 uvMin{0}, uvMax{0};
-    Vector2 size{0};      // bitmap size
-    Vector2 offset{0};    // lower left corner of the bitmap from the pen position
+    Vector2 size{0};   // bitmap size
+    Vector2 offset{0}; // lower left corner of the bitmap from the pen position
     float advance = 0;
     int glyphIndex = 0;
 };

@@ -10,10 +10,9 @@ namespace Engine {
 
 FF_TYPE(Graphic, "Engine.Graphic", Behaviour)
     .Field("Color", &Graphic::Color)
-    .Field("RaycastTarget", &Graphic::RaycastTarget)
-FF_END
+    .Field("RaycastTarget", &Graphic::RaycastTarget) FF_END
 
-FF_TYPE(Image, "Engine.Image", Graphic)
+    FF_TYPE(Image, "Engine.Image", Graphic)
     .Field("Sprite", &Image::Sprite)
     .Field("Type", &Image::Type)
     .Field("SliceBorder", &Image::SliceBorder)
@@ -23,15 +22,15 @@ FF_TYPE(Image, "Engine.Image", Graphic)
     .Field("FillOrigin", &Image::FillOrigin)
     .Field("FillAmount", &Image::FillAmount)
     .Field("FillClockwise", &Image::FillClockwise)
-    .Field("PreserveAspect", &Image::PreserveAspect)
-FF_END
+    .Field("PreserveAspect", &Image::PreserveAspect) FF_END
 
-FF_TYPE(RawImage, "Engine.RawImage", Graphic)
+    FF_TYPE(RawImage, "Engine.RawImage", Graphic)
     .Field("Texture", &RawImage::Texture)
-    .Field("UvRect", &RawImage::UvRect)
-FF_END
+    .Field("UvRect", &RawImage::UvRect) FF_END
 
-RectTransform* Graphic::GetRectTransform() const { return GetGameObject()->GetRectTransform(); }
+    RectTransform* Graphic::GetRectTransform() const {
+    return GetGameObject()->GetRectTransform();
+}
 
 Canvas* Graphic::GetCanvas() const {
     Canvas* found = nullptr;
@@ -49,13 +48,16 @@ namespace {
 
 constexpr float Pi = 3.14159265358979323846f;
 
-Vector3 ToWorld(const Matrix4& m, float x, float y) { return Vector3(m * Vector4(x, y, 0, 1)); }
+Vector3 ToWorld(const Matrix4& m, float x, float y) {
+    return Vector3(m * Vector4(x, y, 0, 1));
+}
 
-void AddLocalQuad(DrawList& out, const Matrix4& m, float x0, float y0, float x1, float y1, float u0, float v0, float u1,
-                  float v1, const Color& c, const Texture* tex) {
+void AddLocalQuad(DrawList& out, const Matrix4& m, float x0, float y0, float x1, float y1, float u0, float v0,
+                  float u1, float v1, const Color& c, const Texture* tex) {
     if (x1 <= x0 || y1 <= y0)
         return;
-    const Vector3 corners[4] = {ToWorld(m, x0, y0), ToWorld(m, x0, y1), ToWorld(m, x1, y1), ToWorld(m, x1, y0)};
+    const Vector3 corners[4] = {ToWorld(m, x0, y0), ToWorld(m, x0, y1), ToWorld(m, x1, y1),
+                                ToWorld(m, x1, y0)};
     const Vector2 uvs[4] = {{u0, v0}, {u0, v1}, {u1, v1}, {u1, v0}};
     out.AddQuad(corners, uvs, c, tex);
 }
@@ -96,7 +98,8 @@ void Image::Populate(DrawList& out, const UiDrawContext& ctx) {
     if (Type == ImageType::Sliced && tex && tex->Width() > 0 && tex->Height() > 0) {
         const float ppu = PixelsPerUnit > 0 ? PixelsPerUnit : 1;
         const float tw = static_cast<float>(tex->Width()), th = static_cast<float>(tex->Height());
-        float l = SliceBorder.x / ppu, b = SliceBorder.y / ppu, rr = SliceBorder.z / ppu, t = SliceBorder.w / ppu;
+        float l = SliceBorder.x / ppu, b = SliceBorder.y / ppu, rr = SliceBorder.z / ppu,
+              t = SliceBorder.w / ppu;
         // Borders larger than the rectangle shrink together.
         if (l + rr > r.width && l + rr > 0) {
             const float k = r.width / (l + rr);
@@ -116,7 +119,8 @@ void Image::Populate(DrawList& out, const UiDrawContext& ctx) {
             for (int i = 0; i < 3; ++i) {
                 if (i == 1 && j == 1 && !FillCenter)
                     continue;
-                AddLocalQuad(out, m, xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j], us[i + 1], vs[j + 1], c, tex);
+                AddLocalQuad(out, m, xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j], us[i + 1], vs[j + 1],
+                             c, tex);
             }
         return;
     }
@@ -154,7 +158,8 @@ void Image::Populate(DrawList& out, const UiDrawContext& ctx) {
         const int steps = 32;
         for (int i = 0; i <= steps; ++i)
             angles.push_back(start + sweep * static_cast<float>(i) / steps);
-        const float cornerAngles[4] = {std::atan2(hh, hw), std::atan2(hh, -hw), std::atan2(-hh, -hw), std::atan2(-hh, hw)};
+        const float cornerAngles[4] = {std::atan2(hh, hw), std::atan2(hh, -hw), std::atan2(-hh, -hw),
+                                       std::atan2(-hh, hw)};
         for (float ca : cornerAngles)
             for (int k = -2; k <= 2; ++k) {
                 const float a = ca + static_cast<float>(k) * 2 * Pi;

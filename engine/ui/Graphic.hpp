@@ -15,8 +15,8 @@ class Canvas;
 
 // What a graphic needs to know while it adds its triangles.
 struct UiDrawContext {
-    float alpha = 1;       // canvas groups above it
-    float pixelScale = 1;  // screen pixels per canvas unit (text rasterises at this size)
+    float alpha = 1;      // canvas groups above it
+    float pixelScale = 1; // screen pixels per canvas unit (text rasterises at this size)
     bool snapToPixels = false;
     int* glyphCounter = nullptr;
 };
@@ -84,7 +84,17 @@ public:
     void Populate(DrawList& out, const UiDrawContext& ctx) override;
 };
 
-enum class TextAnchor { UpperLeft, UpperCenter, UpperRight, MiddleLeft, MiddleCenter, MiddleRight, LowerLeft, LowerCenter, LowerRight };
+enum class TextAnchor {
+    UpperLeft,
+    UpperCenter,
+    UpperRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    LowerLeft,
+    LowerCenter,
+    LowerRight
+};
 enum class HorizontalWrapMode { Wrap, Overflow };
 enum class VerticalWrapMode { Truncate, Overflow };
 

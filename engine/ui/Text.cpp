@@ -14,37 +14,38 @@ FF_TYPE(Text, "Engine.Text", Graphic)
     .Field("Alignment", &Text::Alignment)
     .Field("HorizontalOverflow", &Text::HorizontalOverflow)
     .Field("VerticalOverflow", &Text::VerticalOverflow)
-    .Field("LineSpacing", &Text::LineSpacing)
-FF_END
+    .Field("LineSpacing", &Text::LineSpacing) FF_END
 
-namespace {
+    namespace {
 
-int PixelSize(int fontSize, float pixelScale) {
-    return std::clamp(static_cast<int>(std::lround(static_cast<float>(fontSize) * pixelScale)), 1, 512);
-}
-
-// Scripts written without spaces break between any two of their characters.
-bool BreaksAnywhere(char32_t c) {
-    return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
-           (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x3000 && c <= 0x30FF);
-}
-
-float Measure(GlyphAtlas& atlas, const std::u32string& s, size_t from, size_t to) {
-    float w = 0;
-    const Glyph* prev = nullptr;
-    for (size_t i = from; i < to; ++i) {
-        const Glyph& g = atlas.Get(s[i]);
-        if (prev)
-            w += atlas.Kerning(*prev, g);
-        w += g.advance;
-        prev = &g;
+    int PixelSize(int fontSize, float pixelScale) {
+        return std::clamp(static_cast<int>(std::lround(static_cast<float>(fontSize) * pixelScale)), 1, 512);
     }
-    return w;
-}
+
+    // Scripts written without spaces break between any two of their characters.
+    bool BreaksAnywhere(char32_t c) {
+        return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
+               (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x3000 && c <= 0x30FF);
+    }
+
+    float Measure(GlyphAtlas & atlas, const std::u32string& s, size_t from, size_t to) {
+        float w = 0;
+        const Glyph* prev = nullptr;
+        for (size_t i = from; i < to; ++i) {
+            const Glyph& g = atlas.Get(s[i]);
+            if (prev)
+                w += atlas.Kerning(*prev, g);
+            w += g.advance;
+            prev = &g;
+        }
+        return w;
+    }
 
 } // namespace
 
-Text::Text() { RaycastTarget = true; }
+Text::Text() {
+    RaycastTarget = true;
+}
 
 Engine::Font* Text::ResolvedFont() const {
     if (Engine::Font* f = Font.Get())
@@ -165,8 +166,18 @@ void Text::Populate(DrawList& out, const UiDrawContext& ctx) {
     const int px = PixelSize(FontSize, pixelScale);
     const RectTransform::Rect r = rt->GetRect();
 
-    CacheKey key{Value, font, FontSize, px, r.x, r.y, r.width, r.height, LineSpacing, static_cast<int>(Alignment),
-                 static_cast<int>(HorizontalOverflow), static_cast<int>(VerticalOverflow)};
+    CacheKey key{Value,
+                 font,
+                 FontSize,
+                 px,
+                 r.x,
+                 r.y,
+                 r.width,
+                 r.height,
+                 LineSpacing,
+                 static_cast<int>(Alignment),
+                 static_cast<int>(HorizontalOverflow),
+                 static_cast<int>(VerticalOverflow)};
     if (!cacheValid || !(key == cacheKey)) {
         cache.clear();
         GlyphAtlas& atlas = font->Atlas(px);
@@ -175,7 +186,8 @@ void Text::Populate(DrawList& out, const UiDrawContext& ctx) {
         const float ascent = atlas.Ascent() * toUnits;
         const float descent = atlas.Descent() * toUnits;
         const float lineHeight = atlas.LineHeight() * toUnits * LineSpacing;
-        const float blockHeight = (ascent - descent) + lineHeight * static_cast<float>(std::max<size_t>(lines.size(), 1) - 1);
+        const float blockHeight =
+            (ascent - descent) + lineHeight * static_cast<float>(std::max<size_t>(lines.size(), 1) - 1);
         const int a = static_cast<int>(Alignment);
         const int row = a / 3, col = a % 3;
         float top;
@@ -205,7 +217,10 @@ void Text::Populate(DrawList& out, const UiDrawContext& ctx) {
                 if (g.page >= 0) {
                     const float gx = x + (std::round(pen) + g.offset.x) * toUnits;
                     const float gy = baseline + g.offset.y * toUnits;
-                    cache.push_back({{gx, gy}, {gx + g.size.x * toUnits, gy + g.size.y * toUnits}, g.uvMin, g.uvMax,
+                    cache.push_back({{gx, gy},
+                                     {gx + g.size.x * toUnits, gy + g.size.y * toUnits},
+                                     g.uvMin,
+                                     g.uvMax,
                                      atlas.Page(g.page)});
                 }
                 pen += g.advance;
@@ -220,14 +235,17 @@ void Text::Populate(DrawList& out, const UiDrawContext& ctx) {
     // On screen-space canvases glyphs land on whole pixels, as rasterised.
     const bool snap = ctx.snapToPixels;
     for (const CachedGlyph& g : cache) {
-        Vector3 corners[4] = {Vector3(m * Vector4(g.p0.x, g.p0.y, 0, 1)), Vector3(m * Vector4(g.p0.x, g.p1.y, 0, 1)),
-                              Vector3(m * Vector4(g.p1.x, g.p1.y, 0, 1)), Vector3(m * Vector4(g.p1.x, g.p0.y, 0, 1))};
+        Vector3 corners[4] = {
+            Vector3(m * Vector4(g.p0.x, g.p0.y, 0, 1)), Vector3(m * Vector4(g.p0.x, g.p1.y, 0, 1)),
+            Vector3(m * Vector4(g.p1.x, g.p1.y, 0, 1)), Vector3(m * Vector4(g.p1.x, g.p0.y, 0, 1))};
         if (snap) {
-            const Vector3 d(std::round(corners[0].x) - corners[0].x, std::round(corners[0].y) - corners[0].y, 0);
+            const Vector3 d(std::round(corners[0].x) - corners[0].x, std::round(corners[0].y) - corners[0].y,
+                            0);
             for (auto& k : corners)
                 k += d;
         }
-        const Vector2 uvs[4] = {{g.uv0.x, g.uv0.y}, {g.uv0.x, g.uv1.y}, {g.uv1.x, g.uv1.y}, {g.uv1.x, g.uv0.y}};
+        const Vector2 uvs[4] = {
+            {g.uv0.x, g.uv0.y}, {g.uv0.x, g.uv1.y}, {g.uv1.x, g.uv1.y}, {g.uv1.x, g.uv0.y}};
         out.AddQuad(corners, uvs, c, g.page);
     }
     if (ctx.glyphCounter)

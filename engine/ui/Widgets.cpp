@@ -14,14 +14,12 @@ FF_TYPE(Selectable, "Engine.Selectable", Behaviour)
     .Field("Interactable", &Selectable::Interactable)
     .Field("NormalColor", &Selectable::NormalColor)
     .Field("PressedColor", &Selectable::PressedColor)
-    .Field("DisabledColor", &Selectable::DisabledColor)
-FF_END
+    .Field("DisabledColor", &Selectable::DisabledColor) FF_END
 
-FF_TYPE(Button, "Engine.Button", Selectable)
-    .Implements<IPointerClickHandler>()
-FF_END
+    FF_TYPE(Button, "Engine.Button", Selectable)
+    .Implements<IPointerClickHandler>() FF_END
 
-FF_TYPE(Slider, "Engine.Slider", Selectable)
+    FF_TYPE(Slider, "Engine.Slider", Selectable)
     .Implements<IInitializePotentialDragHandler, IDragHandler>()
     .Field("MinValue", &Slider::MinValue)
     .Field("MaxValue", &Slider::MaxValue)
@@ -29,21 +27,18 @@ FF_TYPE(Slider, "Engine.Slider", Selectable)
     .Field("WholeNumbers", &Slider::WholeNumbers)
     .Field("Direction", &Slider::Direction)
     .Field("FillRect", &Slider::FillRect)
-    .Field("HandleRect", &Slider::HandleRect)
-FF_END
+    .Field("HandleRect", &Slider::HandleRect) FF_END
 
-FF_TYPE(DropdownItem, "Engine.DropdownItem", Behaviour)
+    FF_TYPE(DropdownItem, "Engine.DropdownItem", Behaviour)
     .Implements<IPointerClickHandler>()
     .Field("Index", &DropdownItem::Index)
-    .Field("Owner", &DropdownItem::Owner)
-FF_END
+    .Field("Owner", &DropdownItem::Owner) FF_END
 
-FF_TYPE(DropdownBlocker, "Engine.DropdownBlocker", Behaviour)
+    FF_TYPE(DropdownBlocker, "Engine.DropdownBlocker", Behaviour)
     .Implements<IPointerClickHandler>()
-    .Field("Owner", &DropdownBlocker::Owner)
-FF_END
+    .Field("Owner", &DropdownBlocker::Owner) FF_END
 
-FF_TYPE(Dropdown, "Engine.Dropdown", Selectable)
+    FF_TYPE(Dropdown, "Engine.Dropdown", Selectable)
     .Implements<IPointerClickHandler>()
     .Field("Options", &Dropdown::Options)
     .Field("Value", &Dropdown::Value)
@@ -54,11 +49,10 @@ FF_TYPE(Dropdown, "Engine.Dropdown", Selectable)
     .Field("ListColor", &Dropdown::ListColor)
     .Field("ItemColor", &Dropdown::ItemColor)
     .Field("SelectedItemColor", &Dropdown::SelectedItemColor)
-    .Field("ItemTextColor", &Dropdown::ItemTextColor)
-FF_END
+    .Field("ItemTextColor", &Dropdown::ItemTextColor) FF_END
 
-// ---------------------------------------------------------------------------
-bool Selectable::IsInteractable() const {
+    // ---------------------------------------------------------------------------
+    bool Selectable::IsInteractable() const {
     if (!Interactable)
         return false;
     for (Transform* t = GetTransform(); t; t = t->GetParent()) {
@@ -82,14 +76,18 @@ void Selectable::Awake() {
     ApplyTint();
 }
 
-void Selectable::OnEnable() { ApplyTint(); }
+void Selectable::OnEnable() {
+    ApplyTint();
+}
 
 void Selectable::OnDisable() {
     pressed = false;
     ApplyTint();
 }
 
-void Selectable::LateUpdate() { ApplyTint(); }
+void Selectable::LateUpdate() {
+    ApplyTint();
+}
 
 void Selectable::ApplyTint() {
     Graphic* g = TargetGraphic.Get();
@@ -111,7 +109,9 @@ void Selectable::OnPointerUp(PointerEventData&) {
 }
 
 // ---------------------------------------------------------------------------
-void Button::OnPointerClick(PointerEventData&) { Press(); }
+void Button::OnPointerClick(PointerEventData&) {
+    Press();
+}
 
 void Button::Press() {
     if (!IsActiveAndEnabled() || !IsInteractable())
@@ -134,8 +134,12 @@ void Slider::OnSettingsLoaded(const Component* source) {
     Value = v;
 }
 
-void Slider::SetValue(float v) { Set(v, true); }
-void Slider::SetValueWithoutNotify(float v) { Set(v, false); }
+void Slider::SetValue(float v) {
+    Set(v, true);
+}
+void Slider::SetValueWithoutNotify(float v) {
+    Set(v, false);
+}
 
 float Slider::NormalizedValue() const {
     if (std::abs(MaxValue - MinValue) < 1e-12f)
@@ -143,7 +147,9 @@ float Slider::NormalizedValue() const {
     return Clamp01((Value - MinValue) / (MaxValue - MinValue));
 }
 
-void Slider::SetNormalizedValue(float t) { Set(MinValue + (MaxValue - MinValue) * Clamp01(t), true); }
+void Slider::SetNormalizedValue(float t) {
+    Set(MinValue + (MaxValue - MinValue) * Clamp01(t), true);
+}
 
 void Slider::Set(float v, bool notify) {
     v = std::clamp(v, std::min(MinValue, MaxValue), std::max(MinValue, MaxValue));
@@ -210,7 +216,9 @@ void Slider::OnPointerDown(PointerEventData& e) {
         UpdateFromPointer(e);
 }
 
-void Slider::OnInitializePotentialDrag(PointerEventData& e) { e.useDragThreshold = false; }
+void Slider::OnInitializePotentialDrag(PointerEventData& e) {
+    e.useDragThreshold = false;
+}
 
 void Slider::OnDrag(PointerEventData& e) {
     if (IsInteractable())
@@ -246,10 +254,16 @@ void Dropdown::OnDisable() {
     Hide();
 }
 
-void Dropdown::OnDestroy() { Hide(); }
+void Dropdown::OnDestroy() {
+    Hide();
+}
 
-void Dropdown::SetValue(int v) { Set(v, true); }
-void Dropdown::SetValueWithoutNotify(int v) { Set(v, false); }
+void Dropdown::SetValue(int v) {
+    Set(v, true);
+}
+void Dropdown::SetValueWithoutNotify(int v) {
+    Set(v, false);
+}
 
 void Dropdown::Set(int v, bool notify) {
     if (Options.empty())
@@ -279,7 +293,9 @@ void Dropdown::AddOptions(const std::vector<std::string>& options) {
 
 void Dropdown::RefreshShownValue() {
     if (Text* t = CaptionText.Get())
-        t->SetText(Value >= 0 && Value < static_cast<int>(Options.size()) ? Options[static_cast<size_t>(Value)] : "");
+        t->SetText(Value >= 0 && Value < static_cast<int>(Options.size())
+                       ? Options[static_cast<size_t>(Value)]
+                       : "");
 }
 
 void Dropdown::OnPointerClick(PointerEventData&) {

@@ -24,8 +24,8 @@ TEST(AppHostSize, ParsesWidthByHeightWithinLimits) {
         bool ok;
         int w, h;
     } cases[] = {{"540x960", true, 540, 960}, {"1080X1920", true, 1080, 1920}, {"16x16", true, 16, 16},
-                 {"15x100", false, 0, 0},     {"100x9000", false, 0, 0},     {"540", false, 0, 0},
-                 {"x960", false, 0, 0},       {"540x", false, 0, 0},         {"54ax960", false, 0, 0},
+                 {"15x100", false, 0, 0},     {"100x9000", false, 0, 0},       {"540", false, 0, 0},
+                 {"x960", false, 0, 0},       {"540x", false, 0, 0},           {"54ax960", false, 0, 0},
                  {"540x960x2", false, 0, 0}};
     for (const auto& c : cases) {
         int w = 0, h = 0;

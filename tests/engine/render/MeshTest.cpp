@@ -1,5 +1,5 @@
-#include "engine/core/Assets.hpp"
 #include "engine/render/Mesh.hpp"
+#include "engine/core/Assets.hpp"
 #include "tests/support/TestWorld.hpp"
 
 #include <cmath>
@@ -12,7 +12,8 @@ namespace {
 double Volume(const Mesh& m) {
     double v = 0;
     for (size_t t = 0; t + 2 < m.indices.size(); t += 3) {
-        const Vector3 a = m.positions[m.indices[t]], b = m.positions[m.indices[t + 1]], c = m.positions[m.indices[t + 2]];
+        const Vector3 a = m.positions[m.indices[t]], b = m.positions[m.indices[t + 1]],
+                      c = m.positions[m.indices[t + 2]];
         v += glm::dot(a, glm::cross(b, c)) / 6.0;
     }
     return v;
@@ -58,10 +59,12 @@ TEST_F(BuiltInMeshes, EveryPrimitiveIsWellFormedUnitSizedAndFacesOutwards) {
         // Each triangle faces the way its corners' normals point.
         for (size_t t = 0; t + 2 < m->indices.size(); t += 3) {
             const uint32_t a = m->indices[t], b = m->indices[t + 1], c = m->indices[t + 2];
-            const Vector3 face = glm::cross(m->positions[b] - m->positions[a], m->positions[c] - m->positions[a]);
+            const Vector3 face =
+                glm::cross(m->positions[b] - m->positions[a], m->positions[c] - m->positions[a]);
             if (glm::length(face) < 1e-9f)
                 continue;
-            ASSERT_GT(glm::dot(face, m->normals[a] + m->normals[b] + m->normals[c]), 0.0f) << "triangle " << t / 3;
+            ASSERT_GT(glm::dot(face, m->normals[a] + m->normals[b] + m->normals[c]), 0.0f)
+                << "triangle " << t / 3;
         }
         if (s.volume > 0) {
             EXPECT_NEAR(Volume(*m), s.volume, s.volume * 0.05) << "closed and outward";

@@ -72,7 +72,8 @@ protected:
     }
     // x from the left, y from the bottom, as screen points are.
     Rgb At(int x, int y) const {
-        const size_t i = (static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
+        const size_t i =
+            (static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
         return {pixels[i], pixels[i + 1], pixels[i + 2]};
     }
     Rgb At(Vector2 p) const { return At(static_cast<int>(p.x), static_cast<int>(p.y)); }
@@ -181,7 +182,8 @@ TEST_F(OffscreenRender, EveryQualityLevelRendersTheFullSize) {
         EXPECT_EQ(height, 960);
         EXPECT_GT(At(270, 480).b, 250);
         EXPECT_EQ(Brightness(At(2, 2)), 0);
-        EXPECT_EQ(RenderSystem::Get().GetRenderer()->AppliedSamples(), QualitySettings::Current().MsaaSamples);
+        EXPECT_EQ(RenderSystem::Get().GetRenderer()->AppliedSamples(),
+                  QualitySettings::Current().MsaaSamples);
     }
     EXPECT_EQ(QualitySettings::WarmUpShaders(), 4);
 }
@@ -246,7 +248,8 @@ TEST_F(OffscreenUi, TextPixelsLieInsideTheLabelOnly) {
 TEST_F(OffscreenUi, ScreenshotWritesTheLastFrame) {
     MakeCamera({0, 0, -5}, Color(0, 1, 0, 1));
     Render();
-    const auto file = std::filesystem::temp_directory_path() / ("ff_shot_" + std::to_string(::getpid()) + ".png");
+    const auto file =
+        std::filesystem::temp_directory_path() / ("ff_shot_" + std::to_string(::getpid()) + ".png");
     ASSERT_TRUE(RenderSystem::Get().SaveScreenshot(file));
     int w = 0, h = 0;
     std::vector<uint8_t> png;

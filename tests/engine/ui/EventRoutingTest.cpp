@@ -5,10 +5,10 @@
 #include <gmock/gmock.h>
 
 using namespace Engine;
-using UiTests::EventProbe;
-using UiTests::UiTest;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using UiTests::EventProbe;
+using UiTests::UiTest;
 
 namespace {
 

@@ -15,13 +15,14 @@ TEST_F(CanvasLayout, ScalerMatchesWidthHeightOrBlendInLogSpace) {
         float match;
         float scale;
     } cases[] = {
-        {{540, 960}, 0, 0.5f},        {{540, 960}, 1, 0.5f},       {{1080, 1080}, 0, 1.0f},
-        {{1080, 1080}, 1, 0.5625f},   {{1080, 1080}, 0.5f, 0.75f}, {{2160, 3840}, 0.3f, 2.0f},
+        {{540, 960}, 0, 0.5f},      {{540, 960}, 1, 0.5f},       {{1080, 1080}, 0, 1.0f},
+        {{1080, 1080}, 1, 0.5625f}, {{1080, 1080}, 0.5f, 0.75f}, {{2160, 3840}, 0.3f, 2.0f},
     };
     for (const Case& c : cases) {
         CanvasScaler s;
         s.MatchWidthOrHeight = c.match;
-        EXPECT_NEAR(s.ComputeScale(c.screen), c.scale, 1e-4f) << c.screen.x << "x" << c.screen.y << " match " << c.match;
+        EXPECT_NEAR(s.ComputeScale(c.screen), c.scale, 1e-4f)
+            << c.screen.x << "x" << c.screen.y << " match " << c.match;
     }
     CanvasScaler constant;
     constant.UiScaleMode = ScaleMode::ConstantPixelSize;
@@ -65,7 +66,16 @@ TEST_F(CanvasLayout, AnchorsPivotAndOffsetsPlaceChildrenInScreenPixels) {
         {"top-left corner, pivot top-left", {0, 1}, {0, 1}, {0, 1}, {200, 100}, {20, -40}, 10, 890, 100, 50},
         {"bottom-right, pivot bottom-right", {1, 0}, {1, 0}, {1, 0}, {300, 60}, {0, 0}, 390, 0, 150, 30},
         {"stretched with insets", {0, 0}, {1, 1}, {0.5f, 0.5f}, {-100, -200}, {0, 0}, 25, 50, 490, 860},
-        {"stretched horizontally, pivot low", {0, 0.25f}, {1, 0.25f}, {0.5f, 0}, {0, 80}, {0, 10}, 0, 245, 540, 40},
+        {"stretched horizontally, pivot low",
+         {0, 0.25f},
+         {1, 0.25f},
+         {0.5f, 0},
+         {0, 80},
+         {0, 10},
+         0,
+         245,
+         540,
+         40},
     };
     for (const Case& c : cases) {
         GameObject* go = GameObject::CreateUI(c.what, canvas->GetTransform());

@@ -42,7 +42,8 @@ TEST_F(TextLayout, TheBundledFontsLoadByNameAndHoldTheirScripts) {
 
 TEST_F(TextLayout, BrokenFontFileFailsWithItsName) {
     Font f;
-    EXPECT_FALSE(f.LoadMemory({'n', 'o', 't', ' ', 'a', ' ', 'f', 'o', 'n', 't', '!', '!', '!'}, "broken.ttf"));
+    EXPECT_FALSE(
+        f.LoadMemory({'n', 'o', 't', ' ', 'a', ' ', 'f', 'o', 'n', 't', '!', '!', '!'}, "broken.ttf"));
     EXPECT_TRUE(tw.Log().ContainsSubstring(LogLevel::Error, "broken.ttf"));
     EXPECT_FALSE(f.IsLoaded());
     // A label with an unloadable font draws nothing instead of failing.
@@ -91,8 +92,11 @@ TEST_F(TextLayout, AlignmentPlacesGlyphsInsideTheRectangle) {
         TextAnchor align;
         int column; // 0 left, 1 centre, 2 right
         int row;    // 0 top, 1 middle, 2 bottom
-    } cases[] = {{TextAnchor::UpperLeft, 0, 0},  {TextAnchor::MiddleCenter, 1, 1}, {TextAnchor::LowerRight, 2, 2},
-                 {TextAnchor::UpperRight, 2, 0}, {TextAnchor::LowerLeft, 0, 2}};
+    } cases[] = {{TextAnchor::UpperLeft, 0, 0},
+                 {TextAnchor::MiddleCenter, 1, 1},
+                 {TextAnchor::LowerRight, 2, 2},
+                 {TextAnchor::UpperRight, 2, 0},
+                 {TextAnchor::LowerLeft, 0, 2}};
     for (const Case& c : cases) {
         Text* t = Label("Hi", {300, 200});
         t->Alignment = c.align;
@@ -118,9 +122,13 @@ TEST_F(TextLayout, AlignmentPlacesGlyphsInsideTheRectangle) {
 }
 
 TEST_F(TextLayout, Utf8DecodingReplacesMalformedBytes) {
-    EXPECT_EQ(DecodeUtf8("Fran\xC3\xA7" "ais"), U"Français");
+    EXPECT_EQ(DecodeUtf8("Fran\xC3\xA7"
+                         "ais"),
+              U"Français");
     EXPECT_EQ(DecodeUtf8("\xE6\xBC\xA2"), U"漢");
-    EXPECT_EQ(DecodeUtf8("a\xFF" "b"), U"a\uFFFDb");
+    EXPECT_EQ(DecodeUtf8("a\xFF"
+                         "b"),
+              U"a\uFFFDb");
     EXPECT_EQ(DecodeUtf8("\xE6\xBC"), U"\uFFFD");
 }
 

@@ -3,5 +3,4 @@
 FF_TYPE(UiTests::EventProbe, "UiTests.EventProbe", Engine::Behaviour)
     .Implements<Engine::IPointerDownHandler, Engine::IPointerUpHandler, Engine::IPointerClickHandler,
                 Engine::IInitializePotentialDragHandler, Engine::IBeginDragHandler, Engine::IDragHandler,
-                Engine::IEndDragHandler>()
-FF_END
+                Engine::IEndDragHandler>() FF_END

@@ -3,9 +3,9 @@
 #include <gmock/gmock.h>
 
 using namespace Engine;
-using UiTests::UiTest;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
+using UiTests::UiTest;
 
 namespace {
 
