@@ -1,6 +1,6 @@
 // Figures of the preference store, for a periodic value write of 1,000 changed keys:
 //   pref_write_main_ms    main-thread time: the frame that takes the batch plus the
-//                         frame that writes the serialized batch into the store and flushes it
+//                         frames that write the serialized batch into the store and flush it
 //   pref_write_worker_ms  the worker's serialization of the same batch
 // Each is the median of several writes.
 #include "template/global/json/JSONSerializer.hpp"
@@ -52,7 +52,7 @@ int main() {
         rig.Start();
         world.Step(1, kFrame); // the first periodic writes
         prefs->Worker()->WaitUntilIdle();
-        world.Step(1, 0);
+        world.Step(2, 0);
 
         for (int round = 0; round < kRounds; ++round) {
             for (int k = 0; k < kKeys; ++k)
@@ -74,12 +74,11 @@ int main() {
             }
             prefs->Worker()->WaitUntilIdle();
             const auto t2 = Clock::now();
-            world.Step(1, 0); // the hand-back: set 1,000 entries, flush, reconcile
+            world.Step(2, 0); // the hand-back: set 1,000 entries, flush, reconcile
             const auto t3 = Clock::now();
             if (!prefs->PendingChanges().empty())
                 std::fprintf(stderr, "round %d: %zu changes left pending\n", round, prefs->PendingChanges().size());
             mainMs.push_back(pushMs + Ms(t2, t3));
-            if (getenv("FF_BENCH_DEBUG")) std::fprintf(stderr, "push %.3f handback %.3f\n", pushMs, Ms(t2, t3));
 
             const auto w0 = Clock::now();
             const auto entries = Preference::PreferenceManager::SerializePrefs(*serializer, "Freefall.", batch);

@@ -96,10 +96,24 @@ void ExternalThreadExecuter::ExternalThreadLoop() {
         } catch (...) {
             failure = "unknown exception";
         }
-        if (!failure.empty() && mainThreadExecutor)
-            mainThreadExecutor->Run(
-                [failure] { Engine::Log::Error("ExternalThreadExecutor: task failed: {0}", failure); });
+        if (!failure.empty()) {
+            std::lock_guard<std::mutex> guard(tasksLock);
+            failures.push_back(std::move(failure));
+        }
     }
+}
+
+void ExternalThreadExecuter::Update() {
+    std::vector<std::string> ready;
+    {
+        std::lock_guard<std::mutex> guard(tasksLock);
+        ready.swap(failures);
+    }
+    if (!mainThreadExecutor)
+        return;
+    for (std::string& failure : ready)
+        mainThreadExecutor->Run(
+            [failure = std::move(failure)] { Engine::Log::Error("ExternalThreadExecutor: task failed: {0}", failure); });
 }
 
 void ExternalThreadExecuter::OnDestroy() {

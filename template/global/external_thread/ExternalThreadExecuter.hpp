@@ -10,8 +10,10 @@
 #include <condition_variable>
 #include <deque>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace Quorvane::Template::Global::ExternalThread {
 
@@ -36,6 +38,7 @@ public:
     size_t QueuedCount(EventContextType contextType);
 
 protected:
+    void Update() override;
     void OnDestroy() override;
 
 private:
@@ -49,6 +52,9 @@ private:
     std::mutex tasksLock;
     std::condition_variable tasksSignal;
     bool stopping = false; // guarded by tasksLock
+    // Failures of background tasks, reported from the main thread: the
+    // background thread never calls another service itself.
+    std::vector<std::string> failures; // guarded by tasksLock
     MainThread::IMainThreadExecutor* mainThreadExecutor = nullptr;
     LoadScene::ILoadSceneManager* loadSceneManager = nullptr;
     std::thread externalThread;

@@ -91,17 +91,38 @@ void PreferenceManager::WorkingThreadExecuter::Loop() {
         } catch (...) {
             failure = std::current_exception();
         }
-        if (failure && mainThreadExecutor) {
+        if (failure) {
             std::string message = Describe(failure);
-            mainThreadExecutor->Run([message] {
-                Engine::Log::Error("PreferenceManager: background serialization failed: {0}", message);
-            });
+            HandBack(
+                [message] { Engine::Log::Error("PreferenceManager: background serialization failed: {0}", message); },
+                false);
         }
         {
             std::lock_guard<std::mutex> guard(syncRoot);
             busy = false;
         }
         becameIdle.notify_all();
+    }
+}
+
+void PreferenceManager::WorkingThreadExecuter::HandBack(std::function<void()> action, bool global) {
+    std::lock_guard<std::mutex> guard(syncRoot);
+    handBacks.push_back({std::move(action), global});
+}
+
+void PreferenceManager::WorkingThreadExecuter::ForwardHandBacks() {
+    std::vector<HandOff> ready;
+    {
+        std::lock_guard<std::mutex> guard(syncRoot);
+        ready.swap(handBacks);
+    }
+    if (!mainThreadExecutor)
+        return;
+    for (HandOff& h : ready) {
+        if (h.global)
+            mainThreadExecutor->RunGlobal(std::move(h.action));
+        else
+            mainThreadExecutor->Run(std::move(h.action));
     }
 }
 
@@ -205,6 +226,7 @@ BoxedValue PreferenceManager::LoadBoxed(const std::string& key, const BoxedValue
 void PreferenceManager::Update() {
     if (!serializationKeysUpdateProc)
         return;
+    workingThreadExecuter->ForwardHandBacks();
     if (forceSave) {
         forceSave = false;
         Engine::KeyValueStore::Get().Flush();
@@ -218,19 +240,18 @@ void PreferenceManager::Update() {
 void PreferenceManager::PushDataParallelKeys() {
     cachedKeys = cacheOrder;
     Json::IJSONSerializer* s = serializer;
-    MainThread::IMainThreadExecutor* executor = mainThreadExecutor;
+    WorkingThreadExecuter* worker = workingThreadExecuter.get();
     std::weak_ptr<PreferenceManager*> self = alive;
-    workingThreadExecuter->Run([snapshot = cachedKeys, entry = KeyListEntry(), epoch = immediateWrites, s, executor,
-                                self]() mutable {
+    worker->Run([snapshot = cachedKeys, entry = KeyListEntry(), epoch = immediateWrites, s, worker, self]() mutable {
         std::string text = s->Serialize(Json::Box(snapshot));
-        executor->RunGlobal([self, entry = std::move(entry), text = std::move(text), epoch] {
+        worker->HandBack([self, entry = std::move(entry), text = std::move(text), epoch] {
             const auto owner = self.lock();
             if (!owner || (*owner)->immediateWrites != epoch)
                 return;
             Engine::KeyValueStore& kv = Engine::KeyValueStore::Get();
             kv.SetString(entry, text);
             kv.Flush();
-        });
+        }, true);
     });
 }
 
@@ -246,12 +267,11 @@ PreferenceManager::EntryList PreferenceManager::SerializePrefs(const Json::IJSON
 void PreferenceManager::PushDataParallelPrefs() {
     ValueMap batch = changes; // DuplicateChanges
     Json::IJSONSerializer* s = serializer;
-    MainThread::IMainThreadExecutor* executor = mainThreadExecutor;
+    WorkingThreadExecuter* worker = workingThreadExecuter.get();
     std::weak_ptr<PreferenceManager*> self = alive;
-    workingThreadExecuter->Run([batch = std::move(batch), prefix = Prefix(), epoch = immediateWrites, s, executor,
-                                self]() mutable {
+    worker->Run([batch = std::move(batch), prefix = Prefix(), epoch = immediateWrites, s, worker, self]() mutable {
         EntryList entries = SerializePrefs(*s, prefix, batch);
-        executor->RunGlobal([self, batch = std::move(batch), entries = std::move(entries), epoch] {
+        worker->HandBack([self, batch = std::move(batch), entries = std::move(entries), epoch] {
             const auto owner = self.lock();
             if (!owner || (*owner)->immediateWrites != epoch)
                 return;
@@ -266,7 +286,7 @@ void PreferenceManager::PushDataParallelPrefs() {
                 if (it != pm.changes.end() && it->second == value)
                     pm.changes.erase(it);
             }
-        });
+        }, true);
     });
 }
 

@@ -48,13 +48,25 @@ public:
 
         void Run(Task action);
         // Returns once every task queued so far has run: the hand-off point
-        // after which the results are queued on the main-thread executor.
+        // after which the results wait for the main thread.
         void WaitUntilIdle();
+
+        // Called by tasks on the worker: work for the main thread. The worker
+        // never calls the main-thread executor itself, so no other service is
+        // touched from this thread while the services are being destroyed.
+        void HandBack(std::function<void()> action, bool global);
+        // Main thread: queues the handed-back work on the main-thread executor.
+        void ForwardHandBacks();
 
     private:
         void Loop();
 
+        struct HandOff {
+            std::function<void()> action;
+            bool global;
+        };
         std::deque<Task> actions;
+        std::vector<HandOff> handBacks;
         std::mutex syncRoot;
         std::condition_variable workAvailable;
         std::condition_variable becameIdle;

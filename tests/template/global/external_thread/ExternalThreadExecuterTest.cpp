@@ -124,7 +124,7 @@ TEST_F(ExternalThreadExecuterTest, FailingTaskIsReportedOnTheMainThreadAndTheThr
     Drain();
     EXPECT_THAT(journal, ElementsAre("after the failure"));
     EXPECT_FALSE(tw.Log().ContainsSubstring(Engine::LogLevel::Error, "background failure"));
-    tw.Step();
+    tw.Step(2); // handed to the main-thread executor, which logs it
     EXPECT_TRUE(tw.Log().ContainsSubstring(Engine::LogLevel::Error, "background failure"));
 }
 

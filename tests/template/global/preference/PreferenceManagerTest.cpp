@@ -65,8 +65,11 @@ protected:
     // hands them to the main-thread executor, whose next frame writes them.
     void Settle() {
         prefs->Worker()->WaitUntilIdle();
-        world->Step(1, 0.0f);
+        HandBack();
     }
+    // Frames without game time in which the store passes what the worker
+    // handed back to the main-thread executor, and the executor runs it.
+    void HandBack() { world->Step(2, 0.0f); }
     // Writes entries straight into the store, as an earlier run would have left them.
     void Seed(const std::vector<std::pair<std::string, std::string>>& entries) {
         OpenWorld();
@@ -122,7 +125,7 @@ TEST_F(PreferenceManagerTest, KeyChangedWhileItsBatchIsWrittenStaysPendingForThe
     Step(); // the batch is taken
     prefs->Worker()->WaitUntilIdle();
     prefs->SaveValue(OptionsKeysContainer::SoundVolumeKey, 0.9f);
-    world->Step(1, 0.0f); // the batch's main-thread write
+    HandBack(); // the batch's main-thread write
     EXPECT_EQ(Store().GetString("SoundVolume"), R"({"$content":0.3,"$type":"Float32"})");
     ASSERT_EQ(prefs->PendingChanges().count("SoundVolume"), 1u);
     EXPECT_EQ(prefs->PendingChanges().at("SoundVolume"), Json::Box(0.9f));
@@ -147,7 +150,7 @@ TEST_F(PreferenceManagerTest, BackgroundWriteLandingAfterAnImmediateOneNeverRest
     const std::string list = R"({"$content":["IsAdsFree","QualitySettingsIndexKey"],"$type":"StringList"})";
     EXPECT_EQ(Store().GetString("IsAdsFree"), R"({"$content":true,"$type":"Boolean"})");
     EXPECT_EQ(Store().GetString(""), list);
-    world->Step(1, 0.0f); // the older background writes arrive now
+    HandBack(); // the older background writes arrive now
     EXPECT_EQ(Store().GetString("IsAdsFree"), R"({"$content":true,"$type":"Boolean"})");
     EXPECT_EQ(Store().GetString("QualitySettingsIndexKey"), R"({"$content":2,"$type":"Int32"})");
     EXPECT_EQ(Store().GetString(""), list);
@@ -249,8 +252,7 @@ TEST_F(PreferenceManagerTest, FailedBackgroundSerializationIsReportedAndItsBatch
     prefs->SaveValue(OptionsKeysContainer::CurrentLanguage, static_cast<LanguageType>(7));
     prefs->SaveValue(OptionsKeysContainer::SoundVolumeKey, 0.2f);
     Step();
-    Settle();
-    Step(1, 0.0f); // the report goes through the main-thread executor's scene queue
+    Settle(); // the report goes through the main-thread executor's scene queue
     EXPECT_TRUE(log.ContainsSubstring(Engine::LogLevel::Error, "PreferenceManager: background serialization failed"));
     EXPECT_EQ(Store().GetString("SoundVolume"), "");
     EXPECT_EQ(prefs->PendingChanges().size(), 2u);
