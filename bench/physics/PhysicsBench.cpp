@@ -24,7 +24,6 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
-#include <random>
 #include <vector>
 
 namespace {
@@ -141,15 +140,26 @@ double BulletStepSeconds() {
         shapes.push_back(std::move(h));
         return shapes.back().get();
     };
+    // The templates' meshes and scales, in the order the engine's scene uses them,
+    // at the same places drawn from the same seed.
     auto box = Engine::Mesh::Box({1, 1, 1});
     auto cylinder = Engine::Mesh::BuiltIn("Cylinder");
-    std::mt19937 rng(99);
-    std::uniform_real_distribution<float> side(-3, 3), height(0, 60);
+    struct Kind {
+        const Engine::Mesh* mesh;
+        btVector3 scale;
+    };
+    const Kind kinds[] = {{box.get(), {1.5f, 1.5f, 1.5f}},
+                          {cylinder.get(), {1.2f, 0.8f, 1.2f}},
+                          {cylinder.get(), {1.7f, 0.3f, 1.7f}},
+                          {box.get(), {1.7f, 0.6f, 0.8f}},
+                          {cylinder.get(), {1.1f, 0.1f, 1.1f}}};
+    Engine::Random::InitState(99);
     std::vector<btRigidBody*> thrown;
     for (int i = 0; i < kObstacles; ++i) {
-        btCollisionShape* s = (i % 5 == 0 || i % 5 == 3) ? hull(*box, btVector3(1.5f, 1.5f, 1.5f))
-                                                         : hull(*cylinder, btVector3(1.2f, 0.8f, 1.2f));
-        btRigidBody* b = addBody(s, 2, btVector3(side(rng), height(rng), side(rng)), false);
+        const Kind& k = kinds[i % 5];
+        const float x = Engine::Random::Range(-3.0f, 3.0f), y = Engine::Random::Range(0.0f, 60.0f),
+                    z = Engine::Random::Range(-3.0f, 3.0f);
+        btRigidBody* b = addBody(hull(*k.mesh, k.scale), 2, btVector3(x, y, z), false);
         b->setDamping(0.63f, 0.4f);
         thrown.push_back(b);
     }
@@ -179,7 +189,12 @@ double BulletStepSeconds() {
             t.setOrigin(t.getOrigin() + btVector3(0, -0.4f, 0));
             b->setWorldTransform(t);
             b->setInterpolationWorldTransform(t);
-            b->applyTorque(btVector3(0.3f, 0.5f, 0.1f));
+            // Spun now and then, and capped like the bodies of the engine.
+            if (i % 2 == 0)
+                b->applyTorque(btVector3(0.6f, 0.8f, 0.0f));
+            const btVector3 w = b->getAngularVelocity();
+            if (w.length2() > 49)
+                b->setAngularVelocity(w.normalized() * 7);
         }
         const btVector3 pull =
             (btVector3(0, -20, 0) - first->getCenterOfMassPosition()) * 400 - first->getLinearVelocity() * 20;
@@ -200,8 +215,12 @@ double BulletStepSeconds() {
 
 int main() {
     Engine::Log::SetLevel(Engine::LogLevel::Warning);
-    const double engine = EngineStepSeconds();
-    const double bare = BulletStepSeconds();
+    // Alternate rounds so that load on the machine falls on both sides alike.
+    double engine = 1e30, bare = 1e30;
+    for (int round = 0; round < 5; ++round) {
+        engine = std::min(engine, EngineStepSeconds());
+        bare = std::min(bare, BulletStepSeconds());
+    }
     std::printf("physics_step_us %.1f us\n", engine * 1e6);
     std::printf("physics_step_vs_bullet_ratio %.2f x\n", engine / bare);
     return 0;

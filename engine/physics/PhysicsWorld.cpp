@@ -645,6 +645,13 @@ size_t PhysicsWorld::OverlapCount() const {
     return impl->overlaps.size();
 }
 
+size_t PhysicsWorld::ContactPairCount() const {
+    size_t n = 0;
+    for (int m = 0; m < impl->dispatcher.getNumManifolds(); ++m)
+        n += impl->dispatcher.getManifoldByIndexInternal(m)->getNumContacts() > 0 ? 1 : 0;
+    return n;
+}
+
 // ---- registration
 
 void PhysicsWorld::Add(Rigidbody* rb) {

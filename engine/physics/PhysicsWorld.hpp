@@ -52,6 +52,8 @@ public:
     size_t ColliderCount() const;
     size_t JointCount() const;
     size_t OverlapCount() const;
+    // Pairs of collision objects touching after the last step.
+    size_t ContactPairCount() const;
     int64_t StepCount() const { return steps; }
 
     struct Impl;

@@ -79,6 +79,7 @@ TEST_F(PhysicsTest, BodyFallsUnderGravityAndRestsOnStaticBox) {
     EXPECT_NEAR(ball->GetTransform()->GetPosition().y, 0.5f, 0.05f);
     EXPECT_NEAR(glm::length(ball->GetComponent<Rigidbody>()->GetVelocity()), 0.0f, 0.05f);
     EXPECT_NEAR(ball->GetTransform()->GetPosition().x, 0.0f, 1e-3f);
+    EXPECT_EQ(PhysicsWorld::Get().ContactPairCount(), 1u);
 }
 
 TEST_F(PhysicsTest, ConvexMeshColliderRestsOnStaticTriangleMesh) {
