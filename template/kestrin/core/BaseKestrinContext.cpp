@@ -600,6 +600,8 @@ std::string BaseKestrinContext::DebugContext() const {
     }
     text += "Prototypes: \n";
     for (const auto& [go, local] : gameObjectToLocalContexts) {
+        if (!IsAlivePooled(go))
+            continue;
         text += "\t" + fmt::format("{0} (id = {1}),", go->GetName(), go->GetInstanceID()) + ": \n";
         for (const auto& [type, first] : local) {
             text += "\t \t" + type->FullName() + ": \n";
@@ -610,15 +612,24 @@ std::string BaseKestrinContext::DebugContext() const {
     }
     text += "Context tree: \n";
     for (const auto& [go, local] : gameObjectToLocalContexts) {
+        if (!IsAlivePooled(go))
+            continue;
         GameObject* master = MasterOf(go);
-        if (master && gameObjectToLocalContexts.Contains(master))
+        if (master && gameObjectToLocalContexts.Contains(master) && IsAlivePooled(master))
             continue; // printed under its master
         DebugDependencyTree(text, go, 1);
     }
     return text;
 }
 
+bool BaseKestrinContext::IsAlivePooled(GameObject* pooledObject) const {
+    const PooledObject* rec = itemsInUse.Find(pooledObject);
+    return !rec || rec->handle.Get() != nullptr;
+}
+
 void BaseKestrinContext::DebugDependencyTree(std::string& text, GameObject* gameObject, int deep) const {
+    if (!IsAlivePooled(gameObject))
+        return;
     text += std::string(static_cast<size_t>(std::max(deep, 0)), '\t');
     text += fmt::format("{0} (id = {1}),\n", gameObject->GetName(), gameObject->GetInstanceID());
     auto it = masterToChild.find(gameObject);
@@ -824,8 +835,35 @@ void BaseKestrinContext::Unlink(GameObject* child) {
     childToMaster.erase(up);
 }
 
+bool BaseKestrinContext::ForgetIfDestroyed(GameObject* pooledObject) {
+    PooledObject* rec = itemsInUse.Find(pooledObject);
+    if (!rec || rec->handle.Get())
+        return false;
+    // Destroyed while in use (its parent went with a scene, say): nothing of it can
+    // be touched any more, so every record of it goes and its pool counts it out.
+    Engine::Log::Error("Kestrin: an object of pool {0} was destroyed while in use; it is dropped from the pool",
+                       rec->poolName);
+    if (PoolConfig* config = GetConfig(rec->poolName))
+        config->SetItemsInUse(config->ItemsInUse() - 1);
+    --itemInUseCount;
+    gameObjectToLocalContexts.Erase(pooledObject);
+    for (auto it = prototypeBeansToOwnGameObject.begin(); it != prototypeBeansToOwnGameObject.end();)
+        it = it->second == pooledObject ? prototypeBeansToOwnGameObject.erase(it) : std::next(it);
+    Unlink(pooledObject);
+    if (auto down = masterToChild.find(pooledObject); down != masterToChild.end()) {
+        for (GameObject* child : down->second)
+            childToMaster.erase(child);
+        masterToChild.erase(down);
+    }
+    beforReturnEventProcessor.Forget(pooledObject);
+    itemsInUse.Erase(pooledObject);
+    return true;
+}
+
 bool BaseKestrinContext::ReturnBean(GameObject* pooledObject) {
     if (!pooledObject)
+        return false;
+    if (ForgetIfDestroyed(pooledObject))
         return false;
     const PooledObject* rec = itemsInUse.Find(pooledObject);
     if (!rec || rec->returning)
@@ -971,6 +1009,8 @@ std::vector<IBean*> BaseKestrinContext::FarBeanSearch(const TypeInfo& type, IBea
     std::vector<GameObject*> inUse;
     for (const auto& [obj, rec] : itemsInUse)
         inUse.push_back(obj);
+    inUse.erase(std::remove_if(inUse.begin(), inUse.end(), [&](GameObject* o) { return ForgetIfDestroyed(o); }),
+                inUse.end());
     for (GameObject* obj : inUse) {
         GameObject* current = obj;
         for (;;) {
@@ -1002,8 +1042,10 @@ void BaseKestrinContext::MakeBeanKnowALossOf(IKnowALoss* watcher, GameObject* lo
     if (!watcher)
         throw std::invalid_argument("bean");
     GameObject* watcherOwn = GetOwnGameObject(watcher);
-    ContextEvent notify([this, watcher, watcherOwn](GameObject* returned, IBean* lossBean) {
-        if (!watcherOwn || itemsInUse.Contains(watcherOwn))
+    // The watcher may be gone by the time the loss comes; the handle tells.
+    Engine::Ref<Component> alive(ComponentOf(watcher));
+    ContextEvent notify([this, watcher, watcherOwn, alive](GameObject* returned, IBean* lossBean) {
+        if (alive && (!watcherOwn || (itemsInUse.Contains(watcherOwn) && !ForgetIfDestroyed(watcherOwn))))
             watcher->KnowALoss(returned, lossBean);
     });
     AddBeforeReturnEvent(lossingObject, std::move(notify), lossingBean);

@@ -160,6 +160,10 @@ private:
     void CollectPooledBeans(PoolConfig& config, Engine::GameObject* root,
                             std::vector<Engine::Component*>& out) const;
     void Unlink(Engine::GameObject* child);
+    // Drops every record of an in-use object that has been destroyed; true when it was.
+    bool ForgetIfDestroyed(Engine::GameObject* pooledObject);
+    // False for an in-use object that has been destroyed.
+    bool IsAlivePooled(Engine::GameObject* pooledObject) const;
 
     int itemInUseCount = 0;
     OrderedMap<std::string, std::vector<Engine::GameObject*>> storage;

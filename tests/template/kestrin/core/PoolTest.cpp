@@ -368,6 +368,35 @@ TEST_F(Pools, DelayedReturnWaitsGameTime) {
     EXPECT_THROW(ctx->ReturnBeanWithDelay(static_cast<GameObject*>(nullptr), 0.1f), std::invalid_argument);
 }
 
+TEST_F(Pools, PrototypeDestroyedWhileInUseIsDroppedFromItsPool) {
+    GameObject* tmpl = Template<ServiceA>("Fragile")->GetGameObject();
+    PoolConfig* config = Pool(tmpl);
+    GameObject* holder = GameObject::Create("Holder");
+    auto* doomed = ctx->CreatePrototypeFromPrefab<ServiceA>(tmpl, holder->GetTransform(),
+                                                            static_cast<GameObject*>(nullptr));
+    auto* child = ctx->CreatePrototypeFromPrefab<ServiceA>(tmpl, nullptr, doomed->GetGameObject());
+    GameObject* doomedObject = doomed->GetGameObject();
+    const std::string doomedEntry = fmt::format("Fragile(Clone) (id = {0}),", doomedObject->GetInstanceID());
+    const std::string childEntry =
+        fmt::format("Fragile(Clone) (id = {0}),", child->GetGameObject()->GetInstanceID());
+    ASSERT_NE(ctx->DebugContext().find(doomedEntry), std::string::npos);
+    Engine::DestroyImmediate(holder); // takes the in-use prototype with it
+    // The report and the far-bean search step over it; its return is refused and it leaves the pool.
+    const std::string report = ctx->DebugContext();
+    EXPECT_EQ(report.find(doomedEntry), std::string::npos);
+    EXPECT_NE(report.find("Context tree: \n\t" + childEntry), std::string::npos);
+    EXPECT_THAT(ctx->FarBeans<IServiceA>(nullptr),
+                ElementsAre(static_cast<IServiceA*>(child), static_cast<IServiceA*>(single)));
+    EXPECT_FALSE(ctx->ReturnBean(doomedObject));
+    EXPECT_TRUE(
+        tw.Log().ContainsSubstring(LogLevel::Error, "an object of pool Fragile was destroyed while in use"));
+    EXPECT_EQ(config->ItemsInUse(), 1);
+    EXPECT_EQ(ctx->ItemInUseCount(), 1);
+    EXPECT_EQ(ctx->MasterOf(child->GetGameObject()), nullptr);
+    EXPECT_TRUE(ctx->ReturnBean(static_cast<IBean*>(child)));
+    EXPECT_EQ(ctx->ItemInUseCount(), 0);
+}
+
 TEST_F(Pools, ReportListsPrototypesAndTheTree) {
     GameObject* m = ProtoTemplate("M");
     GameObject* c = ProtoTemplate("C");
