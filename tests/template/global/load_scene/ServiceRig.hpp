@@ -42,9 +42,9 @@ inline std::filesystem::path AssetsDir() {
 // A headless world whose key-value store lives in `dataDir`.
 class DataWorld {
 public:
-    explicit DataWorld(const std::filesystem::path& dataDir) {
+    explicit DataWorld(const std::filesystem::path& dataDir, const std::filesystem::path& assetsDir = AssetsDir()) {
         Engine::World::Options o;
-        o.assetsDir = AssetsDir();
+        o.assetsDir = assetsDir;
         o.dataDir = dataDir;
         o.seed = 7;
         world = std::make_unique<Engine::World>(o);
