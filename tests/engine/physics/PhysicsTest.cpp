@@ -479,3 +479,65 @@ TEST_F(PhysicsTest, SettingsFromASceneSetGravityAndTheMatrix) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(PhysicsTest, TriggerNamesThePartOfABodyThatEntered) {
+    Physics::SetGravity({0, 0, 0});
+    GameObject* zone = TriggerBox("Zone", {0, 0, 0}, {1, 1, 1});
+    auto* zoneProbe = zone->AddComponent<Probe>();
+    GameObject* body = GameObject::Create("Body");
+    body->GetTransform()->SetPosition({-5, 0, 0});
+    body->AddComponent<BoxCollider>();
+    body->AddComponent<Rigidbody>()->IsKinematic = true;
+    auto* bodyProbe = body->AddComponent<Probe>();
+    GameObject* far = GameObject::Create("FarPart", body->GetTransform());
+    far->GetTransform()->SetLocalPosition({0, 0, 3});
+    far->AddComponent<SphereCollider>();
+    GameObject* part = GameObject::Create("Part", body->GetTransform());
+    part->GetTransform()->SetLocalPosition({3, 0, 0});
+    part->AddComponent<SphereCollider>();
+    part->SetLayer(Physics::PlayerLayer);
+    auto* partProbe = part->AddComponent<Probe>();
+    Steps(2);
+    EXPECT_EQ(part->GetComponent<SphereCollider>()->AttachedRigidbody(), body->GetComponent<Rigidbody>());
+    // Only the second part reaches the zone.
+    body->GetTransform()->SetPosition({-3, 0, 0});
+    Steps(3);
+    EXPECT_EQ(zoneProbe->entered, std::vector<std::string>{"Part"});
+    EXPECT_EQ(partProbe->entered, std::vector<std::string>{"Zone"});
+    // The body's own object hears of its part's contact too.
+    EXPECT_EQ(bodyProbe->entered, std::vector<std::string>{"Zone"});
+}
+
+TEST_F(PhysicsTest, SettingsChangedWhileSimulatedAreTakenUp) {
+    GameObject* ball = Ball("Ball", {0, 10, 0}, 0.5f, 1);
+    auto* rb = ball->GetComponent<Rigidbody>();
+    rb->IsKinematic = true;
+    Steps(10);
+    EXPECT_EQ(ball->GetTransform()->GetPosition().y, 10.0f);
+    // Dynamic again: it falls; with a new mass an impulse means less.
+    rb->IsKinematic = false;
+    rb->UseGravity = false;
+    rb->Mass = 4;
+    Steps(1);
+    rb->AddForce({8, 0, 0}, ForceMode::Impulse);
+    Steps(1);
+    EXPECT_NEAR(rb->GetVelocity().x, 2.0f, 1e-4f);
+    rb->UseGravity = true;
+    Steps(10);
+    EXPECT_LT(rb->GetVelocity().y, -1.0f);
+    // A collider grown on the fly rests higher.
+    GameObject* ground = Ground();
+    (void)ground;
+    auto* sphere = ball->GetComponent<SphereCollider>();
+    rb->SetVelocity({0, 0, 0});
+    ball->GetTransform()->SetPosition({0, 3, 0});
+    Steps(150);
+    EXPECT_NEAR(ball->GetTransform()->GetPosition().y, 0.5f, 0.05f);
+    sphere->Radius = 1;
+    Steps(150);
+    EXPECT_NEAR(ball->GetTransform()->GetPosition().y, 1.0f, 0.05f);
+}
+
+} // namespace
