@@ -169,7 +169,6 @@ void AppHost::PumpEvents() {
         return Vector2(static_cast<float>(x) * sx,
                        static_cast<float>(Screen::Height()) - static_cast<float>(y) * sy);
     };
-    static std::map<SDL_FingerID, int> fingers;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         switch (e.type) {

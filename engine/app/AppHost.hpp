@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 
@@ -70,6 +71,7 @@ private:
     bool started = false;
     bool paused = false;
     double lastTime = 0;
+    std::map<int64_t, int> fingers; // platform finger id -> small id, while down
 };
 
 } // namespace Engine

@@ -8,6 +8,7 @@
 #include "engine/render/Quality.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/render/Screen.hpp"
+#include "engine/render/Texture.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/Graphic.hpp"
 #include "tests/support/TestWorld.hpp"
@@ -186,6 +187,51 @@ TEST_F(OffscreenRender, EveryQualityLevelRendersTheFullSize) {
                   QualitySettings::Current().MsaaSamples);
     }
     EXPECT_EQ(QualitySettings::WarmUpShaders(), 4);
+}
+
+TEST_F(OffscreenRender, SpritesShowTheirTextureTheRightWayRoundAndFlip) {
+    MakeCamera({0, 0, -5});
+    // Left half red, right half green; top row blue, bottom row white, as stored (top row first).
+    auto tex = Texture::FromPixels(2, 2, {0, 0, 255, 255, 0, 0, 255, 255, 255, 0, 0, 255, 0, 255, 0, 255});
+    tex->Filter = FilterMode::Point;
+    GameObject* go = GameObject::Create("Sprite");
+    SpriteRenderer* s = go->AddComponent<SpriteRenderer>();
+    s->Texture = Ref<Texture>(tex.get());
+    s->Size = {4, 4};
+    Render();
+    const Vector2 upper(270, 560), lowerLeft(200, 400), lowerRight(340, 400);
+    EXPECT_GT(At(upper).b, 250);
+    EXPECT_GT(At(lowerLeft).r, 250);
+    EXPECT_GT(At(lowerRight).g, 250);
+    s->FlipX = true;
+    Render();
+    EXPECT_GT(At(lowerLeft).g, 250);
+    s->FlipY = true;
+    Render();
+    EXPECT_GT(At(Vector2(270, 400)).b, 250);
+    // Alpha blends with what lies behind.
+    s->Color = Color(1, 1, 1, 0.5f);
+    Render();
+    EXPECT_NEAR(At(Vector2(270, 400)).b, 128, 3);
+    s->Texture = nullptr;
+    go->SetActive(false);
+}
+
+TEST_F(OffscreenRender, WorldSpaceCanvasesDrawInTheScene) {
+    MakeCamera({0, 0, -5});
+    GameObject* wc = GameObject::CreateUI("World Canvas");
+    Canvas* canvas = wc->AddComponent<Canvas>();
+    canvas->RenderMode = RenderMode::WorldSpace;
+    canvas->UpdateScreenLayout();
+    wc->GetRectTransform()->SetSizeDelta({100, 100});
+    wc->GetRectTransform()->SetLocalScale({0.01f, 0.01f, 0.01f});
+    wc->AddComponent<Image>()->Color = Color(1, 0, 0, 1);
+    // A box nearer the camera hides the lower half of the board.
+    MakeMesh("Box", {0, -0.5f, -1}, Color(0, 0, 1, 1), Vector3(2, 1, 0.2f));
+    Render();
+    EXPECT_EQ(At(270, 520).r, 255);
+    EXPECT_LT(At(270, 440).r, 10);
+    EXPECT_EQ(Brightness(At(270, 700)), 0);
 }
 
 class OffscreenUi : public OffscreenRender {
