@@ -66,14 +66,7 @@ protected:
                                                               contextType + "): " + message);
     }
 
-    // The journal without the creation hooks.
-    static std::vector<std::string> Calls() {
-        std::vector<std::string> out;
-        for (const std::string& l : Journal::Lines())
-            if (l.rfind("awake:", 0) != 0)
-                out.push_back(l);
-        return out;
-    }
+    static std::vector<std::string> Calls() { return Journal::Calls(); }
     static std::vector<std::string> Names(const OrderedSet<IBean*>& beans) {
         std::vector<std::string> out;
         for (IBean* b : beans)

@@ -24,6 +24,14 @@ struct Journal {
     }
     static void Add(const std::string& s) { Lines().push_back(s); }
     static void Clear() { Lines().clear(); }
+    // The journal without the creation hooks.
+    static std::vector<std::string> Calls() {
+        std::vector<std::string> out;
+        for (const std::string& l : Lines())
+            if (l.rfind("awake:", 0) != 0)
+                out.push_back(l);
+        return out;
+    }
 };
 
 class IServiceA : public virtual IBean {
