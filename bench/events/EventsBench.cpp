@@ -25,8 +25,12 @@ void* operator new(std::size_t n) {
         return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace Bench {
 
@@ -70,14 +74,14 @@ int main() {
     double raised = 1e30, looped = 1e30;
     for (int r = 0; r < kRounds; ++r) {
         raised = std::min(raised, Seconds([&] {
-            for (int i = 0; i < kRaises; ++i)
-                controller.RaiseEvent<LoadSceneEvent>(parameters);
-        }));
+                              for (int i = 0; i < kRaises; ++i)
+                                  controller.RaiseEvent<LoadSceneEvent>(parameters);
+                          }));
         looped = std::min(looped, Seconds([&] {
-            for (int i = 0; i < kRaises; ++i)
-                for (int k = static_cast<int>(plain.size()) - 1; k >= 0; --k)
-                    plain[static_cast<size_t>(k)](parameters);
-        }));
+                              for (int i = 0; i < kRaises; ++i)
+                                  for (int k = static_cast<int>(plain.size()) - 1; k >= 0; --k)
+                                      plain[static_cast<size_t>(k)](parameters);
+                          }));
     }
 
     const long before = allocations.load();

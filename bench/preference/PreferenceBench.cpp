@@ -28,7 +28,9 @@ constexpr int kKeys = 1000;
 constexpr int kRounds = 7;
 constexpr float kFrame = 1.0f / 3.0f;
 
-double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+double Ms(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double, std::milli>(b - a).count();
+}
 
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -56,7 +58,8 @@ int main() {
 
         for (int round = 0; round < kRounds; ++round) {
             for (int k = 0; k < kKeys; ++k)
-                prefs->SaveValue("Setting" + std::to_string(k), static_cast<float>(round * kKeys + k) * 0.001f);
+                prefs->SaveValue("Setting" + std::to_string(k),
+                                 static_cast<float>(round * kKeys + k) * 0.001f);
             const Preference::PreferenceManager::ValueMap batch = prefs->PendingChanges();
 
             // Frames until the value write takes its batch (its countdown reloads).
@@ -77,11 +80,13 @@ int main() {
             world.Step(2, 0); // the hand-back: set 1,000 entries, flush, reconcile
             const auto t3 = Clock::now();
             if (!prefs->PendingChanges().empty())
-                std::fprintf(stderr, "round %d: %zu changes left pending\n", round, prefs->PendingChanges().size());
+                std::fprintf(stderr, "round %d: %zu changes left pending\n", round,
+                             prefs->PendingChanges().size());
             mainMs.push_back(pushMs + Ms(t2, t3));
 
             const auto w0 = Clock::now();
-            const auto entries = Preference::PreferenceManager::SerializePrefs(*serializer, "Freefall.", batch);
+            const auto entries =
+                Preference::PreferenceManager::SerializePrefs(*serializer, "Freefall.", batch);
             const auto w1 = Clock::now();
             if (entries.size() != batch.size())
                 std::fprintf(stderr, "serialized %zu of %zu\n", entries.size(), batch.size());

@@ -12,11 +12,14 @@ namespace Engine {
 
 namespace {
 
-constexpr const char* SchemaSql = "CREATE TABLE IF NOT EXISTS entries (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID";
+constexpr const char* SchemaSql =
+    "CREATE TABLE IF NOT EXISTS entries (key TEXT PRIMARY KEY NOT NULL, value) WITHOUT ROWID";
 constexpr const char* SelectSql = "SELECT key, value FROM entries";
 constexpr const char* UpsertSql = "INSERT OR REPLACE INTO entries (key, value) VALUES (?1, ?2)";
 
-std::string LastError(sqlite3* db) { return db ? sqlite3_errmsg(db) : "out of memory"; }
+std::string LastError(sqlite3* db) {
+    return db ? sqlite3_errmsg(db) : "out of memory";
+}
 
 bool Exec(sqlite3* db, const char* sql, std::string& error) {
     char* message = nullptr;
@@ -38,14 +41,18 @@ std::string Timestamp() {
 
 } // namespace
 
-KeyValueStore& KeyValueStore::Get() { return World::Get().GetOrAddSystem<KeyValueStore>(); }
+KeyValueStore& KeyValueStore::Get() {
+    return World::Get().GetOrAddSystem<KeyValueStore>();
+}
 
 KeyValueStore::KeyValueStore() {
     const World* world = World::Current();
     Open(DefaultFolder(world ? world->DataDir() : std::filesystem::path{}) / FileName);
 }
 
-KeyValueStore::KeyValueStore(const std::filesystem::path& path) { Open(path); }
+KeyValueStore::KeyValueStore(const std::filesystem::path& path) {
+    Open(path);
+}
 
 KeyValueStore::~KeyValueStore() {
     Flush();
@@ -79,7 +86,8 @@ void KeyValueStore::Open(const std::filesystem::path& path) {
         return;
     }
     if (!std::filesystem::exists(path, ec)) {
-        Log::Error("Key-value store: cannot create {0}: {1}; values are kept in memory only", path.string(), error);
+        Log::Error("Key-value store: cannot create {0}: {1}; values are kept in memory only", path.string(),
+                   error);
         OpenInMemory();
         return;
     }
@@ -94,7 +102,8 @@ void KeyValueStore::Open(const std::filesystem::path& path) {
         file = path;
         return;
     }
-    Log::Error("Key-value store: cannot create {0}: {1}; values are kept in memory only", path.string(), error);
+    Log::Error("Key-value store: cannot create {0}: {1}; values are kept in memory only", path.string(),
+               error);
     OpenInMemory();
 }
 
@@ -115,7 +124,8 @@ bool KeyValueStore::TryOpen(const std::filesystem::path& path, std::string& erro
         if (ok && sqlite3_step(check) == SQLITE_ROW) {
             const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
             if (!text || std::string(text) != "ok") {
-                error = text ? std::string(text).substr(0, std::string(text).find('\n')) : "integrity check failed";
+                error = text ? std::string(text).substr(0, std::string(text).find('\n'))
+                             : "integrity check failed";
                 ok = false;
             }
         } else if (ok) {
@@ -142,7 +152,8 @@ bool KeyValueStore::TryOpen(const std::filesystem::path& path, std::string& erro
             case SQLITE_TEXT:
             case SQLITE_BLOB: {
                 const auto* v = static_cast<const char*>(sqlite3_column_blob(select, 1));
-                values[std::move(key)] = std::string(v ? v : "", static_cast<size_t>(sqlite3_column_bytes(select, 1)));
+                values[std::move(key)] =
+                    std::string(v ? v : "", static_cast<size_t>(sqlite3_column_bytes(select, 1)));
                 break;
             }
             default:
@@ -173,8 +184,8 @@ void KeyValueStore::MoveAside(const std::filesystem::path& path) {
         aside = path.string() + ".corrupt-" + Timestamp() + "-" + std::to_string(n);
     std::filesystem::rename(path, aside, ec);
     if (ec) {
-        Log::Error("Key-value store: cannot move {0} aside: {1}; values are kept in memory only", path.string(),
-                   ec.message());
+        Log::Error("Key-value store: cannot move {0} aside: {1}; values are kept in memory only",
+                   path.string(), ec.message());
         return;
     }
     // A journal left next to the old file belongs to it: a fresh store must not replay it.
@@ -228,7 +239,9 @@ void KeyValueStore::SetInt(const std::string& key, int value) {
     dirty.insert(key);
 }
 
-bool KeyValueStore::HasKey(const std::string& key) const { return values.count(key) != 0; }
+bool KeyValueStore::HasKey(const std::string& key) const {
+    return values.count(key) != 0;
+}
 
 bool KeyValueStore::Flush() {
     if (dirty.empty())
@@ -271,8 +284,12 @@ bool KeyValueStore::Flush() {
     return true;
 }
 
-void KeyValueStore::OnApplicationPause(bool) { Flush(); }
+void KeyValueStore::OnApplicationPause(bool) {
+    Flush();
+}
 
-void KeyValueStore::OnApplicationQuit() { Flush(); }
+void KeyValueStore::OnApplicationQuit() {
+    Flush();
+}
 
 } // namespace Engine

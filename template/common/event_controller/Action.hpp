@@ -33,9 +33,10 @@ public:
 
     // Any other callable taking the parameters. Copies of this action are the
     // same listener; a second action made from an equal callable is not.
-    template <class F, class D = std::decay_t<F>,
-              class = std::enable_if_t<!std::is_same_v<D, Action> && !std::is_pointer_v<D> &&
-                                       !std::is_same_v<D, std::nullptr_t> && std::is_invocable_v<D&, const TS&>>>
+    template <
+        class F, class D = std::decay_t<F>,
+        class = std::enable_if_t<!std::is_same_v<D, Action> && !std::is_pointer_v<D> &&
+                                 !std::is_same_v<D, std::nullptr_t> && std::is_invocable_v<D&, const TS&>>>
     Action(F&& callable) {
         auto owned = std::make_shared<D>(std::forward<F>(callable));
         target = owned.get();

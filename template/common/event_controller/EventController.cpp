@@ -4,8 +4,12 @@
 
 namespace Quorvane::Template::Common::EventController::detail {
 
-void WarnMultipleSubscribe() { Engine::Log::Warning("Multiple subscribe!"); }
+void WarnMultipleSubscribe() {
+    Engine::Log::Warning("Multiple subscribe!");
+}
 
-void WarnRemoveUnhandled() { Engine::Log::Warning("Remove unhandled action!"); }
+void WarnRemoveUnhandled() {
+    Engine::Log::Warning("Remove unhandled action!");
+}
 
 } // namespace Quorvane::Template::Common::EventController::detail

@@ -36,10 +36,12 @@ public:
     void SubscribeOnSceneUnload() {
         if (loadSceneManager)
             loadSceneManager->template AddListener<Global::LoadScene::UnloadSceneEvent>(
-                Action<SceneEventParametrs>::template Bind<&EventController::OnSceneUnload>(this), EventContextType::Global);
+                Action<SceneEventParametrs>::template Bind<&EventController::OnSceneUnload>(this),
+                EventContextType::Global);
     }
 
-    void AddListenerByKey(EventKey eventClass, const Listener& action, EventContextType eventContextType) override {
+    void AddListenerByKey(EventKey eventClass, const Listener& action,
+                          EventContextType eventContextType) override {
         ListenerList& list = GetEventList(eventClass, eventContextType);
         for (const Listener& l : list)
             if (l == action) {
@@ -154,7 +156,7 @@ private:
     ILoadSceneManager* loadSceneManager = nullptr;
     std::vector<std::pair<EventKey, std::unique_ptr<ContextLists>>> allEventsDictionary;
     static constexpr std::array<EventContextType, 2> eventContextTypes = {EventContextType::Scene,
-                                                                        EventContextType::Global};
+                                                                          EventContextType::Global};
     int raiseDepth = 0;
     std::vector<Listener> retired;
 };

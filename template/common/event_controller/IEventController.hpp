@@ -26,7 +26,8 @@ public:
         RemoveListenerByKey(EventKeyOf<TR>(), action, eventContextType);
     }
 
-    virtual void AddListenerByKey(EventKey eventClass, const Listener& action, EventContextType eventContextType) = 0;
+    virtual void AddListenerByKey(EventKey eventClass, const Listener& action,
+                                  EventContextType eventContextType) = 0;
     virtual void RemoveListenerByKey(EventKey eventClass, const Listener& action,
                                      EventContextType eventContextType) = 0;
 };

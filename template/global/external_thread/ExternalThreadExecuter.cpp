@@ -9,22 +9,12 @@ namespace Quorvane::Template::Global::ExternalThread {
 
 using Common::EventController::Action;
 
-FF_INTERFACE_TYPE(IExternalThreadExecuter, "Quorvane.Template.Global.ExternalThread.IExternalThreadExecuter")
-    .Extends<Kestrin::Core::IBean>()
-FF_END
-
-FF_TYPE(ExternalThreadExecuter, "Quorvane.Template.Global.ExternalThread.ExternalThreadExecuter", Engine::Behaviour)
-    .Implements<IExternalThreadExecuter, Kestrin::Core::IPostResolved>()
-    .Singleton()
-    .PostResolveDependency<LoadScene::ILoadSceneManager>()
-    .Inject("mainThreadExecutor", &ExternalThreadExecuter::mainThreadExecutor)
-    .Inject("loadSceneManager", &ExternalThreadExecuter::loadSceneManager)
-FF_END
-
 ExternalThreadExecuter::ExternalThreadExecuter()
     : tasks{{{EventContextType::Global, {}}, {EventContextType::Scene, {}}}} {}
 
-ExternalThreadExecuter::~ExternalThreadExecuter() { Shutdown(); }
+ExternalThreadExecuter::~ExternalThreadExecuter() {
+    Shutdown();
+}
 
 void ExternalThreadExecuter::PostResolved() {
     if (loadSceneManager)
@@ -112,8 +102,9 @@ void ExternalThreadExecuter::Update() {
     if (!mainThreadExecutor)
         return;
     for (std::string& failure : ready)
-        mainThreadExecutor->Run(
-            [failure = std::move(failure)] { Engine::Log::Error("ExternalThreadExecutor: task failed: {0}", failure); });
+        mainThreadExecutor->Run([failure = std::move(failure)] {
+            Engine::Log::Error("ExternalThreadExecutor: task failed: {0}", failure);
+        });
 }
 
 void ExternalThreadExecuter::OnDestroy() {
@@ -132,5 +123,20 @@ void ExternalThreadExecuter::Shutdown() {
     if (externalThread.joinable())
         externalThread.join();
 }
+
+// Type registrations last: nothing follows them, so the formatter leaves the file alone.
+// clang-format off
+FF_INTERFACE_TYPE(IExternalThreadExecuter, "Quorvane.Template.Global.ExternalThread.IExternalThreadExecuter")
+    .Extends<Kestrin::Core::IBean>()
+FF_END
+
+FF_TYPE(ExternalThreadExecuter, "Quorvane.Template.Global.ExternalThread.ExternalThreadExecuter", Engine::Behaviour)
+    .Implements<IExternalThreadExecuter, Kestrin::Core::IPostResolved>()
+    .Singleton()
+    .PostResolveDependency<LoadScene::ILoadSceneManager>()
+    .Inject("mainThreadExecutor", &ExternalThreadExecuter::mainThreadExecutor)
+    .Inject("loadSceneManager", &ExternalThreadExecuter::loadSceneManager)
+FF_END
+// clang-format on
 
 } // namespace Quorvane::Template::Global::ExternalThread

@@ -35,7 +35,9 @@ void CivilFromDays(int64_t z, int64_t& y, unsigned& m, unsigned& d) {
 
 const int64_t UnixEpochTicks = -DaysFromCivil(1, 1, 1) * DateTime::TicksPerDay;
 
-int64_t FloorDiv(int64_t a, int64_t b) { return a / b - ((a % b != 0) && ((a < 0) != (b < 0))); }
+int64_t FloorDiv(int64_t a, int64_t b) {
+    return a / b - ((a % b != 0) && ((a < 0) != (b < 0)));
+}
 
 // The system zone's offset from UTC, in seconds, at a UTC instant.
 int64_t OffsetAtUtc(int64_t unixSeconds) {
@@ -53,7 +55,9 @@ int64_t OffsetAtLocal(int64_t localUnixSeconds) {
     return OffsetAtUtc(localUnixSeconds - guess);
 }
 
-int64_t UnixSeconds(int64_t ticks) { return FloorDiv(ticks - UnixEpochTicks, DateTime::TicksPerSecond); }
+int64_t UnixSeconds(int64_t ticks) {
+    return FloorDiv(ticks - UnixEpochTicks, DateTime::TicksPerSecond);
+}
 
 int64_t NowUtcTicks() {
     timespec ts{};
@@ -75,15 +79,17 @@ bool Digits(std::string_view s, size_t at, size_t n, int& out) {
 
 } // namespace
 
-DateTime DateTime::FromParts(int year, int month, int day, int hour, int minute, int second, int64_t fractionTicks,
-                             DateTimeKind kind) {
+DateTime DateTime::FromParts(int year, int month, int day, int hour, int minute, int second,
+                             int64_t fractionTicks, DateTimeKind kind) {
     const int64_t days = DaysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day)) -
                          DaysFromCivil(1, 1, 1);
-    return DateTime(days * TicksPerDay + (hour * 3600LL + minute * 60LL + second) * TicksPerSecond + fractionTicks,
-                    kind);
+    return DateTime(
+        days * TicksPerDay + (hour * 3600LL + minute * 60LL + second) * TicksPerSecond + fractionTicks, kind);
 }
 
-DateTime DateTime::UtcNow() { return DateTime(NowUtcTicks(), DateTimeKind::Utc); }
+DateTime DateTime::UtcNow() {
+    return DateTime(NowUtcTicks(), DateTimeKind::Utc);
+}
 
 DateTime DateTime::Now() {
     const int64_t utc = NowUtcTicks();
@@ -109,8 +115,8 @@ std::string DateTime::ToIso8601() const {
     unsigned m, d;
     CivilFromDays(days + DaysFromCivil(1, 1, 1), y, m, d);
     const int64_t secs = inDay / TicksPerSecond;
-    std::string text = fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:07}", y, m, d, secs / 3600, secs / 60 % 60,
-                                   secs % 60, inDay % TicksPerSecond);
+    std::string text = fmt::format("{:04}-{:02}-{:02}T{:02}:{:02}:{:02}.{:07}", y, m, d, secs / 3600,
+                                   secs / 60 % 60, secs % 60, inDay % TicksPerSecond);
     if (kind == DateTimeKind::Utc) {
         text += 'Z';
     } else if (kind == DateTimeKind::Local) {
@@ -158,8 +164,8 @@ bool DateTime::TryParseIso8601(std::string_view s, DateTime& out) {
         return true;
     }
     int oh, om;
-    if ((s[at] == '+' || s[at] == '-') && at + 6 == s.size() && Digits(s, at + 1, 2, oh) && s[at + 3] == ':' &&
-        Digits(s, at + 4, 2, om) && oh <= 14 && om <= 59) {
+    if ((s[at] == '+' || s[at] == '-') && at + 6 == s.size() && Digits(s, at + 1, 2, oh) &&
+        s[at + 3] == ':' && Digits(s, at + 4, 2, om) && oh <= 14 && om <= 59) {
         const int64_t offset = (oh * 3600LL + om * 60LL) * (s[at] == '-' ? -1 : 1);
         out = DateTime(wall.Ticks() - offset * TicksPerSecond, DateTimeKind::Utc).ToLocalTime();
         return true;

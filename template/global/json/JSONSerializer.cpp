@@ -9,18 +9,11 @@
 
 namespace Quorvane::Template::Global::Json {
 
-FF_INTERFACE_TYPE(IJSONSerializer, "Quorvane.Template.Global.Json.IJSONSerializer")
-    .Extends<Kestrin::Core::IBean>()
-FF_END
-
-FF_TYPE(JSONSerializer, "Quorvane.Template.Global.Json.JSONSerializer", Engine::Behaviour)
-    .Implements<IJSONSerializer>()
-    .Singleton()
-FF_END
-
 namespace {
 
-std::string Quoted(const std::string& s) { return nlohmann::json(s).dump(); }
+std::string Quoted(const std::string& s) {
+    return nlohmann::json(s).dump();
+}
 
 std::string Wrap(const std::string& content, const char* typeName) {
     return "{\"$content\":" + content + ",\"$type\":" + Quoted(typeName) + "}";
@@ -46,11 +39,14 @@ std::string JSONSerializer::Serialize(const BoxedValue& obj) const {
                 return "null";
             return Wrap(FormatFloat(f), FloatTypeName);
         }
-        std::string operator()(const DateTime& d) const { return Wrap(Quoted(d.ToIso8601()), DateTimeTypeName); }
+        std::string operator()(const DateTime& d) const {
+            return Wrap(Quoted(d.ToIso8601()), DateTimeTypeName);
+        }
         std::string operator()(Localization::LanguageType l) const {
             const std::string name = Localization::LanguageTypeName(l);
             if (name.empty())
-                throw std::invalid_argument(fmt::format("LanguageType value {0} has no name", static_cast<int>(l)));
+                throw std::invalid_argument(
+                    fmt::format("LanguageType value {0} has no name", static_cast<int>(l)));
             return Wrap(Quoted(name), LanguageTypeName);
         }
         std::string operator()(const StringList& list) const {
@@ -88,7 +84,8 @@ BoxedValue JSONSerializer::Deserialize(const std::string& str) const {
     } else if (name == IntTypeName) {
         if (c.is_number_integer()) {
             const int64_t v = c.get<int64_t>();
-            if (c.is_number_unsigned() && c.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
+            if (c.is_number_unsigned() &&
+                c.get<uint64_t>() > static_cast<uint64_t>(std::numeric_limits<int32_t>::max()))
                 return {};
             if (v >= std::numeric_limits<int32_t>::min() && v <= std::numeric_limits<int32_t>::max())
                 return Box(static_cast<int32_t>(v));
@@ -118,5 +115,17 @@ BoxedValue JSONSerializer::Deserialize(const std::string& str) const {
     }
     return {};
 }
+
+// Type registrations last: nothing follows them, so the formatter leaves the file alone.
+// clang-format off
+FF_INTERFACE_TYPE(IJSONSerializer, "Quorvane.Template.Global.Json.IJSONSerializer")
+    .Extends<Kestrin::Core::IBean>()
+FF_END
+
+FF_TYPE(JSONSerializer, "Quorvane.Template.Global.Json.JSONSerializer", Engine::Behaviour)
+    .Implements<IJSONSerializer>()
+    .Singleton()
+FF_END
+// clang-format on
 
 } // namespace Quorvane::Template::Global::Json

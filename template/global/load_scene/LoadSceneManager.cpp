@@ -2,25 +2,17 @@
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
-#include "engine/core/World.hpp"
 #include "engine/core/Scene.hpp"
+#include "engine/core/World.hpp"
 
 namespace Quorvane::Template::Global::LoadScene {
 
 using Common::EventController::EventContextType;
 using Common::EventController::EventKey;
 
-FF_INTERFACE_TYPE(ILoadSceneManager, "Quorvane.Template.Global.LoadScene.ILoadSceneManager")
-    .Extends<Kestrin::Core::IBean>()
-FF_END
-
-FF_TYPE(LoadSceneManager, "Quorvane.Template.Global.LoadScene.LoadSceneManager", Engine::Behaviour)
-    .Implements<ILoadSceneManager, Kestrin::Core::IPostResolved>()
-    .Singleton()
-    .PostResolveDependency<>()
-FF_END
-
-LoadSceneManager::~LoadSceneManager() { Unsubscribe(); }
+LoadSceneManager::~LoadSceneManager() {
+    Unsubscribe();
+}
 
 LoadSceneManager::SceneEventController& LoadSceneManager::Controller() {
     // Without automatic unloading: the controller's own subscription goes
@@ -40,7 +32,9 @@ void LoadSceneManager::PostResolved() {
         Engine::SceneManager::SubscribeSceneUnloaded([this](Engine::Scene scene) { OnSceneUnload(scene); });
 }
 
-void LoadSceneManager::OnDestroy() { Unsubscribe(); }
+void LoadSceneManager::OnDestroy() {
+    Unsubscribe();
+}
 
 void LoadSceneManager::Unsubscribe() {
     if (!Engine::World::Current())
@@ -69,7 +63,8 @@ void LoadSceneManager::LoadScene(const std::string& sceneName, Engine::LoadScene
 
 Engine::Routine LoadSceneManager::LoadingProcess(std::string sceneName, Engine::LoadSceneMode loadSceneMode) {
     // An unknown scene is reported by the engine; no event follows.
-    std::shared_ptr<Engine::AsyncOperation> op = Engine::SceneManager::LoadSceneAsync(sceneName, loadSceneMode);
+    std::shared_ptr<Engine::AsyncOperation> op =
+        Engine::SceneManager::LoadSceneAsync(sceneName, loadSceneMode);
     if (!op)
         co_return;
     op->SetAllowSceneActivation(false);
@@ -107,5 +102,18 @@ void LoadSceneManager::OnSceneUnload(Engine::Scene scene) {
     Controller().RaiseEvent<UnloadSceneEvent>(
         SceneEventParametrs{scene, scene.GetName(), Engine::LoadSceneMode::Single});
 }
+
+// Type registrations last: nothing follows them, so the formatter leaves the file alone.
+// clang-format off
+FF_INTERFACE_TYPE(ILoadSceneManager, "Quorvane.Template.Global.LoadScene.ILoadSceneManager")
+    .Extends<Kestrin::Core::IBean>()
+FF_END
+
+FF_TYPE(LoadSceneManager, "Quorvane.Template.Global.LoadScene.LoadSceneManager", Engine::Behaviour)
+    .Implements<ILoadSceneManager, Kestrin::Core::IPostResolved>()
+    .Singleton()
+    .PostResolveDependency<>()
+FF_END
+// clang-format on
 
 } // namespace Quorvane::Template::Global::LoadScene

@@ -10,7 +10,9 @@ namespace Quorvane::Template::Global::LoadScene {
 
 // Loads and unloads scenes through the engine's asynchronous scene loading
 // and announces every step as a scene event.
-class LoadSceneManager : public Engine::Behaviour, public ILoadSceneManager, public Kestrin::Core::IPostResolved {
+class LoadSceneManager : public Engine::Behaviour,
+                         public ILoadSceneManager,
+                         public Kestrin::Core::IPostResolved {
     FF_OBJECT(LoadSceneManager)
 public:
     using SceneEventController = Common::EventController::EventController<SceneEvent, SceneEventParametrs>;

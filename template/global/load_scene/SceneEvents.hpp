@@ -20,7 +20,7 @@ class BeforeUnloadSceneEvent : public SceneEvent {};
 class UnloadSceneEvent : public SceneEvent {};
 
 struct SceneEventParametrs {
-    Engine::Scene Scene;  // invalid for BeforeLoadSceneEvent
+    Engine::Scene Scene; // invalid for BeforeLoadSceneEvent
     std::string SceneName;
     Engine::LoadSceneMode LoadMode = Engine::LoadSceneMode::Single;
 };

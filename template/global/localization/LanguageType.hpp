@@ -28,6 +28,6 @@ bool TryParseLanguageType(std::string_view name, LanguageType& out);
 
 } // namespace Quorvane::Template::Global::Localization
 
-FF_ENUM(Quorvane::Template::Global::Localization::LanguageType, "Quorvane.Template.Global.Localization.LanguageType",
-        {"None", -1}, {"En", 0}, {"Es", 200}, {"It", 300}, {"Zh", 400}, {"Ko", 500}, {"De", 700}, {"Ru", 1000},
-        {"Fr", 1200}, {"Ja", 1400})
+FF_ENUM(Quorvane::Template::Global::Localization::LanguageType,
+        "Quorvane.Template.Global.Localization.LanguageType", {"None", -1}, {"En", 0}, {"Es", 200},
+        {"It", 300}, {"Zh", 400}, {"Ko", 500}, {"De", 700}, {"Ru", 1000}, {"Fr", 1200}, {"Ja", 1400})

@@ -9,21 +9,11 @@ namespace Quorvane::Template::Global::MainThread {
 using Common::EventController::Action;
 using Common::EventController::EventContextType;
 
-FF_INTERFACE_TYPE(IMainThreadExecutor, "Quorvane.Template.Global.MainThread.IMainThreadExecutor")
-    .Extends<Kestrin::Core::IBean>()
-FF_END
-
-FF_TYPE(MainThreadExecutor, "Quorvane.Template.Global.MainThread.MainThreadExecutor", Engine::Behaviour)
-    .Implements<IMainThreadExecutor, Kestrin::Core::IPostResolved>()
-    .Singleton()
-    .PostResolveDependency<LoadScene::ILoadSceneManager>()
-    .Inject("loadSceneManager", &MainThreadExecutor::loadSceneManager)
-FF_END
-
 void MainThreadExecutor::PostResolved() {
     if (loadSceneManager)
         loadSceneManager->AddListener<LoadScene::UnloadSceneEvent>(
-            Action<LoadScene::SceneEventParametrs>::Bind<&MainThreadExecutor::OnSceneUnload>(this), EventContextType::Global);
+            Action<LoadScene::SceneEventParametrs>::Bind<&MainThreadExecutor::OnSceneUnload>(this),
+            EventContextType::Global);
     isResolved = true;
 }
 
@@ -81,5 +71,19 @@ void MainThreadExecutor::OnSceneUnload(const LoadScene::SceneEventParametrs&) {
     std::lock_guard<std::mutex> guard(lock);
     sceneRunnables.clear();
 }
+
+// Type registrations last: nothing follows them, so the formatter leaves the file alone.
+// clang-format off
+FF_INTERFACE_TYPE(IMainThreadExecutor, "Quorvane.Template.Global.MainThread.IMainThreadExecutor")
+    .Extends<Kestrin::Core::IBean>()
+FF_END
+
+FF_TYPE(MainThreadExecutor, "Quorvane.Template.Global.MainThread.MainThreadExecutor", Engine::Behaviour)
+    .Implements<IMainThreadExecutor, Kestrin::Core::IPostResolved>()
+    .Singleton()
+    .PostResolveDependency<LoadScene::ILoadSceneManager>()
+    .Inject("loadSceneManager", &MainThreadExecutor::loadSceneManager)
+FF_END
+// clang-format on
 
 } // namespace Quorvane::Template::Global::MainThread

@@ -9,7 +9,9 @@
 
 namespace Quorvane::Template::Global::MainThread {
 
-class MainThreadExecutor : public Engine::Behaviour, public IMainThreadExecutor, public Kestrin::Core::IPostResolved {
+class MainThreadExecutor : public Engine::Behaviour,
+                           public IMainThreadExecutor,
+                           public Kestrin::Core::IPostResolved {
     FF_OBJECT(MainThreadExecutor)
 public:
     static constexpr int RunsPerFrame = 5;

@@ -12,7 +12,9 @@ class IPreferenceManager : public virtual Kestrin::Core::IBean {
 public:
     // Stores the value in memory and marks it for persisting. T is bool, int,
     // float, DateTime or LanguageType.
-    template <class T> void SaveValue(const std::string& key, const T& value) { SaveBoxed(key, Json::Box(value)); }
+    template <class T> void SaveValue(const std::string& key, const T& value) {
+        SaveBoxed(key, Json::Box(value));
+    }
     // The stored value; the default when the key is unknown (the default is
     // then stored) or holds a value of another type (logged, nothing stored).
     template <class T> T LoadValue(const std::string& key, const T& defaultValue) {

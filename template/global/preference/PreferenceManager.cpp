@@ -12,19 +12,6 @@ namespace Quorvane::Template::Global::Preference {
 using Common::SlowUpdate::SlowUpdateProc;
 using Json::BoxedValue;
 
-FF_INTERFACE_TYPE(IPreferenceManager, "Quorvane.Template.Global.Preference.IPreferenceManager")
-    .Extends<Kestrin::Core::IBean>()
-FF_END
-
-FF_TYPE(PreferenceManager, "Quorvane.Template.Global.Preference.PreferenceManager", Engine::Behaviour)
-    .Implements<IPreferenceManager, Kestrin::Core::IPostResolved>()
-    .Singleton()
-    .PostResolveDependency<MainThread::IMainThreadExecutor, ISerializationKeyBuilder, Json::IJSONSerializer>()
-    .Inject("serializer", &PreferenceManager::serializer)
-    .Inject("mainThreadExecutor", &PreferenceManager::mainThreadExecutor)
-    .Inject("serializationKeyBuilder", &PreferenceManager::serializationKeyBuilder)
-FF_END
-
 namespace {
 
 std::string Describe(std::exception_ptr failure) {
@@ -42,7 +29,8 @@ std::string Describe(std::exception_ptr failure) {
 // ---------------------------------------------------------------------------
 // Worker
 
-PreferenceManager::WorkingThreadExecuter::WorkingThreadExecuter(MainThread::IMainThreadExecutor* mainThreadExecutor_)
+PreferenceManager::WorkingThreadExecuter::WorkingThreadExecuter(
+    MainThread::IMainThreadExecutor* mainThreadExecutor_)
     : mainThreadExecutor(mainThreadExecutor_), workingThread([this] { Loop(); }) {}
 
 PreferenceManager::WorkingThreadExecuter::~WorkingThreadExecuter() {
@@ -94,7 +82,9 @@ void PreferenceManager::WorkingThreadExecuter::Loop() {
         if (failure) {
             std::string message = Describe(failure);
             HandBack(
-                [message] { Engine::Log::Error("PreferenceManager: background serialization failed: {0}", message); },
+                [message] {
+                    Engine::Log::Error("PreferenceManager: background serialization failed: {0}", message);
+                },
                 false);
         }
         {
@@ -129,17 +119,22 @@ void PreferenceManager::WorkingThreadExecuter::ForwardHandBacks() {
 // ---------------------------------------------------------------------------
 // Store
 
-PreferenceManager::PreferenceManager() : alive(std::make_shared<PreferenceManager*>(this)) { cachedKeys.reserve(200); }
+PreferenceManager::PreferenceManager() : alive(std::make_shared<PreferenceManager*>(this)) {
+    cachedKeys.reserve(200);
+}
 
-PreferenceManager::~PreferenceManager() { workingThreadExecuter.reset(); }
+PreferenceManager::~PreferenceManager() {
+    workingThreadExecuter.reset();
+}
 
 std::string PreferenceManager::Prefix() const {
     return serializationKeyBuilder ? serializationKeyBuilder->BuildKey("") : std::string{};
 }
 
 std::string PreferenceManager::KeyListEntry() const {
-    return serializationKeyBuilder ? serializationKeyBuilder->BuildKey(serializationKeyBuilder->GetSerializationPostfix())
-                                   : std::string{};
+    return serializationKeyBuilder
+               ? serializationKeyBuilder->BuildKey(serializationKeyBuilder->GetSerializationPostfix())
+               : std::string{};
 }
 
 void PreferenceManager::PostResolved() {
@@ -149,8 +144,8 @@ void PreferenceManager::PostResolved() {
     PullPrefs();
     serializationKeysUpdateProc =
         std::make_unique<SlowUpdateProc>([this] { PushDataParallelKeys(); }, SerializationCountdown);
-    serializationPrefsUpdateProc = std::make_unique<SlowUpdateProc>([this] { PushDataParallelPrefs(); },
-                                                                    SerializationCountdown + SerializationCallBias);
+    serializationPrefsUpdateProc = std::make_unique<SlowUpdateProc>(
+        [this] { PushDataParallelPrefs(); }, SerializationCountdown + SerializationCallBias);
 }
 
 void PreferenceManager::PullKeys() {
@@ -165,9 +160,10 @@ void PreferenceManager::PullKeys() {
         // The values stay in the store; the unreadable list is kept beside
         // them, since the next key-list write replaces the entry.
         const std::string kept = entry + ".unreadable";
-        Engine::Log::Error("PreferenceManager: Can't load the key list with key {0}, starting without stored keys "
-                           "(its text is kept under {1}): {2}",
-                           entry, kept, e.what());
+        Engine::Log::Error(
+            "PreferenceManager: Can't load the key list with key {0}, starting without stored keys "
+            "(its text is kept under {1}): {2}",
+            entry, kept, e.what());
         Engine::KeyValueStore::Get().SetString(kept, text);
         return;
     }
@@ -242,21 +238,25 @@ void PreferenceManager::PushDataParallelKeys() {
     Json::IJSONSerializer* s = serializer;
     WorkingThreadExecuter* worker = workingThreadExecuter.get();
     std::weak_ptr<PreferenceManager*> self = alive;
-    worker->Run([snapshot = cachedKeys, entry = KeyListEntry(), epoch = immediateWrites, s, worker, self]() mutable {
-        std::string text = s->Serialize(Json::Box(snapshot));
-        worker->HandBack([self, entry = std::move(entry), text = std::move(text), epoch] {
-            const auto owner = self.lock();
-            if (!owner || (*owner)->immediateWrites != epoch)
-                return;
-            Engine::KeyValueStore& kv = Engine::KeyValueStore::Get();
-            kv.SetString(entry, text);
-            kv.Flush();
-        }, true);
-    });
+    worker->Run(
+        [snapshot = cachedKeys, entry = KeyListEntry(), epoch = immediateWrites, s, worker, self]() mutable {
+            std::string text = s->Serialize(Json::Box(snapshot));
+            worker->HandBack(
+                [self, entry = std::move(entry), text = std::move(text), epoch] {
+                    const auto owner = self.lock();
+                    if (!owner || (*owner)->immediateWrites != epoch)
+                        return;
+                    Engine::KeyValueStore& kv = Engine::KeyValueStore::Get();
+                    kv.SetString(entry, text);
+                    kv.Flush();
+                },
+                true);
+        });
 }
 
 PreferenceManager::EntryList PreferenceManager::SerializePrefs(const Json::IJSONSerializer& s,
-                                                               const std::string& prefix, const ValueMap& batch) {
+                                                               const std::string& prefix,
+                                                               const ValueMap& batch) {
     EntryList out;
     out.reserve(batch.size());
     for (const auto& [key, value] : batch)
@@ -269,25 +269,28 @@ void PreferenceManager::PushDataParallelPrefs() {
     Json::IJSONSerializer* s = serializer;
     WorkingThreadExecuter* worker = workingThreadExecuter.get();
     std::weak_ptr<PreferenceManager*> self = alive;
-    worker->Run([batch = std::move(batch), prefix = Prefix(), epoch = immediateWrites, s, worker, self]() mutable {
-        EntryList entries = SerializePrefs(*s, prefix, batch);
-        worker->HandBack([self, batch = std::move(batch), entries = std::move(entries), epoch] {
-            const auto owner = self.lock();
-            if (!owner || (*owner)->immediateWrites != epoch)
-                return;
-            PreferenceManager& pm = **owner;
-            Engine::KeyValueStore& kv = Engine::KeyValueStore::Get();
-            for (const auto& [entry, text] : entries)
-                kv.SetString(entry, text);
-            kv.Flush();
-            // A key changed again since the batch was taken stays pending.
-            for (const auto& [key, value] : batch) {
-                auto it = pm.changes.find(key);
-                if (it != pm.changes.end() && it->second == value)
-                    pm.changes.erase(it);
-            }
-        }, true);
-    });
+    worker->Run(
+        [batch = std::move(batch), prefix = Prefix(), epoch = immediateWrites, s, worker, self]() mutable {
+            EntryList entries = SerializePrefs(*s, prefix, batch);
+            worker->HandBack(
+                [self, batch = std::move(batch), entries = std::move(entries), epoch] {
+                    const auto owner = self.lock();
+                    if (!owner || (*owner)->immediateWrites != epoch)
+                        return;
+                    PreferenceManager& pm = **owner;
+                    Engine::KeyValueStore& kv = Engine::KeyValueStore::Get();
+                    for (const auto& [entry, text] : entries)
+                        kv.SetString(entry, text);
+                    kv.Flush();
+                    // A key changed again since the batch was taken stays pending.
+                    for (const auto& [key, value] : batch) {
+                        auto it = pm.changes.find(key);
+                        if (it != pm.changes.end() && it->second == value)
+                            pm.changes.erase(it);
+                    }
+                },
+                true);
+        });
 }
 
 void PreferenceManager::SerializeKeysInstantly() {
@@ -327,10 +330,32 @@ void PreferenceManager::EmergencySave() {
     forceSave = true;
 }
 
-void PreferenceManager::OnApplicationPause(bool) { ForceSaving(); }
+void PreferenceManager::OnApplicationPause(bool) {
+    ForceSaving();
+}
 
-void PreferenceManager::OnApplicationQuit() { ForceSaving(); }
+void PreferenceManager::OnApplicationQuit() {
+    ForceSaving();
+}
 
-void PreferenceManager::OnDestroy() { workingThreadExecuter.reset(); }
+void PreferenceManager::OnDestroy() {
+    workingThreadExecuter.reset();
+}
+
+// Type registrations last: nothing follows them, so the formatter leaves the file alone.
+// clang-format off
+FF_INTERFACE_TYPE(IPreferenceManager, "Quorvane.Template.Global.Preference.IPreferenceManager")
+    .Extends<Kestrin::Core::IBean>()
+FF_END
+
+FF_TYPE(PreferenceManager, "Quorvane.Template.Global.Preference.PreferenceManager", Engine::Behaviour)
+    .Implements<IPreferenceManager, Kestrin::Core::IPostResolved>()
+    .Singleton()
+    .PostResolveDependency<MainThread::IMainThreadExecutor, ISerializationKeyBuilder, Json::IJSONSerializer>()
+    .Inject("serializer", &PreferenceManager::serializer)
+    .Inject("mainThreadExecutor", &PreferenceManager::mainThreadExecutor)
+    .Inject("serializationKeyBuilder", &PreferenceManager::serializationKeyBuilder)
+FF_END
+// clang-format on
 
 } // namespace Quorvane::Template::Global::Preference

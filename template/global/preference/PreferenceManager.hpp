@@ -22,7 +22,9 @@ namespace Quorvane::Template::Global::Preference {
 // The preference store. The cache is the truth for reads; changed values are
 // persisted by two periodic background writes (the key list every 30 s, the
 // values every 31 s of game time) and at once on pause, resume and quit.
-class PreferenceManager : public Engine::Behaviour, public IPreferenceManager, public Kestrin::Core::IPostResolved {
+class PreferenceManager : public Engine::Behaviour,
+                          public IPreferenceManager,
+                          public Kestrin::Core::IPostResolved {
     FF_OBJECT(PreferenceManager)
 public:
     static constexpr float SerializationCountdown = 30.0f;
@@ -88,8 +90,12 @@ public:
     const std::vector<std::string>& Keys() const { return cacheOrder; }
     const ValueMap& PendingChanges() const { return changes; }
     WorkingThreadExecuter* Worker() const { return workingThreadExecuter.get(); }
-    const Common::SlowUpdate::SlowUpdateProc* KeysUpdateProc() const { return serializationKeysUpdateProc.get(); }
-    const Common::SlowUpdate::SlowUpdateProc* PrefsUpdateProc() const { return serializationPrefsUpdateProc.get(); }
+    const Common::SlowUpdate::SlowUpdateProc* KeysUpdateProc() const {
+        return serializationKeysUpdateProc.get();
+    }
+    const Common::SlowUpdate::SlowUpdateProc* PrefsUpdateProc() const {
+        return serializationPrefsUpdateProc.get();
+    }
 
 protected:
     void Update() override;

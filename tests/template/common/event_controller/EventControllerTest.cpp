@@ -32,7 +32,9 @@ public:
     EventController<SceneEvent, SceneEventParametrs> events{this, false};
     void LoadScene(const std::string&, Engine::LoadSceneMode) override {}
     bool UnloadScene(const std::string&) override { return false; }
-    void AddListenerByKey(EventKey k, const Listener& a, EventContextType c) override { events.AddListenerByKey(k, a, c); }
+    void AddListenerByKey(EventKey k, const Listener& a, EventContextType c) override {
+        events.AddListenerByKey(k, a, c);
+    }
     void RemoveListenerByKey(EventKey k, const Listener& a, EventContextType c) override {
         events.RemoveListenerByKey(k, a, c);
     }

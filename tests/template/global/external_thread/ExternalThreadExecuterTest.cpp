@@ -1,5 +1,5 @@
-#include "template/global/external_thread/BlockingQueue.hpp"
 #include "template/global/external_thread/ExternalThreadExecuter.hpp"
+#include "template/global/external_thread/BlockingQueue.hpp"
 #include "template/global/load_scene/LoadSceneManager.hpp"
 #include "template/global/main_thread/MainThreadExecutor.hpp"
 
@@ -110,16 +110,18 @@ TEST_F(ExternalThreadExecuterTest, SceneUnloadDropsQueuedSceneWorkAndIsSeenByThe
     EXPECT_FALSE(before);
     EXPECT_TRUE(after);
     std::promise<bool> nextSees;
-    executor->Run([&](IExternalThreadExecuter::ExecuteInfo& info) { nextSees.set_value(info.IsSceneChanged()); },
-                  EventContextType::Global);
+    executor->Run(
+        [&](IExternalThreadExecuter::ExecuteInfo& info) { nextSees.set_value(info.IsSceneChanged()); },
+        EventContextType::Global);
     EXPECT_FALSE(nextSees.get_future().get());
     Drain();
     EXPECT_THAT(journal, ElementsAre("queued global work"));
 }
 
 TEST_F(ExternalThreadExecuterTest, FailingTaskIsReportedOnTheMainThreadAndTheThreadGoesOn) {
-    executor->Run([](IExternalThreadExecuter::ExecuteInfo&) { throw std::runtime_error("background failure"); },
-                  EventContextType::Global);
+    executor->Run(
+        [](IExternalThreadExecuter::ExecuteInfo&) { throw std::runtime_error("background failure"); },
+        EventContextType::Global);
     executor->Run(Note("after the failure"), EventContextType::Global);
     Drain();
     EXPECT_THAT(journal, ElementsAre("after the failure"));

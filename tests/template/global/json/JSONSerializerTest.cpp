@@ -155,9 +155,9 @@ TEST(DateTime, ReadingAcceptsShorterFractionsAndRejectsMalformedText) {
     EXPECT_EQ(d, DateTime::FromParts(2024, 2, 29, 10, 20, 30, 5000000, DateTimeKind::Utc));
     ASSERT_TRUE(DateTime::TryParseIso8601("2024-02-29T10:20:30", d));
     EXPECT_EQ(d.Kind(), DateTimeKind::Unspecified);
-    for (const char* bad : {"2023-02-29T00:00:00", "2024-13-01T00:00:00", "2024-01-01 00:00:00",
-                            "2024-01-01T24:00:00", "2024-01-01T00:00:00.", "2024-01-01T00:00:00+1:00",
-                            "2024-01-01T00:00:00Zjunk"}) {
+    for (const char* bad :
+         {"2023-02-29T00:00:00", "2024-13-01T00:00:00", "2024-01-01 00:00:00", "2024-01-01T24:00:00",
+          "2024-01-01T00:00:00.", "2024-01-01T00:00:00+1:00", "2024-01-01T00:00:00Zjunk"}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(DateTime::TryParseIso8601(bad, d));
     }

@@ -16,7 +16,9 @@ using ::testing::IsEmpty;
 
 namespace {
 
-std::string OneRoot(const std::string& name) { return R"({"objects":[{"name":")" + name + R"("}]})"; }
+std::string OneRoot(const std::string& name) {
+    return R"({"objects":[{"name":")" + name + R"("}]})";
+}
 
 class LoadSceneManagerTest : public ::testing::Test {
 protected:
@@ -75,7 +77,8 @@ TEST_F(LoadSceneManagerTest, LoadingHoldsActivationUntilTheSceneIsRead) {
     tw.Step(3);
     EXPECT_NE(tw.Find("ExtraRoot"), nullptr);
     EXPECT_THAT(journal, ElementsAre("load:Extra+"));
-    EXPECT_EQ(Engine::SceneManager::GetActiveScene().GetName(), "Extra") << "the routine activates the new scene";
+    EXPECT_EQ(Engine::SceneManager::GetActiveScene().GetName(), "Extra")
+        << "the routine activates the new scene";
 }
 
 TEST_F(LoadSceneManagerTest, SceneSubscriptionsEndWithTheSceneBeingLeft) {
@@ -88,7 +91,8 @@ TEST_F(LoadSceneManagerTest, SceneSubscriptionsEndWithTheSceneBeingLeft) {
     // The scene listener still hears the unload that ends it, before the global ones.
     EXPECT_THAT(journal, ElementsAre("sceneUnload:Level", "globalUnload:Level", "globalUnload:Menu"));
     EXPECT_EQ(manager->EventControllerOf().ListenerCount(
-                  Quorvane::Template::Common::EventController::EventKeyOf<UnloadSceneEvent>(), EventContextType::Scene),
+                  Quorvane::Template::Common::EventController::EventKeyOf<UnloadSceneEvent>(),
+                  EventContextType::Scene),
               0u);
 }
 

@@ -9,7 +9,6 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/World.hpp"
 
-
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -42,7 +41,8 @@ inline std::filesystem::path AssetsDir() {
 // A headless world whose key-value store lives in `dataDir`.
 class DataWorld {
 public:
-    explicit DataWorld(const std::filesystem::path& dataDir, const std::filesystem::path& assetsDir = AssetsDir()) {
+    explicit DataWorld(const std::filesystem::path& dataDir,
+                       const std::filesystem::path& assetsDir = AssetsDir()) {
         Engine::World::Options o;
         o.assetsDir = assetsDir;
         o.dataDir = dataDir;

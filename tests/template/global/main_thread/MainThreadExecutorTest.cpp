@@ -1,5 +1,5 @@
-#include "template/global/load_scene/LoadSceneManager.hpp"
 #include "template/global/main_thread/MainThreadExecutor.hpp"
+#include "template/global/load_scene/LoadSceneManager.hpp"
 
 #include "tests/support/TestWorld.hpp"
 #include "tests/template/global/load_scene/ServiceRig.hpp"

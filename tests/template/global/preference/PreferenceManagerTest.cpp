@@ -162,7 +162,8 @@ TEST_F(PreferenceManagerTest, ValueOfAnotherTypeGivesTheDefaultAndLeavesTheStore
     prefs->SaveValue(OptionsKeysContainer::MasterVolumeKey, true);
     prefs->EmergencySave();
     EXPECT_FLOAT_EQ(prefs->LoadValue(OptionsKeysContainer::MasterVolumeKey, 1.0f), 1.0f);
-    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "Type of loaded value is not the same as default at key : MasterVolume"));
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error,
+                             "Type of loaded value is not the same as default at key : MasterVolume"));
     EXPECT_TRUE(prefs->PendingChanges().empty()) << "nothing is saved";
     EXPECT_TRUE(prefs->LoadValue(OptionsKeysContainer::MasterVolumeKey, false));
     EXPECT_EQ(Store().GetString("MasterVolume"), R"({"$content":true,"$type":"Boolean"})");
@@ -187,7 +188,8 @@ TEST_F(PreferenceManagerTest, ValuesAndKeyOrderSurviveTheEngine) {
     EXPECT_FLOAT_EQ(prefs->LoadValue(OptionsKeysContainer::SoundVolumeKey, 0.5f), 0.75f);
     EXPECT_EQ(prefs->LoadValue(OptionsKeysContainer::CurrentLanguage, LanguageType::En), LanguageType::Ja);
     EXPECT_EQ(prefs->LoadValue(OptionsKeysContainer::QualitySettingsIndexKey, 2), 1);
-    EXPECT_EQ(prefs->LoadValue(AdsKeysContainer::FullScreenAdsSwitchOffTime, DateTime::MinValue()), switchOff);
+    EXPECT_EQ(prefs->LoadValue(AdsKeysContainer::FullScreenAdsSwitchOffTime, DateTime::MinValue()),
+              switchOff);
     EXPECT_EQ(Store().GetInt("level", 0), 6);
     EXPECT_TRUE(prefs->PendingChanges().empty()) << "values read back are not written again";
     EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0u);
@@ -206,11 +208,13 @@ TEST_F(PreferenceManagerTest, UnreadableValueIsReportedAndGivesDefaultsUntilSave
           {"SoundVolume", R"({"$content":0.6,"$type":"Float32"})"}});
     Start();
     EXPECT_EQ(log.Messages(Engine::LogLevel::Error).size(), 2u);
-    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "PreferenceManager: Can't load value with key MusicVolume"));
+    EXPECT_TRUE(
+        log.Contains(Engine::LogLevel::Error, "PreferenceManager: Can't load value with key MusicVolume"));
     EXPECT_TRUE(log.ContainsSubstring(Engine::LogLevel::Error, "PreferenceManager throws: "));
     EXPECT_FLOAT_EQ(prefs->LoadValue(OptionsKeysContainer::SoundVolumeKey, 0.5f), 0.6f);
     EXPECT_FLOAT_EQ(prefs->LoadValue(OptionsKeysContainer::MusicVolumeKey, 0.25f), 0.25f);
-    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "Type of loaded value is not the same as default at key : MusicVolume"));
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error,
+                             "Type of loaded value is not the same as default at key : MusicVolume"));
     Step();
     Settle();
     EXPECT_EQ(Store().GetString("MusicVolume"), "{\"$content\":0.8,") << "the stored text is left alone";
@@ -253,7 +257,8 @@ TEST_F(PreferenceManagerTest, FailedBackgroundSerializationIsReportedAndItsBatch
     prefs->SaveValue(OptionsKeysContainer::SoundVolumeKey, 0.2f);
     Step();
     Settle(); // the report goes through the main-thread executor's scene queue
-    EXPECT_TRUE(log.ContainsSubstring(Engine::LogLevel::Error, "PreferenceManager: background serialization failed"));
+    EXPECT_TRUE(
+        log.ContainsSubstring(Engine::LogLevel::Error, "PreferenceManager: background serialization failed"));
     EXPECT_EQ(Store().GetString("SoundVolume"), "");
     EXPECT_EQ(prefs->PendingChanges().size(), 2u);
     prefs->SaveValue(OptionsKeysContainer::CurrentLanguage, LanguageType::Fr);
