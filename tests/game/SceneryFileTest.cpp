@@ -101,6 +101,8 @@ TEST_F(SceneryFileTest, SceneryPlaysTheLevelStart) {
     for (const char* column : {"CloudsA", "CloudsB", "CloudsC", "CloudsD"})
         EXPECT_EQ(tw.Find(column)->GetComponent<Game::DynamicCloud>()->Clouds().size(), 6u) << column;
     EXPECT_TRUE(tw.Log().Messages(LogLevel::Error).empty());
+    for (const std::string& w : tw.Log().Messages(LogLevel::Warning))
+        ADD_FAILURE() << w;
 }
 
 } // namespace
