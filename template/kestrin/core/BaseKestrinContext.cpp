@@ -841,8 +841,9 @@ bool BaseKestrinContext::ForgetIfDestroyed(GameObject* pooledObject) {
         return false;
     // Destroyed while in use (its parent went with a scene, say): nothing of it can
     // be touched any more, so every record of it goes and its pool counts it out.
-    Engine::Log::Error("Kestrin: an object of pool {0} was destroyed while in use; it is dropped from the pool",
-                       rec->poolName);
+    Engine::Log::Error(
+        "Kestrin: an object of pool {0} was destroyed while in use; it is dropped from the pool",
+        rec->poolName);
     if (PoolConfig* config = GetConfig(rec->poolName))
         config->SetItemsInUse(config->ItemsInUse() - 1);
     --itemInUseCount;
@@ -1009,8 +1010,9 @@ std::vector<IBean*> BaseKestrinContext::FarBeanSearch(const TypeInfo& type, IBea
     std::vector<GameObject*> inUse;
     for (const auto& [obj, rec] : itemsInUse)
         inUse.push_back(obj);
-    inUse.erase(std::remove_if(inUse.begin(), inUse.end(), [&](GameObject* o) { return ForgetIfDestroyed(o); }),
-                inUse.end());
+    inUse.erase(
+        std::remove_if(inUse.begin(), inUse.end(), [&](GameObject* o) { return ForgetIfDestroyed(o); }),
+        inUse.end());
     for (GameObject* obj : inUse) {
         GameObject* current = obj;
         for (;;) {

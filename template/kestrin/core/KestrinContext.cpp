@@ -16,36 +16,38 @@ FF_END
     // clang-format on
 
     namespace {
-// Where a base or interface lies inside an object is fixed by the object's
-// concrete class, so it is found once per class (through the registry, or the
-// language for the engine object itself) and then read from these tables. The
-// concrete class and the whole object are read from the bean's virtual table,
-// which costs no search.
-constexpr ptrdiff_t NotA = PTRDIFF_MIN;
+    // Where a base or interface lies inside an object is fixed by the object's
+    // concrete class, so it is found once per class (through the registry, or the
+    // language for the engine object itself) and then read from these tables. The
+    // concrete class and the whole object are read from the bean's virtual table,
+    // which costs no search.
+    constexpr ptrdiff_t NotA = PTRDIFF_MIN;
 
-struct CastKey {
-    const std::type_info* concrete;
-    const Engine::TypeInfo* target;
-    bool operator==(const CastKey& o) const { return concrete == o.concrete && target == o.target; }
-};
-struct CastKeyHash {
-    size_t operator()(const CastKey& k) const {
-        return std::hash<const void*>()(k.concrete) * 31u ^ std::hash<const void*>()(k.target);
+    struct CastKey {
+        const std::type_info* concrete;
+        const Engine::TypeInfo* target;
+        bool operator==(const CastKey& o) const { return concrete == o.concrete && target == o.target; }
+    };
+    struct CastKeyHash {
+        size_t operator()(const CastKey& k) const {
+            return std::hash<const void*>()(k.concrete) * 31u ^ std::hash<const void*>()(k.target);
+        }
+    };
+
+    char* WholeObject(IBean * bean) {
+        return static_cast<char*>(dynamic_cast<void*>(bean));
     }
-};
 
-char* WholeObject(IBean* bean) { return static_cast<char*>(dynamic_cast<void*>(bean)); }
-
-ptrdiff_t ComponentOffset(IBean* bean, char* whole) {
-    thread_local std::unordered_map<const std::type_info*, ptrdiff_t> offsets;
-    const std::type_info* concrete = &typeid(*bean);
-    if (auto it = offsets.find(concrete); it != offsets.end())
-        return it->second;
-    auto* c = dynamic_cast<Engine::Component*>(bean);
-    const ptrdiff_t off = c ? reinterpret_cast<char*>(c) - whole : NotA;
-    offsets.emplace(concrete, off);
-    return off;
-}
+    ptrdiff_t ComponentOffset(IBean * bean, char* whole) {
+        thread_local std::unordered_map<const std::type_info*, ptrdiff_t> offsets;
+        const std::type_info* concrete = &typeid(*bean);
+        if (auto it = offsets.find(concrete); it != offsets.end())
+            return it->second;
+        auto* c = dynamic_cast<Engine::Component*>(bean);
+        const ptrdiff_t off = c ? reinterpret_cast<char*>(c) - whole : NotA;
+        offsets.emplace(concrete, off);
+        return off;
+    }
 } // namespace
 
 Engine::Component* ComponentOf(IBean* bean) {
