@@ -73,11 +73,12 @@ protected:
         std::ofstream(dir / relative) << text;
     }
 
-    // A new run of the application over the same data folder.
-    void Run() {
+    // A new run of the application over the same data folder; `shipped`:
+    // with the build's assets and the global scene the game ships.
+    void Run(bool shipped = false) {
         world.reset();
         Engine::World::Options o;
-        o.assetsDir = dir / "assets";
+        o.assetsDir = shipped ? Testing::TestWorld::AssetsDir() : dir / "assets";
         o.dataDir = dir / "data";
         o.seed = 7;
         world = std::make_unique<Engine::World>(o);
@@ -135,6 +136,30 @@ TEST_F(GlobalServicesTest, TimeScaleAndDatabaseServicesAreReachableThroughTheCon
         pool->GetFromPool(coin);
     world->Advance(0.1f);
     EXPECT_EQ(dynamic_cast<PoolManager*>(pool)->VacantCount("Coin"), 1u);
+}
+
+TEST_F(GlobalServicesTest, TheShippedGlobalSceneStartsTheseServices) {
+    Run(true);
+    EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0u) << log.Messages(Engine::LogLevel::Error).front();
+    auto* quality = Bean<IQualityManager>();
+    ASSERT_NE(quality, nullptr);
+    EXPECT_EQ(quality->GetAvailableConfigsLocalizationKeys(),
+              (std::vector<std::string>{"QualityLow", "QualityMedium", "QualityHigh"}));
+    EXPECT_EQ(quality->GetCurrentConfigIndex(), 1);
+    EXPECT_EQ(Engine::QualitySettings::GetQualityLevel(), 1);
+    ASSERT_NE(Bean<ITimeScaleManager>(), nullptr);
+    EXPECT_FALSE(Bean<ITimeScaleManager>()->IsPause());
+    ASSERT_NE(Bean<IDatabaseManager>(), nullptr);
+
+    // The pool hands out clones of any template and keeps its holders under itself.
+    auto* pool = Bean<IPoolManager>();
+    ASSERT_NE(pool, nullptr);
+    Engine::GameObject* probe = world->CreateTemplateObject("Probe", false);
+    Engine::GameObject* clone = pool->GetFromPool(probe);
+    ASSERT_NE(clone, nullptr);
+    EXPECT_TRUE(pool->ReturnToPool(clone));
+    auto* poolObject = dynamic_cast<PoolManager*>(pool)->GetGameObject();
+    EXPECT_TRUE(clone->GetTransform()->IsChildOf(poolObject->GetTransform()));
 }
 
 } // namespace
