@@ -140,12 +140,16 @@ GameObject* BaseKestrinContext::InstatiateGameObject(GameObject* prefab, const E
 void BaseKestrinContext::ScannedSingletonDestroyOnLoad(GameObject* /*root*/) {}
 
 void BaseKestrinContext::AddToSingletonContext(IBean* bean) {
-    Component* c = ComponentOf(bean);
+    AddToSingletonContext(bean, ComponentOf(bean));
+}
+
+void BaseKestrinContext::AddToSingletonContext(IBean* bean, Component* c) {
     if (!c)
         throw std::invalid_argument("bean");
     for (const TypeInfo* t : GetBeanTypes(c->GetType()))
         singletonContext->Add(t, bean);
-    singletonBeans.Add(bean);
+    if (singletonBeans.Add(bean))
+        singletonBeanClasses.push_back(&c->GetType());
 }
 
 void BaseKestrinContext::InitSingletons() {
@@ -192,6 +196,7 @@ void BaseKestrinContext::InitSingletons() {
     std::unordered_set<GameObject*> listed;
     listed.reserve(activation.size());
     singletonBeans.Reserve(activation.size() + scanList.size());
+    singletonBeanClasses.reserve(activation.size() + scanList.size());
     for (auto& ref : activation)
         listed.insert(ref.Get());
     scanList.erase(
@@ -209,7 +214,7 @@ void BaseKestrinContext::InitSingletons() {
         g->GetComponentsInChildren(Component::StaticType(), true, components);
         for (Component* c : components)
             if (IBean* b = AsBean(c))
-                AddToSingletonContext(b);
+                AddToSingletonContext(b, c);
     }
 
     // 5. Singleton roots of the scene.
@@ -221,8 +226,8 @@ void BaseKestrinContext::InitSingletons() {
     for (IBean* b : beans)
         InjectBeanFields(b);
 
-    // 7. Start-up calls in dependency order.
-    PostResolve(beans);
+    // 7. Start-up calls in dependency order (the classes are known from registration).
+    PostResolve(beans, singletonBeanClasses);
 
     // 8. Components of the listed objects start only now, with their dependencies in place.
     for (auto& ref : activation)
@@ -246,7 +251,7 @@ std::vector<GameObject*> BaseKestrinContext::ScanForSingletons(const std::vector
             root->GetComponentsInChildren(Component::StaticType(), false, components);
             for (Component* c : components)
                 if (IBean* b = AsBean(c); b && !singletonBeans.Contains(b))
-                    AddToSingletonContext(b);
+                    AddToSingletonContext(b, c);
             ScannedSingletonDestroyOnLoad(root);
             break;
         }
@@ -449,9 +454,21 @@ std::optional<BaseKestrinContext::TypeList> BaseKestrinContext::GetDependencies(
 // the beans its types release. Candidates are then put back into the plain
 // algorithm's scan order: explicit group first, each group in input order.
 void BaseKestrinContext::PostResolve(const std::vector<IBean*>& beans) {
+    std::vector<const TypeInfo*> classes;
+    classes.reserve(beans.size());
+    for (IBean* b : beans) {
+        Component* c = ComponentOf(b);
+        if (!c)
+            throw std::invalid_argument("beans");
+        classes.push_back(&c->GetType());
+    }
+    PostResolve(beans, classes);
+}
+
+void BaseKestrinContext::PostResolve(const std::vector<IBean*>& beans,
+                                     const std::vector<const TypeInfo*>& classes) {
     struct Item {
         IBean* bean;
-        Component* component;
         const TypeInfo* beanClass;
     };
     struct Waiting {
@@ -467,12 +484,9 @@ void BaseKestrinContext::PostResolve(const std::vector<IBean*>& beans) {
     items.reserve(beans.size());
     std::unordered_map<const TypeInfo*, const TypeList*> typesByClass;
     std::unordered_set<const TypeInfo*> allTypes;
-    for (IBean* b : beans) {
-        Component* c = ComponentOf(b);
-        if (!c)
-            throw std::invalid_argument("beans");
-        const TypeInfo* cls = &c->GetType();
-        items.push_back({b, c, cls});
+    for (size_t i = 0; i < beans.size(); ++i) {
+        const TypeInfo* cls = classes[i];
+        items.push_back({beans[i], cls});
         if (typesByClass.count(cls))
             continue;
         const TypeList& types = GetBeanTypes(*cls);
@@ -574,7 +588,7 @@ void BaseKestrinContext::PostResolve(const std::vector<IBean*>& beans) {
         std::string text;
         for (const Waiting& w : groups[g])
             if (w.waiting)
-                text += items[w.item].component->ToString() + ", ";
+                text += ComponentOf(items[w.item].bean)->ToString() + ", ";
         return text;
     };
     auto anyWaiting = [&](Group g) {

@@ -88,6 +88,8 @@ public:
 
     // ---- post-resolve ordering
     void PostResolve(const std::vector<IBean*>& beans);
+    // The same with the concrete class of each bean already known.
+    void PostResolve(const std::vector<IBean*>& beans, const std::vector<const Engine::TypeInfo*>& classes);
     // The explicit dependencies a bean declares; none when it declares none.
     std::optional<TypeList> GetDependencies(IBean* bean);
 
@@ -147,6 +149,7 @@ protected:
     virtual void ScannedSingletonDestroyOnLoad(Engine::GameObject* root);
     void InitSingletons();
     void AddToSingletonContext(IBean* bean);
+    void AddToSingletonContext(IBean* bean, Engine::Component* component);
     std::vector<Engine::GameObject*> ScanForSingletons(const std::vector<Engine::GameObject*>& roots);
 
 private:
@@ -177,6 +180,7 @@ private:
     MultiMap<const Engine::TypeInfo*, PoolConfig*> beanToPoolConfig;
     std::shared_ptr<BeanRegistry> singletonContext;
     OrderedSet<IBean*> singletonBeans;
+    std::vector<const Engine::TypeInfo*> singletonBeanClasses; // parallel to singletonBeans
     std::shared_ptr<BeanRegistry> globalContext;
     // Every configuration made by this context; the maps above point into it.
     std::vector<std::unique_ptr<PoolConfig>> poolConfigs;
