@@ -1,5 +1,8 @@
 #include "template/global/preference/PreferenceManager.hpp"
 
+#include "template/global/preference/DestructionWatch.hpp"
+#include "template/kestrin/core/KestrinContext.hpp"
+
 #include "engine/core/Log.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/storage/KeyValueStore.hpp"
@@ -124,7 +127,24 @@ PreferenceManager::PreferenceManager() : alive(std::make_shared<PreferenceManage
 }
 
 PreferenceManager::~PreferenceManager() {
+    StopWorker(false);
+}
+
+void PreferenceManager::StopWorker(bool serializerGone) {
     workingThreadExecuter.reset();
+    if (serializerGone)
+        serializer = nullptr;
+    if (serializerWatch && Engine::World::Current())
+        if (auto* watch = Engine::World::Current()->FindSystem<DestructionWatch>())
+            watch->Unwatch(serializerWatch);
+    serializerWatch = 0;
+}
+
+bool PreferenceManager::CanSerialize(const char* what) const {
+    if (serializer)
+        return true;
+    Engine::Log::Error("PreferenceManager: no serializer, {0} skipped", what);
+    return false;
 }
 
 std::string PreferenceManager::Prefix() const {
@@ -140,8 +160,15 @@ std::string PreferenceManager::KeyListEntry() const {
 void PreferenceManager::PostResolved() {
     forceSave = false;
     workingThreadExecuter = std::make_unique<WorkingThreadExecuter>(mainThreadExecutor);
-    PullKeys();
-    PullPrefs();
+    if (Engine::Component* c = Kestrin::Core::ComponentOf(serializer); c && c != this)
+        serializerWatch = DestructionWatch::Get().Watch(c, [this] {
+            serializerWatch = 0;
+            StopWorker(true);
+        });
+    if (CanSerialize("reading the stored values")) {
+        PullKeys();
+        PullPrefs();
+    }
     serializationKeysUpdateProc =
         std::make_unique<SlowUpdateProc>([this] { PushDataParallelKeys(); }, SerializationCountdown);
     serializationPrefsUpdateProc = std::make_unique<SlowUpdateProc>(
@@ -220,7 +247,7 @@ BoxedValue PreferenceManager::LoadBoxed(const std::string& key, const BoxedValue
 }
 
 void PreferenceManager::Update() {
-    if (!serializationKeysUpdateProc)
+    if (!serializationKeysUpdateProc || !workingThreadExecuter)
         return;
     workingThreadExecuter->ForwardHandBacks();
     if (forceSave) {
@@ -294,6 +321,8 @@ void PreferenceManager::PushDataParallelPrefs() {
 }
 
 void PreferenceManager::SerializeKeysInstantly() {
+    if (!CanSerialize("writing the key list"))
+        return;
     ++immediateWrites;
     Engine::KeyValueStore& kv = Engine::KeyValueStore::Get();
     kv.SetString(KeyListEntry(), serializer->Serialize(Json::Box(cacheOrder)));
@@ -301,6 +330,8 @@ void PreferenceManager::SerializeKeysInstantly() {
 }
 
 void PreferenceManager::SerializePrefsInstantly() {
+    if (!CanSerialize("writing the values"))
+        return;
     ++immediateWrites;
     Engine::KeyValueStore& kv = Engine::KeyValueStore::Get();
     for (const auto& [entry, text] : SerializePrefs(*serializer, Prefix(), changes))
@@ -339,7 +370,7 @@ void PreferenceManager::OnApplicationQuit() {
 }
 
 void PreferenceManager::OnDestroy() {
-    workingThreadExecuter.reset();
+    StopWorker(false);
 }
 
 // Type registrations last: nothing follows them, so the formatter leaves the file alone.

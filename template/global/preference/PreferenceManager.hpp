@@ -114,6 +114,10 @@ private:
     void ForceSaving();
     std::string Prefix() const;
     std::string KeyListEntry() const;
+    // Stops and joins the worker; with `serializerGone` the store also stops
+    // using the serializer, whose object is being destroyed.
+    void StopWorker(bool serializerGone);
+    bool CanSerialize(const char* what) const;
 
     ValueMap cache;
     std::vector<std::string> cacheOrder; // the keys of `cache` in the order they became known
@@ -131,6 +135,9 @@ private:
     uint64_t immediateWrites = 0;
     // Hand-backs queued on the main thread check that the store still exists.
     std::shared_ptr<PreferenceManager*> alive;
+    // The worker uses the serializer, which may live on another object: the
+    // worker is stopped before that object goes.
+    int serializerWatch = 0;
 };
 
 } // namespace Quorvane::Template::Global::Preference

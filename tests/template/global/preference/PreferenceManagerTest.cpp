@@ -307,4 +307,21 @@ TEST_F(PreferenceManagerTest, EmergencySaveFlushesAgainOnTheNextFrameInsteadOfAd
     EXPECT_FLOAT_EQ(prefs->KeysUpdateProc()->DeltaTime(), keysElapsed + 0.25f);
 }
 
+// Whatever order the engine destroys the services in, the worker is stopped
+// before the serializer it uses goes, even in the middle of a write.
+TEST_F(PreferenceManagerTest, SerializerDestroyedFirstStopsTheWorkerBeforeItGoes) {
+    Start();
+    for (int i = 0; i < 500; ++i)
+        prefs->SaveValue("Key" + std::to_string(i), i);
+    Step(); // the worker is now serializing the batch
+    Json::JSONSerializer* serializer = rig->Root()->GetComponent<Json::JSONSerializer>();
+    ASSERT_NE(serializer, nullptr);
+    Engine::World::Get().DestroyImmediate(serializer);
+    EXPECT_EQ(prefs->Worker(), nullptr);
+    prefs->SaveValue("Late", 1);
+    prefs->EmergencySave();
+    EXPECT_TRUE(log.ContainsSubstring(Engine::LogLevel::Error, "PreferenceManager: no serializer"));
+    Step(3);
+}
+
 } // namespace
