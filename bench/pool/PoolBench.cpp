@@ -32,12 +32,6 @@ public:
     std::string Label = "spin";
 };
 
-FF_TYPE(Spin, "Bench.Spin", Engine::Behaviour)
-    .Field("Speed", &Spin::Speed)
-    .Field("Axis", &Spin::Axis)
-    .Field("Label", &Spin::Label)
-FF_END
-
 template <class F> double BestSeconds(int reps, F&& f) {
     double best = 1e30;
     for (int i = 0; i < reps; ++i) {
@@ -56,6 +50,15 @@ std::string TenObjectTemplate() {
     return R"({"object": {"name": "Crate", )" + spin + R"(, "children": [)" + branch + ", " + branch + ", " +
            branch + "]}}";
 }
+
+// Type registrations last, where the formatter cannot run them into the code after them.
+// clang-format off
+FF_TYPE(Spin, "Bench.Spin", Engine::Behaviour)
+    .Field("Speed", &Spin::Speed)
+    .Field("Axis", &Spin::Axis)
+    .Field("Label", &Spin::Label)
+FF_END
+// clang-format on
 
 } // namespace
 
@@ -104,7 +107,9 @@ int main() {
                 probe->SetActive(true);
             }
         });
-        std::fprintf(stderr, "per %d rounds: instantiate+destroy %.2f ms, pool round trip %.2f ms, of which SetActive off+on %.2f ms\n",
+        std::fprintf(stderr,
+                     "per %d rounds: instantiate+destroy %.2f ms, pool round trip %.2f ms, of which "
+                     "SetActive off+on %.2f ms\n",
                      kRounds, instantiate * 1e3, pooled * 1e3, toggle * 1e3);
     }
     fs::remove_all(dir);

@@ -28,7 +28,8 @@ public:
     }
     template <class T, class = std::enable_if_t<std::is_base_of_v<Engine::Component, T>>>
     T* GetFromPool(T* prefab, const Engine::Vector3& position, const Engine::Quaternion& rotation) {
-        Engine::GameObject* clone = GetFromPool(prefab ? prefab->GetGameObject() : nullptr, position, rotation);
+        Engine::GameObject* clone =
+            GetFromPool(prefab ? prefab->GetGameObject() : nullptr, position, rotation);
         return clone ? clone->template GetComponent<T>() : nullptr;
     }
     // A clone placed at the pool's create point with no rotation.

@@ -8,33 +8,11 @@
 
 namespace Quorvane::Template::Common::Pool {
 
-FF_INTERFACE_TYPE(IInitable, "Quorvane.Template.Common.Pool.IInitable")
-FF_END
-
-FF_STRUCT_TYPE(PreinitInfo, "Quorvane.Template.Common.Pool.PreinitInfo")
-    .Field("Prefab", &PreinitInfo::Prefab)
-    .Field("Count", &PreinitInfo::Count)
-FF_END
-
-FF_TYPE(PreinitConfig, "Quorvane.Template.Common.Pool.PreinitConfig", Engine::Asset)
-    .Field("PreinitList", &PreinitConfig::PreinitList)
-FF_END
-
-FF_INTERFACE_TYPE(IPoolManager, "Quorvane.Template.Common.Pool.IPoolManager")
-    .Extends<Kestrin::Core::IBean>()
-FF_END
-
-FF_TYPE(PoolManager, "Quorvane.Template.Common.Pool.PoolManager", Engine::Behaviour)
-    .Implements<IPoolManager, Kestrin::Core::IPostResolved>()
-    .Singleton()
-    .Inject("qualityManager", &PoolManager::qualityManager)
-    .Field("createPoint", &PoolManager::createPoint)
-    .Field("preinitConfig", &PoolManager::preinitConfig)
-FF_END
-
 namespace {
 
-bool IsRect(const Engine::GameObject* go) { return go->GetRectTransform() != nullptr; }
+bool IsRect(const Engine::GameObject* go) {
+    return go->GetRectTransform() != nullptr;
+}
 
 } // namespace
 
@@ -100,7 +78,8 @@ void PoolManager::InitPoolingPrefab(Engine::GameObject* prefab, int initialCount
 
 void PoolManager::InitObject(PoolConfig& config, VacantList& vacant) {
     Engine::GameObject* wrapper = config.Wrapper();
-    Engine::GameObject* clone = Engine::Instantiate(config.Prefab.Get(), wrapper ? wrapper->GetTransform() : nullptr);
+    Engine::GameObject* clone =
+        Engine::Instantiate(config.Prefab.Get(), wrapper ? wrapper->GetTransform() : nullptr);
     if (!clone)
         return;
     clone->GetTransform()->SetPosition(createPoint);
@@ -180,12 +159,14 @@ void PoolManager::CallInitables(Engine::GameObject* clone, const PoolConfig& con
 int PoolManager::CompleteRequest(PoolFillRequest& request) {
     PoolConfig& config = *request.Config;
     VacantList& vacant = *request.VacantObjects;
-    vacant.erase(std::remove_if(vacant.begin(), vacant.end(), [](const auto& r) { return !r; }), vacant.end());
+    vacant.erase(std::remove_if(vacant.begin(), vacant.end(), [](const auto& r) { return !r; }),
+                 vacant.end());
     if (config.itemsInUse >= config.MaximumCount)
         PruneLostItems(config);
     if (config.itemsInUse >= config.MaximumCount) {
         Engine::Log::Warning("PoolManager: pool, named {0} exceed maximum object count {1}",
-                             config.Prefab ? config.Prefab->GetName() : std::string("(none)"), config.MaximumCount);
+                             config.Prefab ? config.Prefab->GetName() : std::string("(none)"),
+                             config.MaximumCount);
         return 0;
     }
     const int target = std::min(config.MaximumCount, config.itemsInUse + static_cast<int>(vacant.size()) + 1);
@@ -311,5 +292,32 @@ const PoolManager::PoolFillRequest* PoolManager::FindFillRequest(const std::stri
             return &request;
     return nullptr;
 }
+
+// Type registrations last, where the formatter cannot run them into the code after them.
+// clang-format off
+FF_INTERFACE_TYPE(IInitable, "Quorvane.Template.Common.Pool.IInitable")
+FF_END
+
+FF_STRUCT_TYPE(PreinitInfo, "Quorvane.Template.Common.Pool.PreinitInfo")
+    .Field("Prefab", &PreinitInfo::Prefab)
+    .Field("Count", &PreinitInfo::Count)
+FF_END
+
+FF_TYPE(PreinitConfig, "Quorvane.Template.Common.Pool.PreinitConfig", Engine::Asset)
+    .Field("PreinitList", &PreinitConfig::PreinitList)
+FF_END
+
+FF_INTERFACE_TYPE(IPoolManager, "Quorvane.Template.Common.Pool.IPoolManager")
+    .Extends<Kestrin::Core::IBean>()
+FF_END
+
+FF_TYPE(PoolManager, "Quorvane.Template.Common.Pool.PoolManager", Engine::Behaviour)
+    .Implements<IPoolManager, Kestrin::Core::IPostResolved>()
+    .Singleton()
+    .Inject("qualityManager", &PoolManager::qualityManager)
+    .Field("createPoint", &PoolManager::createPoint)
+    .Field("preinitConfig", &PoolManager::preinitConfig)
+FF_END
+// clang-format on
 
 } // namespace Quorvane::Template::Common::Pool

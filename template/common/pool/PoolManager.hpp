@@ -99,7 +99,8 @@ private:
     void AutoFillSlowUpdate();
     void CallInitables(Engine::GameObject* clone, const PoolConfig& config, bool init);
     void PruneLostItems(PoolConfig& config);
-    Engine::Routine ReturnAfter(Engine::Ref<Engine::GameObject> pooledObject, uint64_t handOut, float seconds);
+    Engine::Routine ReturnAfter(Engine::Ref<Engine::GameObject> pooledObject, uint64_t handOut,
+                                float seconds);
     static void Attach(Engine::GameObject* clone, Engine::GameObject* parent);
 
     std::unordered_map<std::string, VacantList> storage;

@@ -13,7 +13,8 @@ struct PreinitInfo {
     int Count = 0;
 };
 
-// Data asset: {"type": "Quorvane.Template.Common.Pool.PreinitConfig", "PreinitList": [{"Prefab": "@Coin", "Count": 10}]}
+// Data asset: {"type": "Quorvane.Template.Common.Pool.PreinitConfig", "PreinitList": [{"Prefab": "@Coin",
+// "Count": 10}]}
 class PreinitConfig : public Engine::Asset {
     FF_OBJECT(PreinitConfig)
 public:

@@ -23,7 +23,8 @@ public:
 // derives from it and registers its list with FF_DATABASE_ENTITIES:
 //
 //   class SoundDatabase : public Database<SoundInfo> { FF_OBJECT(SoundDatabase) };
-//   FF_TYPE(SoundDatabase, "Full.Name.SoundDatabase", BaseDatabase) FF_DATABASE_ENTITIES(SoundDatabase) FF_END
+//   FF_TYPE(SoundDatabase, "Full.Name.SoundDatabase", BaseDatabase) FF_DATABASE_ENTITIES(SoundDatabase)
+//   FF_END
 //
 // and its file is {"type": "Full.Name.SoundDatabase", "entities": [{...}, ...]}.
 template <class T> class Database : public BaseDatabase, public IDatabase<T> {
@@ -34,7 +35,8 @@ public:
         for (T& e : entities)
             if (e.GetName() == entityName)
                 return e;
-        throw std::out_of_range("No entity with name `" + entityName + "` in Database: " + GetType().FullName());
+        throw std::out_of_range("No entity with name `" + entityName +
+                                "` in Database: " + GetType().FullName());
     }
     std::vector<T>& GetEntities() override { return entities; }
     std::vector<IInfo*> GetInfos() override {

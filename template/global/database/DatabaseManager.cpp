@@ -4,23 +4,9 @@
 
 namespace Quorvane::Template::Global::Database {
 
-FF_INTERFACE_TYPE(IInfo, "Quorvane.Template.Global.Database.IInfo")
-FF_END
-
-FF_TYPE(BaseDatabase, "Quorvane.Template.Global.Database.BaseDatabase", Engine::Asset)
-FF_END
-
-FF_INTERFACE_TYPE(IDatabaseManager, "Quorvane.Template.Global.Database.IDatabaseManager")
-    .Extends<Kestrin::Core::IBean>()
-FF_END
-
-FF_TYPE(DatabaseManager, "Quorvane.Template.Global.Database.DatabaseManager", Engine::Behaviour)
-    .Implements<IDatabaseManager, Kestrin::Core::IPostResolved>()
-    .Singleton()
-    .Field("soundDatabase", &DatabaseManager::soundDatabase)
-FF_END
-
-void DatabaseManager::PostResolved() { FillIndexedDatabase(); }
+void DatabaseManager::PostResolved() {
+    FillIndexedDatabase();
+}
 
 void DatabaseManager::FillIndexedDatabase() {
     indexedDatabase.clear();
@@ -46,5 +32,24 @@ IInfo& DatabaseManager::GetIndexedInfo(const std::string& infoName) {
         throw std::out_of_range("The given key '" + infoName + "' was not present in the dictionary.");
     return *it->second;
 }
+
+// Type registrations last, where the formatter cannot run them into the code after them.
+// clang-format off
+FF_INTERFACE_TYPE(IInfo, "Quorvane.Template.Global.Database.IInfo")
+FF_END
+
+FF_TYPE(BaseDatabase, "Quorvane.Template.Global.Database.BaseDatabase", Engine::Asset)
+FF_END
+
+FF_INTERFACE_TYPE(IDatabaseManager, "Quorvane.Template.Global.Database.IDatabaseManager")
+    .Extends<Kestrin::Core::IBean>()
+FF_END
+
+FF_TYPE(DatabaseManager, "Quorvane.Template.Global.Database.DatabaseManager", Engine::Behaviour)
+    .Implements<IDatabaseManager, Kestrin::Core::IPostResolved>()
+    .Singleton()
+    .Field("soundDatabase", &DatabaseManager::soundDatabase)
+FF_END
+// clang-format on
 
 } // namespace Quorvane::Template::Global::Database

@@ -11,7 +11,9 @@
 
 namespace Quorvane::Template::Global::Database {
 
-class DatabaseManager : public Engine::Behaviour, public IDatabaseManager, public Kestrin::Core::IPostResolved {
+class DatabaseManager : public Engine::Behaviour,
+                        public IDatabaseManager,
+                        public Kestrin::Core::IPostResolved {
     FF_OBJECT(DatabaseManager)
 public:
     void PostResolved() override;

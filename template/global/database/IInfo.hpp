@@ -15,7 +15,8 @@ namespace Quorvane::Template::Global::Database {
 //       std::string Name;
 //       std::string GetName() const override { return Name; }
 //   };
-//   FF_STRUCT_TYPE(SoundInfo, "Full.Name.SoundInfo").Implements<IInfo>().Field("Name", &SoundInfo::Name) FF_END
+//   FF_STRUCT_TYPE(SoundInfo, "Full.Name.SoundInfo").Implements<IInfo>().Field("Name", &SoundInfo::Name)
+//   FF_END
 class IInfo {
     FF_INTERFACE(IInfo)
 public:
@@ -29,8 +30,9 @@ public:
 // refuse as settings values; they are read and copied field by field like any
 // other settings record.
 template <class T>
-struct Engine::ValueTypeOf<T, std::enable_if_t<std::is_base_of_v<Quorvane::Template::Global::Database::IInfo, T> &&
-                                               !std::is_base_of_v<Engine::Object, T> && !std::is_abstract_v<T>>> {
+struct Engine::ValueTypeOf<
+    T, std::enable_if_t<std::is_base_of_v<Quorvane::Template::Global::Database::IInfo, T> &&
+                        !std::is_base_of_v<Engine::Object, T> && !std::is_abstract_v<T>>> {
     static const ValueType* Get() {
         static const ValueType v = [] {
             ValueType t;

@@ -15,9 +15,10 @@ struct QualityChangeEventParametrs {};
 
 // The application's graphics presets: which one is in force, the titles for
 // the settings screen, and the change event.
-class IQualityManager : public virtual Kestrin::Core::IPostResolved,
-                        public virtual Kestrin::Core::IBean,
-                        public Common::EventController::IEventController<QualityChangeEvent, QualityChangeEventParametrs> {
+class IQualityManager
+    : public virtual Kestrin::Core::IPostResolved,
+      public virtual Kestrin::Core::IBean,
+      public Common::EventController::IEventController<QualityChangeEvent, QualityChangeEventParametrs> {
     FF_INTERFACE(IQualityManager)
 public:
     // Number of presets (0 without a list).

@@ -6,7 +6,8 @@
 namespace Quorvane::Template::Global::Quality {
 
 // One graphics preset, a data asset:
-// {"type": "Quorvane.Template.Global.Quality.QualityConfig", "engineQualityLevel": 1, "titleKey": "QualityMedium", "farClipPlane": 300}
+// {"type": "Quorvane.Template.Global.Quality.QualityConfig", "engineQualityLevel": 1, "titleKey":
+// "QualityMedium", "farClipPlane": 300}
 class QualityConfig : public Engine::Asset {
     FF_OBJECT(QualityConfig)
 public:

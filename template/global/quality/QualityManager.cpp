@@ -11,17 +11,6 @@ namespace Quorvane::Template::Global::Quality {
 
 using Common::KeysContrainers::OptionsKeysContainer;
 
-FF_TYPE(QualityManager, "Quorvane.Template.Global.Quality.QualityManager", Engine::Behaviour)
-    .Implements<IQualityManager>()
-    .Singleton()
-    .PostResolveDependency<LoadScene::ILoadSceneManager, Preference::IPreferenceManager>()
-    .Inject("preferenceManager", &QualityManager::preferenceManager)
-    .Inject("loadSceneManager", &QualityManager::loadSceneManager)
-    .Field("preloadShaders", &QualityManager::preloadShaders)
-    .Field("defaultConfigIndex", &QualityManager::defaultConfigIndex)
-    .Field("configs", &QualityManager::configs)
-FF_END
-
 void QualityManager::PostResolved() {
     Controller();
     int index = defaultConfigIndex;
@@ -103,5 +92,19 @@ void QualityManager::RemoveListenerByKey(Common::EventController::EventKey event
                                          Common::EventController::EventContextType eventContextType) {
     Controller().RemoveListenerByKey(eventClass, action, eventContextType);
 }
+
+// Type registrations last, where the formatter cannot run them into the code after them.
+// clang-format off
+FF_TYPE(QualityManager, "Quorvane.Template.Global.Quality.QualityManager", Engine::Behaviour)
+    .Implements<IQualityManager>()
+    .Singleton()
+    .PostResolveDependency<LoadScene::ILoadSceneManager, Preference::IPreferenceManager>()
+    .Inject("preferenceManager", &QualityManager::preferenceManager)
+    .Inject("loadSceneManager", &QualityManager::loadSceneManager)
+    .Field("preloadShaders", &QualityManager::preloadShaders)
+    .Field("defaultConfigIndex", &QualityManager::defaultConfigIndex)
+    .Field("configs", &QualityManager::configs)
+FF_END
+// clang-format on
 
 } // namespace Quorvane::Template::Global::Quality

@@ -6,19 +6,6 @@
 
 namespace Quorvane::Template::Global::TimeScale {
 
-FF_INTERFACE_TYPE(ITimeScaleChanger, "Quorvane.Template.Global.TimeScale.ITimeScaleChanger")
-FF_END
-
-FF_INTERFACE_TYPE(ITimeScaleManager, "Quorvane.Template.Global.TimeScale.ITimeScaleManager")
-    .Extends<Kestrin::Core::IBean>()
-FF_END
-
-FF_TYPE(TimeScaleManager, "Quorvane.Template.Global.TimeScale.TimeScaleManager", Engine::Behaviour)
-    .Implements<ITimeScaleManager, Kestrin::Core::IPostResolved>()
-    .Singleton()
-    .Field("reduceTimeScale", &TimeScaleManager::reduceTimeScale)
-FF_END
-
 void TimeScaleManager::PostResolved() {
     currentTimeScale = Engine::Time::TimeScale();
     isPause = currentTimeScale == 0.0f;
@@ -51,5 +38,21 @@ void TimeScaleManager::ChangeTimeScale(float value) {
     currentTimeScale = value;
     Engine::Time::SetTimeScale(value);
 }
+
+// Type registrations last, where the formatter cannot run them into the code after them.
+// clang-format off
+FF_INTERFACE_TYPE(ITimeScaleChanger, "Quorvane.Template.Global.TimeScale.ITimeScaleChanger")
+FF_END
+
+FF_INTERFACE_TYPE(ITimeScaleManager, "Quorvane.Template.Global.TimeScale.ITimeScaleManager")
+    .Extends<Kestrin::Core::IBean>()
+FF_END
+
+FF_TYPE(TimeScaleManager, "Quorvane.Template.Global.TimeScale.TimeScaleManager", Engine::Behaviour)
+    .Implements<ITimeScaleManager, Kestrin::Core::IPostResolved>()
+    .Singleton()
+    .Field("reduceTimeScale", &TimeScaleManager::reduceTimeScale)
+FF_END
+// clang-format on
 
 } // namespace Quorvane::Template::Global::TimeScale

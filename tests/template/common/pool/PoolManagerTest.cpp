@@ -43,14 +43,6 @@ class Marker : public Engine::Behaviour {
     FF_OBJECT(Marker)
 };
 
-FF_TYPE(Counter, "Tests.Pool.Counter", Engine::Behaviour)
-    .Implements<IInitable>()
-FF_END
-FF_TYPE(SubCounter, "Tests.Pool.SubCounter", Counter)
-FF_END
-FF_TYPE(Marker, "Tests.Pool.Marker", Engine::Behaviour)
-FF_END
-
 // Only the two answers the pool reads.
 class PresetCount : public IQualityManager {
 public:
@@ -79,7 +71,8 @@ public:
         fs::remove_all(dir);
         fs::create_directories(dir / "prefabs/other");
         fs::create_directories(dir / "data");
-        Write("prefabs/Coin.json", R"({"object": {"name": "Coin", "components": [{"type": "Tests.Pool.Counter"}],
+        Write("prefabs/Coin.json",
+              R"({"object": {"name": "Coin", "components": [{"type": "Tests.Pool.Counter"}],
             "children": [{"name": "Shine"}]}})");
         Write("prefabs/Plain.json", R"({"object": {"name": "Plain"}})");
         Write("prefabs/Both.json", R"({"object": {"name": "Both", "components": [
@@ -87,13 +80,16 @@ public:
         // A different template whose root has the same name as Coin's.
         Write("prefabs/other/CoinLookalike.json", R"({"object": {"name": "Coin", "components": [
             {"type": "Tests.Pool.Marker"}]}})");
-        Write("prefabs/Label.json", R"({"object": {"name": "Label", "rect": {"AnchorMin": [0, 0], "AnchorMax": [0, 0],
+        Write("prefabs/Label.json",
+              R"({"object": {"name": "Label", "rect": {"AnchorMin": [0, 0], "AnchorMax": [0, 0],
             "SizeDelta": [40, 20], "AnchoredPosition": [12, 34]}}})");
         Write("data/Preinit.json", R"({"type": "Quorvane.Template.Common.Pool.PreinitConfig", "PreinitList": [
             {"Prefab": "@Coin", "Count": 10}, {"Prefab": "@Plain", "Count": 1}]})");
     }
     ~PoolAssets() { fs::remove_all(dir); }
-    void Write(const std::string& relative, const std::string& text) const { std::ofstream(dir / relative) << text; }
+    void Write(const std::string& relative, const std::string& text) const {
+        std::ofstream(dir / relative) << text;
+    }
     fs::path dir;
 };
 
@@ -112,7 +108,9 @@ protected:
         pool->PostResolved();
         return pool;
     }
-    Engine::GameObject* Template(const std::string& name) { return Engine::AssetDatabase::LoadTemplate(name); }
+    Engine::GameObject* Template(const std::string& name) {
+        return Engine::AssetDatabase::LoadTemplate(name);
+    }
 
     PoolAssets assets;
     Testing::TestWorld tw;
@@ -127,15 +125,18 @@ struct PrefillCase {
 TEST(PoolManagerPrefill, PrefillCountsFollowThePresetIndex) {
     PoolAssets assets;
     const PrefillCase cases[] = {
-        {3, 2, 10, 10}, {3, 1, 10, 5}, {3, 0, 10, 2}, {3, 0, 1, 1},
-        {3, -1, 10, 2}, // no preset current yet: divisor 4
-        {-1, -1, 10, 5}, // no usable preset count: divisor 2
-        {3, 5, 10, 10}, // an index past the list would divide by zero: filled in full
+        {3, 2, 10, 10},  {3, 1, 10, 5},  {3, 0, 10, 2},
+        {3, 0, 1, 1},    {3, -1, 10, 2}, // no preset current yet: divisor 4
+        {-1, -1, 10, 5},                 // no usable preset count: divisor 2
+        {3, 5, 10, 10},                  // an index past the list would divide by zero: filled in full
     };
     for (const PrefillCase& c : cases) {
-        SCOPED_TRACE(testing::Message() << "configs " << c.configs << ", index " << c.index << ", count " << c.count);
-        assets.Write("data/Preinit.json", R"({"type": "Quorvane.Template.Common.Pool.PreinitConfig", "PreinitList": [
-            {"Prefab": "@Coin", "Count": )" + std::to_string(c.count) + R"(}, {"Prefab": "@Plain", "Count": 1}]})");
+        SCOPED_TRACE(testing::Message()
+                     << "configs " << c.configs << ", index " << c.index << ", count " << c.count);
+        assets.Write("data/Preinit.json",
+                     R"({"type": "Quorvane.Template.Common.Pool.PreinitConfig", "PreinitList": [
+            {"Prefab": "@Coin", "Count": )" +
+                         std::to_string(c.count) + R"(}, {"Prefab": "@Plain", "Count": 1}]})");
         Testing::TestWorld world(assets.dir);
         PresetCount presets(c.configs, c.index);
         auto* p = Engine::GameObject::Create("PoolManager")->AddComponent<PoolManager>();
@@ -331,7 +332,8 @@ TEST_F(PoolManagerTest, ADelayedReturnDoesNotTakeTheCloneFromItsNextHolder) {
 
 class Listener {
 public:
-    explicit Listener(std::vector<std::string>& log_, std::string name_) : log(log_), name(std::move(name_)) {}
+    explicit Listener(std::vector<std::string>& log_, std::string name_)
+        : log(log_), name(std::move(name_)) {}
     void OnReturn(Engine::GameObject* go) {
         log.push_back(name + (go->IsActiveSelf() ? ":active" : ":inactive"));
     }
@@ -347,7 +349,8 @@ TEST_F(PoolManagerTest, BeforeReturnCallbacksRunNewestFirstAndOnlyOnce) {
     Listener a(log, "A"), b(log, "B");
     EXPECT_TRUE(pool->AddBeforeReturnEvent(clone, {&a, &Listener::OnReturn}));
     EXPECT_TRUE(pool->AddBeforeReturnEvent(clone, {&b, &Listener::OnReturn}));
-    EXPECT_TRUE(pool->AddBeforeReturnEvent(clone, {&a, &Listener::OnReturn})) << "already there: not added again";
+    EXPECT_TRUE(pool->AddBeforeReturnEvent(clone, {&a, &Listener::OnReturn}))
+        << "already there: not added again";
     pool->ReturnToPool(clone);
     EXPECT_EQ(log, (std::vector<std::string>{"B:active", "A:active"}));
 
@@ -366,7 +369,8 @@ TEST_F(PoolManagerTest, AFailingCallbackIsLoggedAndTheOthersStillRun) {
     std::vector<std::string> log;
     Listener a(log, "A");
     pool->AddBeforeReturnEvent(clone, {&a, &Listener::OnReturn});
-    pool->AddBeforeReturnEvent(clone, [](Engine::GameObject*) { throw std::runtime_error("sound went away"); });
+    pool->AddBeforeReturnEvent(clone,
+                               [](Engine::GameObject*) { throw std::runtime_error("sound went away"); });
     EXPECT_TRUE(pool->ReturnToPool(clone));
     EXPECT_EQ(log, (std::vector<std::string>{"A:active"}));
     EXPECT_TRUE(tw.Log().ContainsSubstring(Engine::LogLevel::Error, "sound went away\n"));
@@ -391,7 +395,8 @@ TEST_F(PoolManagerTest, ACloneIsRefusedAsATemplate) {
 
 TEST(PoolManagerPrefill, ARowWithoutATemplateStopsTheStartUpNamingTheRow) {
     PoolAssets assets;
-    assets.Write("data/Preinit.json", R"({"type": "Quorvane.Template.Common.Pool.PreinitConfig", "PreinitList": [
+    assets.Write("data/Preinit.json",
+                 R"({"type": "Quorvane.Template.Common.Pool.PreinitConfig", "PreinitList": [
         {"Prefab": "@Coin", "Count": 4}, {"Prefab": null, "Count": 4}]})");
     Testing::TestWorld world(assets.dir);
     auto* p = Engine::GameObject::Create("PoolManager")->AddComponent<PoolManager>();
@@ -445,5 +450,18 @@ TEST_F(PoolManagerTest, ACloneDestroyedByItsHolderNoLongerCountsAtTheMaximum) {
     ASSERT_NE(more, nullptr);
     EXPECT_EQ(pool->FindPoolConfig("Plain")->ItemsInUse(), 100);
 }
+
+// Type registrations last, where the formatter cannot run them into the code after them.
+// clang-format off
+FF_TYPE(Counter, "Tests.Pool.Counter", Engine::Behaviour)
+    .Implements<IInitable>()
+FF_END
+
+FF_TYPE(SubCounter, "Tests.Pool.SubCounter", Counter)
+FF_END
+
+FF_TYPE(Marker, "Tests.Pool.Marker", Engine::Behaviour)
+FF_END
+// clang-format on
 
 } // namespace Tests::Pool

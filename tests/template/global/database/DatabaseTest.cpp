@@ -36,36 +36,22 @@ class ColorDatabase : public Database<ColorInfo> {
     FF_OBJECT(ColorDatabase)
 };
 
-FF_STRUCT_TYPE(ColorInfo, "Tests.DatabaseTest.ColorInfo")
-    .Implements<IInfo>()
-    .Field("Name", &ColorInfo::Name)
-    .Field("Value", &ColorInfo::Value)
-FF_END
-FF_STRUCT_TYPE(ShadeInfo, "Tests.DatabaseTest.ShadeInfo")
-    .Implements<IInfo>()
-FF_END
-FF_STRUCT_TYPE(OtherInfo, "Tests.DatabaseTest.OtherInfo")
-    .Implements<IInfo>()
-FF_END
-FF_TYPE(ColorDatabase, "Tests.DatabaseTest.ColorDatabase", BaseDatabase)
-    FF_DATABASE_ENTITIES(ColorDatabase)
-FF_END
-
 namespace fs = std::filesystem;
 
 // A private assets folder holding the databases of one test.
 class DatabaseFiles {
 public:
     DatabaseFiles() {
-        dir = fs::temp_directory_path() /
-              ("ff_database_test_" + std::to_string(::getpid()) + "_" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        dir = fs::temp_directory_path() / ("ff_database_test_" + std::to_string(::getpid()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
         fs::remove_all(dir);
         fs::create_directories(dir / "data");
         fs::create_directories(dir / "scenes");
     }
     ~DatabaseFiles() { fs::remove_all(dir); }
-    void Write(const std::string& relative, const std::string& text) const { std::ofstream(dir / relative) << text; }
+    void Write(const std::string& relative, const std::string& text) const {
+        std::ofstream(dir / relative) << text;
+    }
     fs::path dir;
 };
 
@@ -188,5 +174,26 @@ TEST_F(DatabaseManagerTest, WithoutADatabaseNothingIsIndexed) {
     manager->PostResolved();
     EXPECT_TRUE(manager->GetIndexedInfos().empty());
 }
+
+// Type registrations last, where the formatter cannot run them into the code after them.
+// clang-format off
+FF_STRUCT_TYPE(ColorInfo, "Tests.DatabaseTest.ColorInfo")
+    .Implements<IInfo>()
+    .Field("Name", &ColorInfo::Name)
+    .Field("Value", &ColorInfo::Value)
+FF_END
+
+FF_STRUCT_TYPE(ShadeInfo, "Tests.DatabaseTest.ShadeInfo")
+    .Implements<IInfo>()
+FF_END
+
+FF_STRUCT_TYPE(OtherInfo, "Tests.DatabaseTest.OtherInfo")
+    .Implements<IInfo>()
+FF_END
+
+FF_TYPE(ColorDatabase, "Tests.DatabaseTest.ColorDatabase", BaseDatabase)
+    FF_DATABASE_ENTITIES(ColorDatabase)
+FF_END
+// clang-format on
 
 } // namespace Tests::DatabaseTest
