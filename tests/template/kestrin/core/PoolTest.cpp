@@ -198,23 +198,27 @@ TEST_F(Pools, MasterWithoutLocalContextFailsTheLookups) {
 TEST_F(Pools, BeforeReturnCallbacksRunNewestFirstOnceAndIgnoreDuplicates) {
     GameObject* tmpl = ProtoTemplate("Unit");
     ProtoBean* p = Take(tmpl);
-    ProtoBean* other = Take(tmpl);
+    ProtoBean* other = Take(ProtoTemplate("Other"));
     GameObject* go = p->GetGameObject();
     EXPECT_TRUE(ctx->AddBeforeReturnEvent(go, ContextEvent(other, &ProtoBean::OnReturn), other));
     EXPECT_TRUE(ctx->AddBeforeReturnEvent(static_cast<IBean*>(p), ContextEvent(p, &ProtoBean::OnReturn)));
     // The same callback and bean again: no effect. A lambda is a new callback each time.
     EXPECT_TRUE(ctx->AddBeforeReturnEvent(go, ContextEvent(other, &ProtoBean::OnReturn), other));
-    EXPECT_TRUE(ctx->AddBeforeReturnEvent(
-        go, ContextEvent([](GameObject*, IBean*) { throw std::runtime_error("bad callback"); }), p));
+    EXPECT_TRUE(ctx->AddBeforeReturnEvent(go, ContextEvent([](GameObject*, IBean*) {
+                                              Journal::Add("cb:throws");
+                                              throw std::runtime_error("bad callback");
+                                          }),
+                                          p));
     EXPECT_FALSE(
         ctx->AddBeforeReturnEvent(single->GetGameObject(), ContextEvent(p, &ProtoBean::OnReturn), p));
     EXPECT_FALSE(
         ctx->AddBeforeReturnEvent(static_cast<IBean*>(single), ContextEvent(p, &ProtoBean::OnReturn)));
     Journal::Clear();
     EXPECT_TRUE(ctx->ReturnBean(go));
-    // After PreReturned, before the object goes off; the failing callback is logged and skipped.
-    EXPECT_THAT(Journal::Lines(), ElementsAre("pre:Unit(Clone)", "cb:Unit(Clone):Unit(Clone)",
-                                              "cb:Unit(Clone):Unit(Clone)", "off:Unit(Clone)"));
+    // Newest first, after PreReturned and before the object goes off; the failing callback is
+    // logged and the older ones still run.
+    EXPECT_THAT(Journal::Lines(), ElementsAre("pre:Unit(Clone)", "cb:throws", "cb:Unit(Clone):Unit(Clone)",
+                                              "cb:Other(Clone):Unit(Clone)", "off:Unit(Clone)"));
     EXPECT_TRUE(tw.Log().ContainsSubstring(LogLevel::Error, "bad callback\n"));
     // Run once: the next return of the same object runs nothing.
     ASSERT_EQ(Take(tmpl), p);
