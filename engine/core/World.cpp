@@ -103,6 +103,16 @@ void World::AddSystem(std::type_index t, std::unique_ptr<EngineSystem> s) {
                      [](const auto& a, const auto& b) { return a->Order() < b->Order(); });
 }
 
+// A system made during a phase (a component's hook creating physics, say)
+// joins from the next phase on; the phase in progress walks a snapshot.
+std::vector<EngineSystem*> World::SystemsSnapshot() const {
+    std::vector<EngineSystem*> out;
+    out.reserve(systems.size());
+    for (auto& s : systems)
+        out.push_back(s.get());
+    return out;
+}
+
 // ---------------------------------------------------------------------------
 // The frame
 
@@ -112,8 +122,8 @@ void World::Frame(float dt) {
     inFrame = true;
     if (listsDirty)
         CompactLists();
-    for (size_t i = 0; i < systems.size(); ++i)
-        systems[i]->OnFrameBegin();
+    for (EngineSystem* sys : SystemsSnapshot())
+        sys->OnFrameBegin();
 
     time.unscaledDeltaTime = dt;
     time.unscaledTime += dt;
@@ -129,8 +139,8 @@ void World::Frame(float dt) {
         time.deltaTime = time.fixedDeltaTime;
         RunPendingStarts();
         DispatchUpdate(fixedList, kFixed);
-        for (size_t i = 0; i < systems.size(); ++i)
-            systems[i]->OnFixedStep(time.fixedDeltaTime);
+        for (EngineSystem* sys : SystemsSnapshot())
+            sys->OnFixedStep(time.fixedDeltaTime);
         time.inFixedStep = false;
     }
 
@@ -142,14 +152,14 @@ void World::Frame(float dt) {
     routines->RunFrame(time.gameTime, time.unscaledTime);
     DispatchUpdate(lateList, kLate);
     ProcessSceneOps(false);
-    for (size_t i = 0; i < systems.size(); ++i)
-        systems[i]->OnLateFrame();
-    for (size_t i = 0; i < systems.size(); ++i)
-        systems[i]->OnRender();
+    for (EngineSystem* sys : SystemsSnapshot())
+        sys->OnLateFrame();
+    for (EngineSystem* sys : SystemsSnapshot())
+        sys->OnRender();
     routines->RunEndOfFrame();
     FlushDestroyed();
-    for (size_t i = 0; i < systems.size(); ++i)
-        systems[i]->OnFrameEnd();
+    for (EngineSystem* sys : SystemsSnapshot())
+        sys->OnFrameEnd();
     inFrame = false;
 }
 
@@ -401,8 +411,8 @@ void World::NotifyApplicationPause(bool paused) {
     for (auto& t : targets)
         if (Behaviour* b = t.Get())
             FF_SAFE_HOOK("OnApplicationPause", b, b->OnApplicationPause(paused))
-    for (size_t i = 0; i < systems.size(); ++i)
-        systems[i]->OnApplicationPause(paused);
+    for (EngineSystem* sys : SystemsSnapshot())
+        sys->OnApplicationPause(paused);
 }
 
 void World::NotifyApplicationQuit() {
@@ -418,8 +428,8 @@ void World::NotifyApplicationQuit() {
     for (auto& t : targets)
         if (Behaviour* b = t.Get())
             FF_SAFE_HOOK("OnApplicationQuit", b, b->OnApplicationQuit())
-    for (size_t i = 0; i < systems.size(); ++i)
-        systems[i]->OnApplicationQuit();
+    for (EngineSystem* sys : SystemsSnapshot())
+        sys->OnApplicationQuit();
 }
 
 // ---------------------------------------------------------------------------
@@ -533,7 +543,7 @@ void World::DestroyComponentNow(Component* c) {
         if (c->awoken)
             FF_SAFE_HOOK("OnDestroy", c, c->OnDestroy())
     }
-    for (auto& s : systems)
+    for (EngineSystem* s : SystemsSnapshot())
         s->OnObjectDestroyed(c);
     auto& list = go->components;
     for (size_t i = 0; i < list.size(); ++i)
@@ -574,9 +584,9 @@ void World::DestroyNow(GameObject* root) {
     root->Walk(true, [&](GameObject* g) { subtree.push_back(g); });
     for (GameObject* g : subtree)
         for (auto& c : g->components)
-            for (auto& s : systems)
+            for (EngineSystem* s : SystemsSnapshot())
                 s->OnObjectDestroyed(c.get());
-    for (auto& s : systems)
+    for (EngineSystem* s : SystemsSnapshot())
         for (GameObject* g : subtree)
             s->OnObjectDestroyed(g);
 

@@ -170,6 +170,7 @@ private:
     };
 
     void AddSystem(std::type_index t, std::unique_ptr<EngineSystem> s);
+    std::vector<EngineSystem*> SystemsSnapshot() const;
     void RunPendingStarts();
     void DispatchUpdate(std::vector<Behaviour*>& list, int which);
     void CompactLists();
