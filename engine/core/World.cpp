@@ -401,14 +401,19 @@ void World::SendTriggerEnter(GameObject* go, Collider& other) {
                 FF_SAFE_HOOK("OnTriggerEnter", b, b->OnTriggerEnter(other))
 }
 
-void World::NotifyApplicationPause(bool paused) {
+// Application events go to every woken behaviour on an active object, enabled or not.
+std::vector<Ref<Behaviour>> World::ApplicationEventTargets() const {
     std::vector<Ref<Behaviour>> targets;
     for (auto& o : objects)
         if (!o->isTemplate && o->IsActiveInHierarchy())
             for (auto& c : o->components)
                 if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->awoken)
                     targets.emplace_back(b);
-    for (auto& t : targets)
+    return targets;
+}
+
+void World::NotifyApplicationPause(bool paused) {
+    for (auto& t : ApplicationEventTargets())
         if (Behaviour* b = t.Get())
             FF_SAFE_HOOK("OnApplicationPause", b, b->OnApplicationPause(paused))
     for (EngineSystem* sys : SystemsSnapshot())
@@ -419,13 +424,7 @@ void World::NotifyApplicationQuit() {
     if (quitNotified)
         return;
     quitNotified = true;
-    std::vector<Ref<Behaviour>> targets;
-    for (auto& o : objects)
-        if (!o->isTemplate && o->IsActiveInHierarchy())
-            for (auto& c : o->components)
-                if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->awoken)
-                    targets.emplace_back(b);
-    for (auto& t : targets)
+    for (auto& t : ApplicationEventTargets())
         if (Behaviour* b = t.Get())
             FF_SAFE_HOOK("OnApplicationQuit", b, b->OnApplicationQuit())
     for (EngineSystem* sys : SystemsSnapshot())

@@ -171,6 +171,7 @@ private:
 
     void AddSystem(std::type_index t, std::unique_ptr<EngineSystem> s);
     std::vector<EngineSystem*> SystemsSnapshot() const;
+    std::vector<Ref<Behaviour>> ApplicationEventTargets() const;
     void RunPendingStarts();
     void DispatchUpdate(std::vector<Behaviour*>& list, int which);
     void CompactLists();
