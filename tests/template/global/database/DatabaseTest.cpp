@@ -1,5 +1,6 @@
 #include "template/global/database/Database.hpp"
 #include "template/global/database/DatabaseManager.hpp"
+#include "template/kestrin/core/GlobalContext.hpp"
 
 #include "tests/support/TestWorld.hpp"
 
@@ -163,6 +164,31 @@ TEST_F(DatabaseManagerTest, DuplicateNamesStopTheStartUpNamingTheRecord) {
         EXPECT_NE(what.find("Key: red"), std::string::npos) << what;
         EXPECT_NE(what.find("Colors"), std::string::npos) << what;
     }
+}
+
+TEST_F(DatabaseManagerTest, ThroughItsContextADuplicateNameFailsTheStartUpWithTheRecordNamed) {
+    files.Write("data/Colors.json", kTwins);
+    files.Write("scenes/Global.json", R"({"objects": [
+        {"name": "GlobalContext", "components": [{"type": "Quorvane.Template.Kestrin.Core.GlobalContext"}]},
+        {"name": "DatabaseManager", "components": [
+            {"type": "Quorvane.Template.Global.Database.DatabaseManager", "soundDatabase": "@Colors"}]}]})");
+    tw = std::make_unique<Testing::TestWorld>(files.dir);
+    ASSERT_TRUE(tw->LoadScene("Global"));
+    EXPECT_TRUE(tw->Log().ContainsSubstring(Engine::LogLevel::Error,
+                                            "An item with the same key has already been added. Key: red"));
+}
+
+TEST_F(DatabaseManagerTest, ThroughItsContextTheIndexIsReadyForOtherServices) {
+    files.Write("data/Colors.json", kColors);
+    files.Write("scenes/Global.json", R"({"objects": [
+        {"name": "GlobalContext", "components": [{"type": "Quorvane.Template.Kestrin.Core.GlobalContext"}]},
+        {"name": "DatabaseManager", "components": [
+            {"type": "Quorvane.Template.Global.Database.DatabaseManager", "soundDatabase": "@Colors"}]}]})");
+    tw = std::make_unique<Testing::TestWorld>(files.dir);
+    ASSERT_TRUE(tw->LoadScene("Global"));
+    auto* api = Quorvane::Template::Kestrin::Core::GlobalContext::Instance().GetBean<IDatabaseManager>();
+    ASSERT_NE(api, nullptr);
+    EXPECT_EQ(api->GetInfo<ColorInfo>("green").Value, 2);
 }
 
 TEST_F(DatabaseManagerTest, WithoutADatabaseNothingIsIndexed) {
