@@ -1,8 +1,8 @@
 // Figures of the UI on the renderer (offscreen; Mesa's software rasteriser here):
-//   ui_frame_ms        CPU time of one engine frame of a canvas of 500 widgets
-//                      holding 2,000 glyphs, 20 labels changing each frame
-//                      (events, layout, geometry, GL submission; the rasteriser's
-//                      own work is finished outside the measured time)
+//   ui_frame_ms        CPU time of the main thread for one engine frame of a
+//                      canvas of 500 widgets holding 2,000 glyphs, 20 labels
+//                      changing each frame (events, layout, geometry, GL
+//                      submission; time spent waiting for the rasteriser is not CPU time)
 //   ui_raster_frame_ms the same frame until its pixels are done (on a software
 //                      rasteriser this is mostly the rasteriser)
 //   ui_build_ms        layout and geometry of every canvas alone
@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,12 @@ using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
+}
+
+double ThreadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
 } // namespace
@@ -107,10 +114,10 @@ int main() {
     std::vector<double> frameMs, rasterMs, buildMs;
     for (int i = 0; i < frames; ++i) {
         const auto t0 = Clock::now();
+        const double c0 = ThreadCpuMs();
         frame(100 + i);
-        const auto t1 = Clock::now();
+        frameMs.push_back(ThreadCpuMs() - c0);
         finish();
-        frameMs.push_back(Ms(t0, t1));
         rasterMs.push_back(Ms(t0, Clock::now()));
     }
     for (int i = 0; i < frames; ++i) {

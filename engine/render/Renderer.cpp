@@ -133,26 +133,28 @@ void main() {
 }
 )";
 
-const char* UiFragment = R"(
-in vec2 vUv;
-in vec4 vColor;
-in float vSlot;
-uniform sampler2D uTex[8];
-layout(location = 0) out vec4 oColor;
-void main() {
-    int s = int(vSlot + 0.5);
-    vec4 t;
-    if (s == 0) t = texture(uTex[0], vUv);
-    else if (s == 1) t = texture(uTex[1], vUv);
-    else if (s == 2) t = texture(uTex[2], vUv);
-    else if (s == 3) t = texture(uTex[3], vUv);
-    else if (s == 4) t = texture(uTex[4], vUv);
-    else if (s == 5) t = texture(uTex[5], vUv);
-    else if (s == 6) t = texture(uTex[6], vUv);
-    else t = texture(uTex[7], vUv);
-    oColor = vColor * t;
+// Sampling a batch's textures takes one branch per slot, and software
+// rasterisers run every branch: each batch uses the program with the fewest
+// slots that holds its textures.
+// A binary tree of branches over the slots [from, from + count).
+std::string SlotTree(int from, int count, const std::string& indent) {
+    if (count == 1)
+        return indent + "t = texture(uTex[" + std::to_string(from) + "], vUv);\n";
+    const int half = count / 2;
+    return indent + "if (s < " + std::to_string(from + half) + ") {\n" +
+           SlotTree(from, half, indent + "    ") + indent + "} else {\n" +
+           SlotTree(from + half, count - half, indent + "    ") + indent + "}\n";
 }
-)";
+
+std::string UiFragment(int slots) {
+    std::string src = "in vec2 vUv;\nin vec4 vColor;\nin float vSlot;\n";
+    src += "uniform sampler2D uTex[" + std::to_string(slots) + "];\n";
+    src +=
+        "layout(location = 0) out vec4 oColor;\nvoid main() {\n    int s = int(vSlot + 0.5);\n    vec4 t;\n";
+    src += SlotTree(0, slots, "    ");
+    src += "    oColor = vColor * t;\n}\n";
+    return src;
+}
 
 const char* ShadowVertex = R"(
 layout(location = 0) in vec3 aPos;
@@ -170,7 +172,15 @@ void main() {
 }
 )";
 
-enum ProgramKind { Lit, Sky, Ui, Shadow, ProgramCount };
+enum ProgramKind { Lit, Sky, Ui1, Ui2, Ui4, Ui8, Shadow, ProgramCount };
+
+int UiSlots(ProgramKind k) {
+    return k == Ui1 ? 1 : k == Ui2 ? 2 : k == Ui4 ? 4 : k == Ui8 ? 8 : 0;
+}
+
+ProgramKind UiProgramFor(int textures) {
+    return textures <= 1 ? Ui1 : textures <= 2 ? Ui2 : textures <= 4 ? Ui4 : Ui8;
+}
 
 struct Program {
     GLuint id = 0;
@@ -343,10 +353,11 @@ struct Renderer::Impl {
         Program& p = programs[k];
         if (p.id || failed[k])
             return p.id ? &p : nullptr;
+        static const std::string ui[4] = {UiFragment(1), UiFragment(2), UiFragment(4), UiFragment(8)};
         static const char* sources[ProgramCount][3] = {
-            {LitVertex, LitFragment, "lit"},
-            {SkyVertex, SkyFragment, "sky"},
-            {UiVertex, UiFragment, "ui"},
+            {LitVertex, LitFragment, "lit"},          {SkyVertex, SkyFragment, "sky"},
+            {UiVertex, ui[0].c_str(), "ui1"},         {UiVertex, ui[1].c_str(), "ui2"},
+            {UiVertex, ui[2].c_str(), "ui4"},         {UiVertex, ui[3].c_str(), "ui8"},
             {ShadowVertex, ShadowFragment, "shadow"},
         };
         GLuint vs = Compile(GL_VERTEX_SHADER, sources[k][0], sources[k][2]);
@@ -377,8 +388,8 @@ struct Renderer::Impl {
         }
         p.id = id;
         glUseProgram(id);
-        if (k == Ui) {
-            for (int i = 0; i < DrawList::MaxTexturesPerBatch; ++i)
+        if (UiSlots(k) > 0) {
+            for (int i = 0; i < UiSlots(k); ++i)
                 glUniform1i(p.Loc(("uTex[" + std::to_string(i) + "]").c_str()), i);
         } else if (k == Lit) {
             glUniform1i(p.Loc("uTex"), 0);
@@ -656,11 +667,6 @@ struct Renderer::Impl {
     void DrawUi(const DrawList& list, const Matrix4& viewProj) {
         if (list.Empty())
             return;
-        Program* p = Get(Ui);
-        if (!p)
-            return;
-        glUseProgram(p->id);
-        glUniformMatrix4fv(p->Loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
         glBindVertexArray(uiVao);
         glBindBuffer(GL_ARRAY_BUFFER, uiVbo);
         const size_t vbytes = list.vertices.size() * sizeof(DrawList::Vertex);
@@ -676,10 +682,20 @@ struct Renderer::Impl {
                          GL_STREAM_DRAW);
         }
         glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ibytes), list.indices.data());
+        Program* current = nullptr;
         for (const DrawList::Batch& b : list.batches) {
             if (!b.indexCount)
                 continue;
-            for (int i = 0; i < DrawList::MaxTexturesPerBatch; ++i)
+            const ProgramKind kind = UiProgramFor(b.textureCount);
+            Program* p = Get(kind);
+            if (!p)
+                continue;
+            if (p != current) {
+                glUseProgram(p->id);
+                glUniformMatrix4fv(p->Loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+                current = p;
+            }
+            for (int i = 0; i < UiSlots(kind); ++i)
                 Bind(i < b.textureCount ? b.textures[static_cast<size_t>(i)] : nullptr, i);
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indexCount), GL_UNSIGNED_INT,
                            reinterpret_cast<void*>(static_cast<uintptr_t>(b.firstIndex) * sizeof(uint32_t)));

@@ -186,7 +186,7 @@ TEST_F(OffscreenRender, EveryQualityLevelRendersTheFullSize) {
         EXPECT_EQ(RenderSystem::Get().GetRenderer()->AppliedSamples(),
                   QualitySettings::Current().MsaaSamples);
     }
-    EXPECT_EQ(QualitySettings::WarmUpShaders(), 4);
+    EXPECT_EQ(QualitySettings::WarmUpShaders(), 7); // lit, sky, shadow and the four UI programs
 }
 
 TEST_F(OffscreenRender, SpritesShowTheirTextureTheRightWayRoundAndFlip) {
