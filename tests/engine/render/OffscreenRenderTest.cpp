@@ -306,4 +306,29 @@ TEST_F(OffscreenUi, ScreenshotWritesTheLastFrame) {
     EXPECT_EQ(png, pixels);
 }
 
+TEST_F(OffscreenUi, TheGalleryShowsEveryLanguageNameInAFontThatHoldsIt) {
+    ASSERT_TRUE(tw->LoadScene("UiGallery"));
+    Render();
+    const std::vector<std::string> names = {"English", "Spanish", "Italian",  "漢語",  "우리말",
+                                            "Deutsch", "Русский", "Français", "日本語"};
+    std::vector<std::string> seen;
+    for (int i = 1; i <= 9; ++i) {
+        GameObject* go = tw->Find("Canvas/Panel/Language " + std::to_string(i));
+        ASSERT_NE(go, nullptr) << i;
+        Text* t = go->GetComponent<Text>();
+        ASSERT_NE(t, nullptr);
+        seen.push_back(t->GetText());
+        for (char32_t c : DecodeUtf8(t->GetText()))
+            EXPECT_TRUE(t->ResolvedFont()->HasCharacter(c)) << t->GetText();
+        // Dark text pixels inside the label's rectangle on the light panel.
+        const auto r = go->GetRectTransform()->GetWorldRect();
+        int dark = 0;
+        for (int y = static_cast<int>(r.y); y < static_cast<int>(r.y + r.height); ++y)
+            for (int x = static_cast<int>(r.x); x < static_cast<int>(r.x + r.width); ++x)
+                dark += Brightness(At(x, y)) < 200 ? 1 : 0;
+        EXPECT_GT(dark, 150) << t->GetText();
+    }
+    EXPECT_EQ(seen, names);
+}
+
 } // namespace
