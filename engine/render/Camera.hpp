@@ -14,7 +14,8 @@ struct Ray {
 
 // A perspective camera looking along its transform's forward (+Z). It clears
 // to `ClearColor`, or paints a vertical gradient from `SkyBottom` to `SkyTop`.
-// Cameras draw in order of `Depth`, lowest first.
+// Cameras draw in order of `Depth`, lowest first; only the first paints the
+// background, later ones draw over its picture.
 class Camera : public Behaviour {
     FF_OBJECT(Camera)
 public:

@@ -705,14 +705,20 @@ struct Renderer::Impl {
         glActiveTexture(GL_TEXTURE0);
     }
 
-    void RenderCamera(Camera& cam, const Target& target, const std::vector<RenderHook*>& hooks) {
+    // The first camera paints the background; later ones draw over its
+    // picture with a fresh depth buffer.
+    void RenderCamera(Camera& cam, const Target& target, const std::vector<RenderHook*>& hooks, bool first) {
         glBindFramebuffer(GL_FRAMEBUFFER, target.fbo);
         glViewport(0, 0, target.width, target.height);
         glDepthMask(GL_TRUE);
-        glClearColor(cam.ClearColor.r, cam.ClearColor.g, cam.ClearColor.b, 1.0f);
-        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-        if (cam.UseSkyGradient)
-            DrawSky(cam);
+        if (first) {
+            glClearColor(cam.ClearColor.r, cam.ClearColor.g, cam.ClearColor.b, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+            if (cam.UseSkyGradient)
+                DrawSky(cam);
+        } else {
+            glClear(GL_DEPTH_BUFFER_BIT);
+        }
 
         const Matrix4 viewProj = cam.ViewProjection();
         const Vector3 camPos = cam.GetTransform()->GetPosition();
@@ -858,13 +864,8 @@ void Renderer::RenderFrame(int width, int height, const std::vector<RenderHook*>
     glDepthMask(GL_TRUE);
     glClearColor(0, 0, 0, 1);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    for (size_t i = 0; i < cameras.size(); ++i) {
-        if (i > 0) {
-            // Later cameras draw over the earlier ones: keep the colour.
-            glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget->fbo);
-        }
-        I.RenderCamera(*cameras[i], *sceneTarget, hooks);
-    }
+    for (size_t i = 0; i < cameras.size(); ++i)
+        I.RenderCamera(*cameras[i], *sceneTarget, hooks, i == 0);
 
     if (sceneTarget != &I.output) {
         const Target* src = sceneTarget;

@@ -136,6 +136,20 @@ TEST_F(OffscreenRender, LitMeshShowsItsColourAndBackFacesAreCulled) {
     EXPECT_EQ(Brightness(At(270, 480)), 0);
 }
 
+TEST_F(OffscreenRender, LaterCamerasDrawOverTheFirstOnesPicture) {
+    Camera* back = MakeCamera({0, 0, -5}, Color(0, 1, 0, 1));
+    Camera* front = MakeCamera({0, 0, -5}, Color(1, 0, 0, 1));
+    front->Depth = 1;
+    front->CullingMask = 1 << 8;
+    MeshRenderer* q = MakeMesh("Quad", {0, 0, 0}, Color(0, 0, 1, 1));
+    q->GetGameObject()->SetLayer(8);
+    Render();
+    EXPECT_EQ(At(5, 5).g, 255) << "the first camera's background stays";
+    EXPECT_GT(At(270, 480).b, 250) << "the second camera adds its layer";
+    back->CullingMask = 0;
+    (void)back;
+}
+
 TEST_F(OffscreenRender, TransparentMeshesBlendFarthestFirst) {
     MakeCamera({0, 0, -5});
     // Without a light the ambient term is white: colours show unlit.
