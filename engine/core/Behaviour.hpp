@@ -14,7 +14,7 @@ class Collider;
 class Behaviour : public Component {
     FF_OBJECT(Behaviour)
 public:
-    Behaviour() = default;
+    Behaviour() { isBehaviour = true; }
     ~Behaviour() override;
 
     bool IsEnabled() const { return enabled; }

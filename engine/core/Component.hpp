@@ -36,12 +36,16 @@ public:
     // components that cannot be switched off).
     virtual bool IsEnabledSelf() const { return true; }
     bool HasAwoken() const { return awoken; }
+    bool IsBehaviour() const { return isBehaviour; }
 
 protected:
     virtual void Awake() {}
     virtual void OnEnable() {}
     virtual void OnDisable() {}
     virtual void OnDestroy() {}
+    // Set by Behaviour, so the engine tells behaviours apart without a cast.
+    bool isBehaviour = false;
+
     // After the settings were written by a scene file or copied by cloning
     // (`source` is the original when cloning, none when loading).
     virtual void OnSettingsLoaded(const Component* source) { (void)source; }

@@ -19,6 +19,8 @@ World* World::current = nullptr;
 namespace {
 constexpr int kUpdate = 0, kLate = 1, kFixed = 2;
 
+Behaviour* AsBehaviour(Component* c) { return c->IsBehaviour() ? static_cast<Behaviour*>(c) : nullptr; }
+
 // A hook that throws is reported and the frame goes on, as engines do: one
 // faulty component must not take the game down.
 [[gnu::noinline, gnu::cold]] void ReportHookException(const char* hook, Component* c) {
@@ -291,7 +293,7 @@ void World::EnableComponent(Component* c) {
     if (c->enableDelivered || !c->IsEnabledSelf())
         return;
     c->enableDelivered = true;
-    if (auto* b = dynamic_cast<Behaviour*>(c))
+    if (auto* b = AsBehaviour(c))
         ListBehaviour(b);
     FF_SAFE_HOOK("OnEnable", c, c->OnEnable())
 }
@@ -300,7 +302,7 @@ void World::DisableComponent(Component* c) {
     if (!c->enableDelivered)
         return;
     c->enableDelivered = false;
-    if (auto* b = dynamic_cast<Behaviour*>(c)) {
+    if (auto* b = AsBehaviour(c)) {
         UnlistBehaviour(b);
         if (b->routineCount)
             routines->OwnerDisabled(b);
@@ -311,40 +313,61 @@ void World::DisableComponent(Component* c) {
 void World::ActivateHierarchy(GameObject* go) {
     if (go->isTemplate || go->destroyQueued)
         return;
-    // Index loops throughout: a hook may add components or children.
+    // Hooks may switch objects off, move them or add components and children.
+    // Until one does (the epoch moves), the object is known to be active and the
+    // child list stable, so the common case walks no parent chain and copies nothing.
+    const uint64_t epoch = activationEpoch;
+    auto stillActive = [&] { return activationEpoch == epoch ? true : go->IsActiveInHierarchy(); };
     for (size_t i = 0; i < go->components.size(); ++i) {
-        if (!go->IsActiveInHierarchy())
+        if (!stillActive())
             return;
         Component* c = go->components[i].get();
         if (!c->awoken) {
             c->awoken = true;
             FF_SAFE_HOOK("Awake", c, c->Awake())
         }
-        if (go->IsActiveInHierarchy() && i < go->components.size() && go->components[i].get() == c)
+        if (stillActive() && i < go->components.size() && go->components[i].get() == c)
             EnableComponent(c);
     }
-    const std::vector<Transform*> kids = go->transform->Children();
-    for (Transform* t : kids) {
-        if (!go->IsActiveInHierarchy())
+    auto& kids = go->transform->children;
+    for (size_t k = 0; k < kids.size(); ++k) {
+        if (activationEpoch != epoch) {
+            // Something moved: finish over a copy; activation of a woken child is a no-op.
+            if (!go->IsActiveInHierarchy())
+                return;
+            const std::vector<Transform*> rest = kids;
+            for (Transform* t : rest)
+                if (t->GetParent() == go->transform && t->GetGameObject()->activeSelf && go->IsActiveInHierarchy())
+                    ActivateHierarchy(t->GetGameObject());
             return;
-        GameObject* child = t->GetGameObject();
-        if (child->activeSelf && t->GetParent() == go->transform)
+        }
+        GameObject* child = kids[k]->GetGameObject();
+        if (child->activeSelf)
             ActivateHierarchy(child);
     }
 }
 
 void World::DeactivateHierarchy(GameObject* go) {
+    const uint64_t epoch = activationEpoch;
     for (size_t i = 0; i < go->components.size(); ++i)
         DisableComponent(go->components[i].get());
-    const std::vector<Transform*> kids = go->transform->Children();
-    for (Transform* t : kids) {
-        GameObject* child = t->GetGameObject();
+    auto& kids = go->transform->children;
+    for (size_t k = 0; k < kids.size(); ++k) {
+        if (activationEpoch != epoch) {
+            const std::vector<Transform*> rest = kids;
+            for (Transform* t : rest)
+                if (t->GetParent() == go->transform && t->GetGameObject()->activeSelf)
+                    DeactivateHierarchy(t->GetGameObject());
+            return;
+        }
+        GameObject* child = kids[k]->GetGameObject();
         if (child->activeSelf)
             DeactivateHierarchy(child);
     }
 }
 
 void World::SetObjectActive(GameObject* go, bool on) {
+    ++activationEpoch;
     const bool was = go->IsActiveInHierarchy();
     go->activeSelf = on;
     if (go->isTemplate)
@@ -376,6 +399,7 @@ void World::OnComponentAdded(GameObject* go, Component* c) {
 }
 
 void World::OnParentChanged(GameObject* go, Transform* oldParent, bool wasActive) {
+    ++activationEpoch;
     Transform* np = go->transform->GetParent();
     if (!oldParent && np)
         RemoveRoot(go);
@@ -387,16 +411,18 @@ void World::OnParentChanged(GameObject* go, Transform* oldParent, bool wasActive
     }
     if (go->isTemplate)
         return;
-    const bool now = go->IsActiveInHierarchy();
-    if (!wasActive && now)
+    // Both walks skip what is already in the wanted state, so they are safe even
+    // when the move happens in the middle of the new parent's own activation.
+    (void)wasActive;
+    if (go->IsActiveInHierarchy())
         ActivateHierarchy(go);
-    else if (wasActive && !now)
+    else
         DeactivateHierarchy(go);
 }
 
 void World::SendTriggerEnter(GameObject* go, Collider& other) {
     for (size_t i = 0; i < go->components.size(); ++i)
-        if (auto* b = dynamic_cast<Behaviour*>(go->components[i].get()))
+        if (auto* b = AsBehaviour(go->components[i].get()))
             if (b->enableDelivered)
                 FF_SAFE_HOOK("OnTriggerEnter", b, b->OnTriggerEnter(other))
 }
@@ -407,7 +433,7 @@ std::vector<Ref<Behaviour>> World::ApplicationEventTargets() const {
     for (auto& o : objects)
         if (!o->isTemplate && o->IsActiveInHierarchy())
             for (auto& c : o->components)
-                if (auto* b = dynamic_cast<Behaviour*>(c.get()); b && b->awoken)
+                if (auto* b = AsBehaviour(c.get()); b && b->awoken)
                     targets.emplace_back(b);
     return targets;
 }
@@ -479,8 +505,13 @@ void World::AddRoot(int scene, GameObject* go) {
 
 void World::RemoveRoot(GameObject* go) {
     if (auto* sd = FindScene(go->scene)) {
+        // Newest roots are the likeliest to go: search from the back.
         auto& r = sd->roots;
-        r.erase(std::remove(r.begin(), r.end(), go), r.end());
+        for (size_t i = r.size(); i-- > 0;)
+            if (r[i] == go) {
+                r.erase(r.begin() + static_cast<std::ptrdiff_t>(i));
+                break;
+            }
     }
     go->scene = -1;
 }
@@ -537,7 +568,7 @@ void World::DestroyComponentNow(Component* c) {
         return;
     if (!go->isTemplate) {
         DisableComponent(c);
-        if (auto* b = dynamic_cast<Behaviour*>(c))
+        if (auto* b = AsBehaviour(c))
             routines->OwnerDestroyed(b);
         if (c->awoken)
             FF_SAFE_HOOK("OnDestroy", c, c->OnDestroy())
@@ -568,7 +599,7 @@ void World::DestroyNow(GameObject* root) {
         for (GameObject* g : subtree)
             for (size_t i = 0; i < g->components.size(); ++i) {
                 Component* c = g->components[i].get();
-                if (auto* b = dynamic_cast<Behaviour*>(c)) {
+                if (auto* b = AsBehaviour(c)) {
                     routines->OwnerDestroyed(b);
                     UnlistBehaviour(b);
                 }
@@ -591,6 +622,8 @@ void World::DestroyNow(GameObject* root) {
 
     if (root->transform->GetParent())
         root->transform->DetachFromParent();
+    else if (SceneData* sd = FindScene(root->scene); sd && sd->tearingDown)
+        root->scene = -1; // the whole root list goes at once
     else
         RemoveRoot(root);
     for (auto it = subtree.rbegin(); it != subtree.rend(); ++it) {
@@ -854,9 +887,13 @@ void World::UnloadSceneNow(int handle) {
     if (!sd)
         return;
     std::vector<Ref<GameObject>> roots(sd->roots.begin(), sd->roots.end());
+    sd->tearingDown = true;
     for (auto& r : roots)
         if (GameObject* g = r.Get())
             DestroyNow(g);
+    sd = FindScene(handle);
+    if (!sd)
+        return;
     const bool wasLoaded = sd->loaded;
     unloadedNames[handle] = sd->name;
     scenes.erase(handle);

@@ -149,6 +149,7 @@ public:
         std::vector<GameObject*> roots;
         bool loaded = false;
         bool unloading = false;
+        bool tearingDown = false; // every root is being destroyed
     };
     SceneData* FindScene(int handle);
     const SceneData* FindScene(int handle) const;
@@ -208,6 +209,7 @@ private:
     std::vector<Behaviour*> updateList, lateList, fixedList;
     std::vector<Behaviour*> startQueue;
     bool listsDirty = false;
+    uint64_t activationEpoch = 0; // moves on every activation or parent change
 
     std::map<int, SceneData> scenes;
     std::vector<int> sceneOrder;

@@ -251,3 +251,42 @@ TEST_F(Lifecycle, AHookThatThrowsIsLoggedAndTheFrameGoesOn) {
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(Lifecycle, HooksThatMoveObjectsDuringActivationLeaveEveryActiveObjectAwake) {
+    GameObject* parent = GameObject::Create("P");
+    parent->SetActive(false);
+    auto child = [&](const std::string& n) {
+        Recorder* r = GameObject::Create(n, parent->GetTransform())->AddComponent<Recorder>();
+        r->Tag = n;
+        return r;
+    };
+    Recorder* a = child("A");
+    Recorder* b = child("B");
+    Recorder* c = child("C");
+    Recorder* d = child("D");
+    // A moves B out to the root; C switches D off before D's turn.
+    a->onHook = [&](Recorder*, const std::string& h) {
+        if (h == "Awake")
+            b->GetTransform()->SetParent(nullptr);
+    };
+    c->onHook = [&](Recorder*, const std::string& h) {
+        if (h == "Awake")
+            d->GetGameObject()->SetActive(false);
+    };
+    parent->SetActive(true);
+    EXPECT_TRUE(a->HasAwoken());
+    EXPECT_TRUE(b->HasAwoken()) << "moved out and still active: woken by the move";
+    EXPECT_TRUE(c->HasAwoken());
+    EXPECT_FALSE(d->HasAwoken()) << "switched off before its turn";
+    const auto lines = Take();
+    for (const char* n : {"A", "B", "C"})
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string(n) + ":OnEnable"), 1) << n;
+    tw.Step(1, 0.01f);
+    const auto frame = Take();
+    EXPECT_EQ(std::count(frame.begin(), frame.end(), "B:Update"), 1);
+    EXPECT_EQ(std::count(frame.begin(), frame.end(), "D:Update"), 0);
+}
+
+} // namespace
