@@ -10,6 +10,9 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include <algorithm>
+#include <cmath>
+
 namespace Engine {
 
 UiSystem::UiSystem() = default;
@@ -44,6 +47,21 @@ void Walk(Transform* t, float alpha, bool raycastable, std::vector<UiSystem::Ent
 }
 } // namespace
 
+// Screen pixels per unit of a world-space canvas as its camera sees it, so
+// that its text rasterises at the size it shows.
+static float WorldPixelScale(Canvas& canvas) {
+    Camera* cam = canvas.EventCamera();
+    if (!cam)
+        return 1;
+    const Transform* ct = cam->GetTransform();
+    const float d = glm::dot(canvas.GetTransform()->GetPosition() - ct->GetPosition(), ct->Forward());
+    if (d <= 1e-3f)
+        return 1;
+    const float perWorldUnit =
+        static_cast<float>(Screen::Height()) / (2 * d * std::tan(glm::radians(cam->FieldOfView) * 0.5f));
+    return std::clamp(perWorldUnit * canvas.GetTransform()->GetLossyScale().x, 0.1f, 4.0f);
+}
+
 void UiSystem::CollectGraphics(Canvas& canvas, std::vector<Entry>& out) {
     if (!canvas.IsActiveAndEnabled())
         return;
@@ -73,7 +91,7 @@ UiStats UiSystem::BuildGeometry() {
         CollectGraphics(*canvas, entries);
         UiDrawContext ctx;
         const bool screenSpace = canvas->RenderMode == RenderMode::ScreenSpaceOverlay;
-        ctx.pixelScale = screenSpace ? canvas->ScaleFactor() : 1.0f;
+        ctx.pixelScale = screenSpace ? canvas->ScaleFactor() : WorldPixelScale(*canvas);
         ctx.snapToPixels = screenSpace;
         ctx.glyphCounter = &stats.glyphs;
         for (const Entry& e : entries) {

@@ -152,6 +152,20 @@ TEST_F(DropdownTest, ClickingElsewhereClosesWithoutAChangeAndSameChoiceRaisesNot
     EXPECT_EQ(d->GetValue(), 0);
 }
 
+TEST_F(DropdownTest, AnOpenListGoesWithItsDropdownAndWithTheWorld) {
+    Dropdown* d = Make({"A", "B"});
+    Click(Px({0, 200}));
+    ASSERT_TRUE(d->IsExpanded());
+    Ref<GameObject> list(d->ListObject());
+    Destroy(d->GetGameObject());
+    tw.Step();
+    EXPECT_FALSE(list);
+    // A second drop-down left open when the world ends.
+    Dropdown* e = Make({"C", "D"});
+    Click(Px({0, 200}));
+    EXPECT_TRUE(e->IsExpanded());
+}
+
 TEST_F(DropdownTest, RefillingOptionsResetsTheValueSilently) {
     Dropdown* d = Make({"A", "B", "C"});
     d->SetValue(2);
