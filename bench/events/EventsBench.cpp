@@ -1,8 +1,12 @@
 // Figures of the event channels:
-//   event_raise_ratio   a raise to 10 listeners (member functions of 10 objects) against a
+//   event_raise_ratio   a raise to 10 listeners (member functions of 10 components) against a
 //                       plain loop calling the same 10 member functions through std::function
 //   event_raise_allocs  heap allocations counted during 1,000 raises
 #include "template/common/event_controller/EventController.hpp"
+
+#include "engine/core/Component.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/World.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -40,11 +44,20 @@ using Quorvane::Template::Global::LoadScene::SceneEvent;
 using Quorvane::Template::Global::LoadScene::SceneEventParametrs;
 using Clock = std::chrono::steady_clock;
 
-struct Listener {
+// Listeners are components, as the system's listeners are; the event
+// controller checks that each is still alive before calling it.
+class Listener : public Engine::Component {
+    FF_OBJECT(Listener)
+public:
     long heard = 0;
     // Out of line in effect: the call cannot be folded into the loop.
     __attribute__((noinline)) void Heard(const SceneEventParametrs& p) { heard += p.SceneName.size(); }
 };
+
+// clang-format off
+FF_TYPE(Listener, "Bench.EventListener", Engine::Component)
+FF_END
+// clang-format on
 
 constexpr int kListeners = 10;
 constexpr int kRaises = 200000;
@@ -60,14 +73,19 @@ template <class F> double Seconds(F&& run) {
 
 int main() {
     using namespace Bench;
-    std::vector<Listener> listeners(kListeners);
+    Engine::World::Options options;
+    options.logToConsole = false;
+    Engine::World world(options);
+    std::vector<Listener*> listeners;
+    for (int i = 0; i < kListeners; ++i)
+        listeners.push_back(Engine::GameObject::Create("Listener")->AddComponent<Listener>());
     EventController<SceneEvent, SceneEventParametrs> controller(nullptr, false);
-    for (Listener& l : listeners)
-        controller.AddListener<LoadSceneEvent>(Action<SceneEventParametrs>::Bind<&Listener::Heard>(&l),
+    for (Listener* l : listeners)
+        controller.AddListener<LoadSceneEvent>(Action<SceneEventParametrs>::Bind<&Listener::Heard>(l),
                                                EventContextType::Global);
     std::vector<std::function<void(const SceneEventParametrs&)>> plain;
-    for (Listener& l : listeners)
-        plain.emplace_back([&l](const SceneEventParametrs& p) { l.Heard(p); });
+    for (Listener* l : listeners)
+        plain.emplace_back([l](const SceneEventParametrs& p) { l->Heard(p); });
 
     const SceneEventParametrs parameters{Engine::Scene(), "Game", Engine::LoadSceneMode::Single};
     // Rounds alternate between the two so that both see the same machine load.
@@ -90,8 +108,8 @@ int main() {
     const long allocs = allocations.load() - before;
 
     long total = 0;
-    for (const Listener& l : listeners)
-        total += l.heard;
+    for (const Listener* l : listeners)
+        total += l->heard;
     if (total == 0)
         std::fprintf(stderr, "listeners were not called\n");
     std::printf("event_raise_ratio %.3f ratio\n", raised / looped);

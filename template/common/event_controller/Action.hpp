@@ -3,6 +3,12 @@
 // cannot. Bound to an object and a member function, two actions are the same
 // listener when target and method are the same; made from any other callable,
 // an action is the same listener as its copies.
+//
+// Bound to an engine object, an action reads as none once the object is
+// destroyed: a subscription that outlives its listener is skipped, never
+// called on freed memory. Actions are main-thread values, like engine objects.
+#include "engine/core/Object.hpp"
+
 #include <cstring>
 #include <memory>
 #include <type_traits>
@@ -24,7 +30,11 @@ public:
     template <auto Method, class C> static Action Bind(C* object) {
         Action a;
         a.BindMember(object, Method);
-        a.thunk = [](const Action& self, const TS& p) { (static_cast<C*>(self.target)->*Method)(p); };
+        a.thunk = [](const Action& self, const TS& p) {
+            if (Gone<C>(self))
+                return;
+            (static_cast<C*>(self.target)->*Method)(p);
+        };
         return a;
     }
 
@@ -44,11 +54,11 @@ public:
         thunk = [](const Action& a, const TS& p) { (*static_cast<D*>(a.target))(p); };
     }
 
-    // Calls the listener. It reads everything it needs before the call, so the
-    // action may be moved or removed by the call itself.
+    // Calls the listener; does nothing when it is none. It reads everything it
+    // needs before the call, so the action may be moved or removed by the call.
     void operator()(const TS& parameters) const { thunk(*this, parameters); }
 
-    explicit operator bool() const { return thunk != nullptr; }
+    explicit operator bool() const { return thunk != &None && (!tracked || owner.Get() != nullptr); }
 
     bool operator==(const Action& o) const {
         const bool sameCall = thunk == o.thunk || (member && o.member);
@@ -60,12 +70,26 @@ private:
     // Room for a pointer to a member function of any class.
     static constexpr size_t MethodSize = 2 * sizeof(void*);
 
+    // Whether the engine object a member listener is bound to was destroyed.
+    template <class C> static bool Gone(const Action& a) {
+        if constexpr (std::is_base_of_v<Engine::Object, C>)
+            return a.owner.GetObject() == nullptr;
+        else
+            return false;
+    }
+
     template <class C, class M> void BindMember(C* object, M m) {
         static_assert(sizeof(M) <= MethodSize, "member function pointer does not fit");
         target = object;
         member = true;
+        if constexpr (std::is_base_of_v<Engine::Object, C>) {
+            tracked = object != nullptr;
+            owner = Engine::Ref<Engine::Object>(object);
+        }
         std::memcpy(method, &m, sizeof(M));
         thunk = [](const Action& a, const TS& p) {
+            if (Gone<C>(a))
+                return;
             C* self = static_cast<C*>(a.target);
             M call;
             std::memcpy(&call, a.method, sizeof(M));
@@ -85,9 +109,13 @@ private:
     }
 
     using Thunk = void (*)(const Action&, const TS&);
-    Thunk thunk = nullptr;
+    // An empty action calls this, so that a call needs no test for none.
+    static void None(const Action&, const TS&) {}
+    Thunk thunk = &None;
     void* target = nullptr;
-    bool member = false; // bound to an object and a member function
+    bool member = false;  // bound to an object and a member function
+    bool tracked = false; // the object is an engine object, watched through `owner`
+    Engine::Ref<Engine::Object> owner;
     alignas(void*) unsigned char method[MethodSize] = {};
     std::shared_ptr<void> state; // keeps a stored callable alive
 };

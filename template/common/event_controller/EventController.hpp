@@ -85,9 +85,8 @@ public:
                     break;
                 if (i > last)
                     i = last;
-                const Listener& listener = list[static_cast<size_t>(i)];
-                if (listener)
-                    listener(eventParametrs);
+                // None (or bound to a destroyed object) is skipped.
+                list[static_cast<size_t>(i)](eventParametrs);
             }
         }
     }

@@ -1,6 +1,11 @@
 #include "template/common/event_controller/EventController.hpp"
 
+#include "tests/support/TestWorld.hpp"
+
+#include "engine/core/Component.hpp"
+#include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/World.hpp"
 
 #include <gmock/gmock.h>
 
@@ -258,6 +263,35 @@ TEST_F(EventControllerTest, FreeFunctionListenersCompareByFunction) {
     controller.AddListener<EventA>(&Free::Two, EventContextType::Global);
     controller.RaiseEvent<EventA>({2});
     EXPECT_EQ(heard, 22);
+}
+
+// A listener component destroyed while still subscribed in the global context
+// is skipped from then on, rather than called on freed memory.
+class ListeningComponent : public Engine::Component {
+    FF_OBJECT(ListeningComponent)
+public:
+    std::vector<std::string>* journal = nullptr;
+    void Heard(const TestParams& p) { journal->push_back("component:" + std::to_string(p.value)); }
+};
+
+// clang-format off
+FF_TYPE(ListeningComponent, "EventControllerTests.ListeningComponent", Engine::Component)
+FF_END
+// clang-format on
+
+TEST_F(EventControllerTest, DestroyedListenerObjectIsSkipped) {
+    Testing::TestWorld tw;
+    Engine::GameObject* go = Engine::GameObject::Create("Listener");
+    auto* component = go->AddComponent<ListeningComponent>();
+    component->journal = &journal;
+    const Action<TestParams> listener = Action<TestParams>::Bind<&ListeningComponent::Heard>(component);
+    controller.AddListener<EventA>(listener, EventContextType::Global);
+    controller.AddListener<EventA>(a.Listener(), EventContextType::Global);
+    controller.RaiseEvent<EventA>({1});
+    Engine::World::Get().DestroyImmediate(go);
+    EXPECT_FALSE(listener);
+    controller.RaiseEvent<EventA>({2});
+    EXPECT_THAT(journal, ElementsAre("A:1", "component:1", "A:2"));
 }
 
 } // namespace
