@@ -249,9 +249,15 @@ void RectTransform::UpdateLayout() {
         const Vector2 amin = pr.Min() + anchorMin * pr.Size();
         const Vector2 amax = pr.Min() + anchorMax * pr.Size();
         const Vector2 ref = amin + (amax - amin) * pivot;
+        if (laidOut)
+            anchoredPosition += Vector2(localPosition.x, localPosition.y) - laidOutPosition;
         const Vector2 lp = ref + anchoredPosition;
         localPosition.x = lp.x;
         localPosition.y = lp.y;
+        laidOutPosition = lp;
+        laidOut = true;
+    } else {
+        laidOut = false;
     }
     Invalidate();
     for (Transform* c : Children())
@@ -261,7 +267,14 @@ void RectTransform::UpdateLayout() {
 
 void RectTransform::SetAnchoredPosition(const Vector2& p) {
     anchoredPosition = p;
+    laidOut = false; // the new anchored position wins over any move since the last layout
     UpdateLayout();
+}
+
+Vector2 RectTransform::GetAnchoredPosition() const {
+    if (!laidOut || !dynamic_cast<const RectTransform*>(GetParent()))
+        return anchoredPosition;
+    return anchoredPosition + Vector2(localPosition.x, localPosition.y) - laidOutPosition;
 }
 void RectTransform::SetSizeDelta(const Vector2& s) {
     sizeDelta = s;
@@ -281,6 +294,7 @@ void RectTransform::SetOffsets(const Vector2& offsetMin, const Vector2& offsetMa
     // offsetMin = anchoredPosition - sizeDelta * pivot; offsetMax = anchoredPosition + sizeDelta * (1 - pivot)
     sizeDelta = offsetMax - offsetMin;
     anchoredPosition = offsetMin + sizeDelta * pivot;
+    laidOut = false;
     UpdateLayout();
 }
 

@@ -120,6 +120,9 @@ public:
     Vector2 anchoredPosition{0, 0};
 
     void SetAnchoredPosition(const Vector2& p);
+    // The anchored position, counting moves made through the transform
+    // (SetPosition, SetLocalPosition) since the last layout.
+    Vector2 GetAnchoredPosition() const;
     void SetSizeDelta(const Vector2& s);
     void SetAnchors(const Vector2& min, const Vector2& max);
     void SetPivot(const Vector2& p);
@@ -155,6 +158,11 @@ private:
     Vector2 ParentPivot() const;
     Vector2 rootSize{0, 0};
     bool hasRootSize = false;
+    // Where the last layout put the local position: a difference found at the
+    // next layout is a move made through the transform, and shifts the anchored
+    // position instead of being undone.
+    Vector2 laidOutPosition{0, 0};
+    bool laidOut = false;
 };
 
 } // namespace Engine

@@ -199,6 +199,7 @@ void World::DispatchUpdate(std::vector<Behaviour*>& list, int which) {
     // Index loop: a callback may add behaviours (they wait for the next
     // frame) or remove them (their slot reads none until compaction).
     const size_t n = list.size();
+    ++dispatching;
     switch (which) {
     case kUpdate:
         for (size_t i = 0; i < n; ++i)
@@ -216,6 +217,7 @@ void World::DispatchUpdate(std::vector<Behaviour*>& list, int which) {
                 FF_SAFE_HOOK("FixedUpdate", b, b->FixedUpdate())
         break;
     }
+    --dispatching;
     if (listsDirty)
         CompactLists();
 }
@@ -235,6 +237,7 @@ void World::CompactLists() {
     compact(lateList, &Behaviour::lateSlot);
     compact(fixedList, &Behaviour::fixedSlot);
     listsDirty = false;
+    deadSlots = 0;
 }
 
 void World::ListBehaviour(Behaviour* b) {
@@ -284,6 +287,11 @@ void World::UnlistBehaviour(Behaviour* b) {
         std::replace(startQueue.begin(), startQueue.end(), b, static_cast<Behaviour*>(nullptr));
         b->startQueued = false;
     }
+    // Objects switched on and off many times between frames (pools) must not
+    // grow the lists without bound: compact once half the slots are dead.
+    if (++deadSlots > 64 && dispatching == 0 &&
+        deadSlots * 2 > updateList.size() + lateList.size() + fixedList.size())
+        CompactLists();
 }
 
 // ---------------------------------------------------------------------------

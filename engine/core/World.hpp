@@ -209,6 +209,8 @@ private:
     std::vector<Behaviour*> updateList, lateList, fixedList;
     std::vector<Behaviour*> startQueue;
     bool listsDirty = false;
+    size_t deadSlots = 0;  // emptied slots in the dispatch lists
+    int dispatching = 0;   // inside a dispatch loop: no compaction
     uint64_t activationEpoch = 0; // moves on every activation or parent change
 
     std::map<int, SceneData> scenes;
