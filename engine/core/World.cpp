@@ -326,6 +326,11 @@ void World::ActivateHierarchy(GameObject* go) {
     // child list stable, so the common case walks no parent chain and copies nothing.
     const uint64_t epoch = activationEpoch;
     auto stillActive = [&] { return activationEpoch == epoch ? true : go->IsActiveInHierarchy(); };
+    struct Depth {
+        int& d;
+        explicit Depth(int& x) : d(x) { ++d; }
+        ~Depth() { --d; }
+    } depth(activating);
     for (size_t i = 0; i < go->components.size(); ++i) {
         if (!stillActive())
             return;
@@ -419,12 +424,13 @@ void World::OnParentChanged(GameObject* go, Transform* oldParent, bool wasActive
     }
     if (go->isTemplate)
         return;
-    // Both walks skip what is already in the wanted state, so they are safe even
-    // when the move happens in the middle of the new parent's own activation.
-    (void)wasActive;
-    if (go->IsActiveInHierarchy())
+    // A move in the middle of an activation may take an object that was
+    // already counted active out of the walk before its turn: wake it here.
+    // Both walks skip what is already in the wanted state.
+    const bool now = go->IsActiveInHierarchy();
+    if (now && (!wasActive || activating > 0))
         ActivateHierarchy(go);
-    else
+    else if (!now && wasActive)
         DeactivateHierarchy(go);
 }
 

@@ -211,6 +211,7 @@ private:
     bool listsDirty = false;
     size_t deadSlots = 0;  // emptied slots in the dispatch lists
     int dispatching = 0;   // inside a dispatch loop: no compaction
+    int activating = 0;    // inside an activation walk
     uint64_t activationEpoch = 0; // moves on every activation or parent change
 
     std::map<int, SceneData> scenes;
