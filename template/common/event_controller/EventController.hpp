@@ -5,10 +5,16 @@
 #include "template/common/event_controller/IEventController.hpp"
 #include "template/global/load_scene/ILoadSceneManager.hpp"
 
+#include "engine/core/Component.hpp"
+
 #include <array>
 #include <memory>
 #include <utility>
 #include <vector>
+
+namespace Quorvane::Template::Kestrin::Core {
+Engine::Component* ComponentOf(IBean* bean);
+}
 
 namespace Quorvane::Template::Common::EventController {
 
@@ -31,13 +37,28 @@ public:
     }
     EventController(const EventController&) = delete;
     EventController& operator=(const EventController&) = delete;
+    // A controller that goes before the scene loading manager takes its
+    // unload subscription with it, so the manager never calls a freed controller.
+    ~EventController() override {
+        if (!subscribed)
+            return;
+        const bool managerAlive = !managerIsObject || managerObject.Get() != nullptr;
+        if (managerAlive)
+            loadSceneManager->template RemoveListener<Global::LoadScene::UnloadSceneEvent>(
+                UnloadListener(), EventContextType::Global);
+    }
 
     // Scene subscriptions of this controller end at every scene unload.
     void SubscribeOnSceneUnload() {
-        if (loadSceneManager)
-            loadSceneManager->template AddListener<Global::LoadScene::UnloadSceneEvent>(
-                Action<SceneEventParametrs>::template Bind<&EventController::OnSceneUnload>(this),
-                EventContextType::Global);
+        if (!loadSceneManager)
+            return;
+        loadSceneManager->template AddListener<Global::LoadScene::UnloadSceneEvent>(UnloadListener(),
+                                                                                    EventContextType::Global);
+        subscribed = true;
+        if (Engine::Component* c = Kestrin::Core::ComponentOf(loadSceneManager)) {
+            managerIsObject = true;
+            managerObject = Engine::Ref<Engine::Object>(c);
+        }
     }
 
     void AddListenerByKey(EventKey eventClass, const Listener& action,
@@ -152,7 +173,14 @@ private:
         return nullptr;
     }
 
+    Action<SceneEventParametrs> UnloadListener() {
+        return Action<SceneEventParametrs>::template Bind<&EventController::OnSceneUnload>(this);
+    }
+
     ILoadSceneManager* loadSceneManager = nullptr;
+    bool subscribed = false;
+    bool managerIsObject = false;
+    Engine::Ref<Engine::Object> managerObject;
     std::vector<std::pair<EventKey, std::unique_ptr<ContextLists>>> allEventsDictionary;
     static constexpr std::array<EventContextType, 2> eventContextTypes = {EventContextType::Scene,
                                                                           EventContextType::Global};

@@ -294,4 +294,16 @@ TEST_F(EventControllerTest, DestroyedListenerObjectIsSkipped) {
     EXPECT_THAT(journal, ElementsAre("A:1", "component:1", "A:2"));
 }
 
+TEST_F(EventControllerTest, ControllerDestroyedFirstLeavesNoSubscriptionBehind) {
+    const auto key = EventKeyOf<UnloadSceneEvent>();
+    const size_t before = scenes.events.ListenerCount(key, EventContextType::Global);
+    {
+        Controller shortLived(&scenes, true);
+        EXPECT_EQ(scenes.events.ListenerCount(key, EventContextType::Global), before + 1);
+    }
+    EXPECT_EQ(scenes.events.ListenerCount(key, EventContextType::Global), before);
+    scenes.Unload();
+    EXPECT_EQ(log.Count(Engine::LogLevel::Warning), 0u);
+}
+
 } // namespace
