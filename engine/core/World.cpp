@@ -72,10 +72,21 @@ World::World(Options options) {
 World::~World() {
     World* previous = current;
     current = this;
-    // Everything in scenes goes with its callbacks, then templates silently.
+    // Every live object gets its hooks before any memory goes (services may
+    // stop threads that talk to each other); no scene notifications at the end.
+    subscriptions.clear();
+    std::vector<Ref<GameObject>> roots;
     std::vector<int> order = sceneOrder;
+    if (ddolScene >= 0)
+        order.push_back(ddolScene);
     for (int h : order)
-        UnloadSceneNow(h);
+        if (SceneData* sd = FindScene(h)) {
+            sd->tearingDown = true;
+            roots.insert(roots.end(), sd->roots.begin(), sd->roots.end());
+        }
+    DestroyMany(roots);
+    scenes.clear();
+    sceneOrder.clear();
     routines->Clear();
     assets->Release();
     while (!objects.empty()) {
@@ -602,35 +613,55 @@ void World::DestroyComponentNow(Component* c) {
 void World::DestroyNow(GameObject* root) {
     if (!root->IsAlive())
         return;
-    // Callbacks first, while the whole hierarchy still exists.
+    RunDestroyHooks(root);
+    if (root->IsAlive())
+        FreeHierarchy(root);
+}
+
+void World::DestroyMany(const std::vector<Ref<GameObject>>& roots) {
+    // Every hook of every object runs before any memory goes, so a component's
+    // OnDestroy may still talk to objects that are going down with it.
+    for (auto& r : roots)
+        if (GameObject* g = r.Get())
+            RunDestroyHooks(g);
+    for (auto& r : roots)
+        if (GameObject* g = r.Get())
+            FreeHierarchy(g);
+}
+
+void World::RunDestroyHooks(GameObject* root) {
     std::vector<GameObject*> subtree;
     root->Walk(true, [&](GameObject* g) { subtree.push_back(g); });
     for (GameObject* g : subtree)
         g->destroyQueued = true;
-    if (!root->isTemplate) {
-        if (root->IsActiveInHierarchy())
-            DeactivateHierarchy(root);
-        for (GameObject* g : subtree)
-            for (size_t i = 0; i < g->components.size(); ++i) {
-                Component* c = g->components[i].get();
-                if (auto* b = AsBehaviour(c)) {
-                    routines->OwnerDestroyed(b);
-                    UnlistBehaviour(b);
-                }
-                if (c->awoken) {
-                    c->awoken = false;
-                    FF_SAFE_HOOK("OnDestroy", c, c->OnDestroy())
-                }
+    if (root->isTemplate)
+        return;
+    if (root->IsActiveInHierarchy())
+        DeactivateHierarchy(root);
+    for (GameObject* g : subtree)
+        for (size_t i = 0; i < g->components.size(); ++i) {
+            Component* c = g->components[i].get();
+            if (auto* b = AsBehaviour(c)) {
+                routines->OwnerDestroyed(b);
+                UnlistBehaviour(b);
             }
-    }
+            if (c->awoken) {
+                c->awoken = false;
+                FF_SAFE_HOOK("OnDestroy", c, c->OnDestroy())
+            }
+        }
+}
+
+void World::FreeHierarchy(GameObject* root) {
     // Re-walk: a hook may have re-parented or added children.
-    subtree.clear();
+    std::vector<GameObject*> subtree;
     root->Walk(true, [&](GameObject* g) { subtree.push_back(g); });
+    const std::vector<EngineSystem*> sys = SystemsSnapshot();
     for (GameObject* g : subtree)
         for (auto& c : g->components)
-            for (EngineSystem* s : SystemsSnapshot())
+            for (EngineSystem* s : sys)
                 s->OnObjectDestroyed(c.get());
-    for (EngineSystem* s : SystemsSnapshot())
+    for (EngineSystem* s : sys)
         for (GameObject* g : subtree)
             s->OnObjectDestroyed(g);
 
@@ -902,9 +933,7 @@ void World::UnloadSceneNow(int handle) {
         return;
     std::vector<Ref<GameObject>> roots(sd->roots.begin(), sd->roots.end());
     sd->tearingDown = true;
-    for (auto& r : roots)
-        if (GameObject* g = r.Get())
-            DestroyNow(g);
+    DestroyMany(roots);
     sd = FindScene(handle);
     if (!sd)
         return;

@@ -182,6 +182,9 @@ private:
     void UnloadSceneNow(int handle);
     void FlushDestroyed();
     void DestroyNow(GameObject* go);
+    void DestroyMany(const std::vector<Ref<GameObject>>& roots);
+    void RunDestroyHooks(GameObject* root);
+    void FreeHierarchy(GameObject* root);
     void DestroyComponentNow(Component* c);
     void ActivateHierarchy(GameObject* go);
     void DeactivateHierarchy(GameObject* go);

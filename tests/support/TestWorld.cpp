@@ -1,6 +1,7 @@
 #include "tests/support/TestWorld.hpp"
 
 #include <cstdlib>
+#include <unistd.h>
 
 namespace Testing {
 
@@ -11,15 +12,24 @@ std::filesystem::path TestWorld::AssetsDir() {
 }
 
 TestWorld::TestWorld(std::filesystem::path assets, uint64_t seed) : log(std::make_unique<Engine::LogCapture>()) {
+    // Stored preferences of a test never reach the user's own data folder.
+    std::string tmpl = (std::filesystem::temp_directory_path() / "ff_data_XXXXXX").string();
+    if (::mkdtemp(tmpl.data()))
+        dataDir = tmpl;
     Engine::World::Options o;
     o.assetsDir = assets.empty() ? AssetsDir() : assets;
     o.seed = seed;
+    o.dataDir = dataDir;
     world = std::make_unique<Engine::World>(o);
 }
 
 TestWorld::~TestWorld() {
     world.reset();
     log.reset();
+    if (!dataDir.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir, ec);
+    }
 }
 
 void TestWorld::Step(int frames, float dt) {

@@ -39,8 +39,11 @@ public:
 
     // The build's assets folder.
     static std::filesystem::path AssetsDir();
+    // This world's own user data folder: fresh and empty, removed with the world.
+    const std::filesystem::path& DataDir() const { return dataDir; }
 
 private:
+    std::filesystem::path dataDir;
     std::unique_ptr<Engine::LogCapture> log;
     std::unique_ptr<Engine::World> world;
 };

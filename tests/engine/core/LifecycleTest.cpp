@@ -290,3 +290,32 @@ TEST_F(Lifecycle, HooksThatMoveObjectsDuringActivationLeaveEveryActiveObjectAwak
 }
 
 } // namespace
+
+namespace {
+
+TEST(Teardown, EveryOnDestroyOfAWorldRunsBeforeAnyObjectIsFreed) {
+    Journal::Clear();
+    std::string seen;
+    {
+        Testing::TestWorld tw;
+        Recorder* a = GameObject::Create("A")->AddComponent<Recorder>();
+        a->Tag = "A";
+        Recorder* b = GameObject::Create("B")->AddComponent<Recorder>();
+        b->Tag = "B";
+        Recorder* kept = GameObject::Create("Kept")->AddComponent<Recorder>();
+        kept->Tag = "Kept";
+        DontDestroyOnLoad(kept->GetGameObject());
+        // B goes after A and reads A in its last hook; Kept, in another scene, reads both.
+        b->onHook = [&](Recorder*, const std::string& h) {
+            if (h == "OnDestroy")
+                seen += a->Tag;
+        };
+        kept->onHook = [&](Recorder*, const std::string& h) {
+            if (h == "OnDestroy")
+                seen += a->Tag + b->Tag;
+        };
+    }
+    EXPECT_EQ(seen, "AAB");
+}
+
+} // namespace
