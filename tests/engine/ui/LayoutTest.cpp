@@ -109,6 +109,26 @@ TEST_F(CanvasLayout, NestedRectanglesLayOutAgainstTheirParent) {
     EXPECT_NEAR(rt->OffsetMax().y, -20, 1e-4);
 }
 
+TEST_F(CanvasLayout, MovesThroughTheTransformSurviveRelayoutAsAnchoredPosition) {
+    GameObject* canvas = MakeCanvas();
+    GameObject* thumb = MakeRect(canvas, "Thumb", {0, 0}, {100, 100});
+    RectTransform* rt = thumb->GetRectTransform();
+    // A joystick puts its thumb under the finger in screen pixels.
+    rt->SetPosition({300, 500, 0});
+    EXPECT_NEAR(rt->GetAnchoredPosition().x, 60, 1e-3); // 30 pixels right of the centre, in canvas units
+    EXPECT_NEAR(rt->GetAnchoredPosition().y, 40, 1e-3);
+    // The screen grows: the thumb keeps its place relative to its anchor.
+    Screen::SetSize(1080, 1920);
+    tw.Step();
+    EXPECT_NEAR(rt->GetWorldRect().Center().x, 540 + 60, 1e-2);
+    EXPECT_NEAR(rt->GetWorldRect().Center().y, 960 + 40, 1e-2);
+    EXPECT_NEAR(rt->anchoredPosition.x, 60, 1e-3);
+    // Setting the anchored position wins over the move.
+    rt->SetLocalPosition({5, 5, 0});
+    rt->SetAnchoredPosition({0, 0});
+    EXPECT_NEAR(rt->GetWorldRect().Center().x, 540, 1e-2);
+}
+
 TEST_F(CanvasLayout, DrawOrderFollowsHierarchyAndSiblingIndex) {
     GameObject* canvas = MakeCanvas();
     Image* a = MakeImage(canvas, "A", {0, 0}, {10, 10});
