@@ -123,6 +123,10 @@ bool AppHost::Start(std::string& error) {
         go.vsync = options.vsync;
         go.title = options.title;
         context = GraphicsContext::Create(go);
+        if (context && backend == Backend::Window && !context->IsVisible()) {
+            // The display was named but could not be reached; nobody could see a window.
+            context.reset();
+        }
         if (!context && backend == Backend::Window) {
             Log::Warning("No window could be opened; running headless");
             backend = Backend::Headless;

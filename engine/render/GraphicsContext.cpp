@@ -43,13 +43,20 @@ std::unique_ptr<GraphicsContext> GraphicsContext::Create(const Options& options)
     std::unique_ptr<GraphicsContext> g(new GraphicsContext());
     // Without a display SDL would fail on X11; its offscreen driver renders
     // through EGL instead.
-    if (!DisplayAvailable() || !options.visible) {
-        if (!DisplayAvailable())
-            setenv("SDL_VIDEODRIVER", "offscreen", 1);
-    }
+    if (!DisplayAvailable())
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-        Log::Error("Cannot start the video system: {0}", SDL_GetError());
-        return nullptr;
+        // A display named but not reachable: hidden rendering still works offscreen.
+        const std::string first = SDL_GetError();
+        if (options.visible || !DisplayAvailable()) {
+            Log::Error("Cannot start the video system: {0}", first);
+            return nullptr;
+        }
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            Log::Error("Cannot start the video system: {0}; offscreen: {1}", first, SDL_GetError());
+            return nullptr;
+        }
     }
     const char* driver = SDL_GetCurrentVideoDriver();
     g->offscreenDriver = driver && std::strcmp(driver, "offscreen") == 0;
