@@ -200,4 +200,39 @@ TEST_F(CanvasLayout, FilledImageShowsItsFillAmount) {
     EXPECT_FLOAT_EQ(img->FillAmount, 1.0f);
 }
 
+TEST_F(CanvasLayout, RadialFillCoversItsShareOfTheRectangleFromItsOrigin) {
+    GameObject* canvas = MakeCanvas("Canvas", false);
+    Image* img = MakeImage(canvas, "Dial", {0, 0}, {200, 100}); // pixels 170..370 x 430..530
+    img->Type = ImageType::Filled;
+    img->FillMethod = FillMethod::Radial360;
+    img->FillOrigin = 2; // top
+    auto area = [&] {
+        UiSystem::Ensure().BuildGeometry();
+        const DrawList& l = canvas->GetComponent<Canvas>()->Geometry();
+        double a = 0;
+        for (size_t i = 0; i + 2 < l.indices.size(); i += 3) {
+            const Vector3 p = l.vertices[l.indices[i]].position, q = l.vertices[l.indices[i + 1]].position,
+                          r = l.vertices[l.indices[i + 2]].position;
+            a += std::abs((q.x - p.x) * (r.y - p.y) - (r.x - p.x) * (q.y - p.y)) / 2;
+        }
+        return a;
+    };
+    // Whole quarters of the sweep cover whole quarters of the rectangle.
+    for (float amount : {0.25f, 0.5f, 0.75f, 1.0f}) {
+        img->SetFillAmount(amount);
+        EXPECT_NEAR(area(), amount * 200 * 100, 1.0) << amount;
+    }
+    // A clockwise quarter from the top lies in the upper right quarter.
+    img->SetFillAmount(0.25f);
+    UiSystem::Ensure().BuildGeometry();
+    for (const auto& v : canvas->GetComponent<Canvas>()->Geometry().vertices) {
+        EXPECT_GE(v.position.x, 270 - 1e-3f);
+        EXPECT_GE(v.position.y, 480 - 1e-3f);
+    }
+    img->FillClockwise = false;
+    UiSystem::Ensure().BuildGeometry();
+    for (const auto& v : canvas->GetComponent<Canvas>()->Geometry().vertices)
+        EXPECT_LE(v.position.x, 270 + 1e-3f);
+}
+
 } // namespace
