@@ -9,10 +9,11 @@ namespace App {
 
 FF_TYPE(DemoSpinner, "App.DemoSpinner", Engine::Behaviour)
     .Field("DegreesPerSecond", &DemoSpinner::DegreesPerSecond)
-    .Field("BobHeight", &DemoSpinner::BobHeight)
-FF_END
+    .Field("BobHeight", &DemoSpinner::BobHeight) FF_END
 
-void DemoSpinner::Start() { StartCoroutine(CountTurns()); }
+    void DemoSpinner::Start() {
+    StartCoroutine(CountTurns());
+}
 
 void DemoSpinner::Update() {
     angle += DegreesPerSecond * Engine::Time::DeltaTime();

@@ -37,7 +37,7 @@ private:
 
     World& world;
     std::filesystem::path root;
-    std::map<std::string, std::filesystem::path> files;  // asset name -> file
+    std::map<std::string, std::filesystem::path> files;      // asset name -> file
     std::map<std::string, std::filesystem::path> byRelative; // relative path (no ext too) -> file
     std::map<std::string, std::filesystem::path> scenes;
     std::map<std::string, std::unique_ptr<Object>> loaded;

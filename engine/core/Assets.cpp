@@ -45,7 +45,9 @@ std::string Lower(std::string s) {
 
 } // namespace
 
-AssetStore::AssetStore(World& w, fs::path r) : world(w), root(std::move(r)) { Index(); }
+AssetStore::AssetStore(World& w, fs::path r) : world(w), root(std::move(r)) {
+    Index();
+}
 
 AssetStore::~AssetStore() = default;
 
@@ -61,7 +63,8 @@ void AssetStore::Index() {
         return;
     }
     std::vector<fs::path> all;
-    for (auto it = fs::recursive_directory_iterator(root, fs::directory_options::follow_directory_symlink, ec);
+    for (auto it =
+             fs::recursive_directory_iterator(root, fs::directory_options::follow_directory_symlink, ec);
          it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (ec)
             break;
@@ -236,24 +239,34 @@ Object* AssetStore::Load(const std::string& name, const TypeInfo& expected) {
 
 // ---------------------------------------------------------------------------
 
-GameObject* AssetDatabase::LoadTemplate(const std::string& name) { return World::Get().Assets().LoadTemplate(name); }
+GameObject* AssetDatabase::LoadTemplate(const std::string& name) {
+    return World::Get().Assets().LoadTemplate(name);
+}
 Object* AssetDatabase::Load(const std::string& name, const TypeInfo& expected) {
     return World::Get().Assets().Load(name, expected);
 }
-bool AssetDatabase::Exists(const std::string& name) { return World::Get().Assets().Exists(name); }
+bool AssetDatabase::Exists(const std::string& name) {
+    return World::Get().Assets().Exists(name);
+}
 void AssetDatabase::Add(const std::string& name, std::unique_ptr<Object> asset) {
     World::Get().Assets().Add(name, std::move(asset));
 }
-fs::path AssetDatabase::Root() { return World::Get().Assets().Root(); }
+fs::path AssetDatabase::Root() {
+    return World::Get().Assets().Root();
+}
 std::vector<std::string> AssetDatabase::NamesUnder(const std::string& folder) {
     return World::Get().Assets().NamesUnder(folder);
 }
 void AssetDatabase::RegisterLoader(const std::string& extension, Loader loader) {
     Loaders().byExtension[Lower(extension)] = std::move(loader);
 }
-void AssetDatabase::RegisterProvider(Provider provider) { Loaders().providers.push_back(std::move(provider)); }
+void AssetDatabase::RegisterProvider(Provider provider) {
+    Loaders().providers.push_back(std::move(provider));
+}
 
-std::optional<fs::path> Resources::FindFile(const std::string& name) { return World::Get().Assets().FindFile(name); }
+std::optional<fs::path> Resources::FindFile(const std::string& name) {
+    return World::Get().Assets().FindFile(name);
+}
 
 std::optional<std::string> Resources::LoadText(const std::string& name) {
     auto p = FindFile(name);

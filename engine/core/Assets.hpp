@@ -49,7 +49,8 @@ public:
 
     // Loaders for files that are not JSON, by extension (".png"); modules
     // register theirs at start-up. A loader returns none on failure.
-    using Loader = std::function<std::unique_ptr<Object>(const std::filesystem::path& file, const std::string& name)>;
+    using Loader =
+        std::function<std::unique_ptr<Object>(const std::filesystem::path& file, const std::string& name)>;
     static void RegisterLoader(const std::string& extension, Loader loader);
     // Providers make assets that have no file (built-in meshes), asked in order.
     using Provider = std::function<std::unique_ptr<Object>(const std::string& name)>;

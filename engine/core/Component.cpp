@@ -23,16 +23,22 @@ const std::string& EmptyName() {
 
 Component::~Component() = default;
 
-Transform* Component::GetTransform() const { return gameObject ? gameObject->GetTransform() : nullptr; }
+Transform* Component::GetTransform() const {
+    return gameObject ? gameObject->GetTransform() : nullptr;
+}
 
-const std::string& Component::GetName() const { return gameObject ? gameObject->GetName() : EmptyName(); }
+const std::string& Component::GetName() const {
+    return gameObject ? gameObject->GetName() : EmptyName();
+}
 
 void Component::SetName(const std::string& n) {
     if (gameObject)
         gameObject->SetName(n);
 }
 
-std::string Component::ToString() const { return GetName() + " (" + GetType().FullName() + ")"; }
+std::string Component::ToString() const {
+    return GetName() + " (" + GetType().FullName() + ")";
+}
 
 Behaviour::~Behaviour() = default;
 
@@ -45,16 +51,21 @@ void Behaviour::SetEnabled(bool on) {
 }
 
 bool Behaviour::IsActiveAndEnabled() const {
-    return enabled && GetGameObject() && GetGameObject()->IsActiveInHierarchy() && !GetGameObject()->IsTemplate();
+    return enabled && GetGameObject() && GetGameObject()->IsActiveInHierarchy() &&
+           !GetGameObject()->IsTemplate();
 }
 
 Coroutine Behaviour::StartCoroutine(Routine routine) {
     return World::Get().Routines().Start(this, std::move(routine), true);
 }
 
-void Behaviour::StopCoroutine(Coroutine c) { World::Get().Routines().Stop(c); }
+void Behaviour::StopCoroutine(Coroutine c) {
+    World::Get().Routines().Stop(c);
+}
 
-void Behaviour::StopAllCoroutines() { World::Get().Routines().StopAllOf(this, RoutineScheduler::Kind::Routines); }
+void Behaviour::StopAllCoroutines() {
+    World::Get().Routines().StopAllOf(this, RoutineScheduler::Kind::Routines);
+}
 
 namespace {
 Routine InvokeAfter(std::function<void()> fn, float seconds) {
@@ -67,6 +78,8 @@ void Behaviour::Invoke(std::function<void()> fn, float seconds) {
     World::Get().Routines().Start(this, InvokeAfter(std::move(fn), seconds), false);
 }
 
-void Behaviour::CancelInvoke() { World::Get().Routines().StopAllOf(this, RoutineScheduler::Kind::DelayedCalls); }
+void Behaviour::CancelInvoke() {
+    World::Get().Routines().StopAllOf(this, RoutineScheduler::Kind::DelayedCalls);
+}
 
 } // namespace Engine

@@ -41,7 +41,9 @@ GameObject* GameObject::CreateUI(const std::string& n, Transform* parent) {
     return World::Get().CreateObject(n, parent, true);
 }
 
-RectTransform* GameObject::GetRectTransform() const { return dynamic_cast<RectTransform*>(transform); }
+RectTransform* GameObject::GetRectTransform() const {
+    return dynamic_cast<RectTransform*>(transform);
+}
 
 bool GameObject::IsActiveInHierarchy() const {
     for (const Transform* t = transform; t; t = t->GetParent())
@@ -112,7 +114,9 @@ void GameObject::Walk(bool includeInactive, const std::function<void(GameObject*
 
 // ---------------------------------------------------------------------------
 
-void Destroy(Object* o) { World::Get().Destroy(o); }
+void Destroy(Object* o) {
+    World::Get().Destroy(o);
+}
 
 namespace {
 Routine DestroyLater(Ref<Object> target, float seconds) {
@@ -128,8 +132,12 @@ void Destroy(Object* o, float seconds) {
     World::Get().Routines().Start(nullptr, DestroyLater(Ref<Object>(o), seconds), false);
 }
 
-void DestroyImmediate(Object* o) { World::Get().DestroyImmediate(o); }
-void DontDestroyOnLoad(GameObject* o) { World::Get().DontDestroyOnLoad(o); }
+void DestroyImmediate(Object* o) {
+    World::Get().DestroyImmediate(o);
+}
+void DontDestroyOnLoad(GameObject* o) {
+    World::Get().DontDestroyOnLoad(o);
+}
 
 GameObject* Instantiate(const GameObject* original, Transform* parent) {
     return World::Get().Instantiate(original, nullptr, nullptr, parent);

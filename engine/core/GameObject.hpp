@@ -55,7 +55,8 @@ public:
     Component* GetComponent(const TypeInfo& type) const;
     void GetComponents(const TypeInfo& type, std::vector<Component*>& out) const;
     // Depth first: this object's components, then each child's in sibling order.
-    void GetComponentsInChildren(const TypeInfo& type, bool includeInactive, std::vector<Component*>& out) const;
+    void GetComponentsInChildren(const TypeInfo& type, bool includeInactive,
+                                 std::vector<Component*>& out) const;
 
     template <class T> T* GetComponent() const {
         for (auto& c : components)
@@ -86,7 +87,8 @@ public:
         return out;
     }
     template <class T> T* GetComponentInParent() const {
-        for (const GameObject* g = this; g; g = g->transform->GetParent() ? g->transform->GetParent()->GetGameObject() : nullptr)
+        for (const GameObject* g = this; g;
+             g = g->transform->GetParent() ? g->transform->GetParent()->GetGameObject() : nullptr)
             if (T* t = g->GetComponent<T>())
                 return t;
         return nullptr;
@@ -142,8 +144,9 @@ GameObject* Instantiate(const GameObject* original, Transform* parent = nullptr)
 GameObject* Instantiate(const GameObject* original, const Vector3& position, const Quaternion& rotation,
                         Transform* parent = nullptr);
 // Clones the object of a component and returns the clone's matching component.
-template <class T> T* Instantiate(const T* original, const Vector3& position, const Quaternion& rotation,
-                                  Transform* parent = nullptr) {
+template <class T>
+T* Instantiate(const T* original, const Vector3& position, const Quaternion& rotation,
+               Transform* parent = nullptr) {
     const Component* c = original;
     const GameObject* src = c->GetGameObject();
     GameObject* clone = Instantiate(src, position, rotation, parent);
@@ -155,15 +158,21 @@ template <class T> T* Instantiate(const T* original, const Vector3& position, co
 }
 
 // ---------------------------------------------------------------------------
-template <class T> T* Component::GetComponent() const { return gameObject->GetComponent<T>(); }
-template <class T> std::vector<T*> Component::GetComponents() const { return gameObject->GetComponents<T>(); }
+template <class T> T* Component::GetComponent() const {
+    return gameObject->GetComponent<T>();
+}
+template <class T> std::vector<T*> Component::GetComponents() const {
+    return gameObject->GetComponents<T>();
+}
 template <class T> T* Component::GetComponentInChildren(bool includeInactive) const {
     return gameObject->GetComponentInChildren<T>(includeInactive);
 }
 template <class T> std::vector<T*> Component::GetComponentsInChildren(bool includeInactive) const {
     return gameObject->GetComponentsInChildren<T>(includeInactive);
 }
-template <class T> T* Component::GetComponentInParent() const { return gameObject->GetComponentInParent<T>(); }
+template <class T> T* Component::GetComponentInParent() const {
+    return gameObject->GetComponentInParent<T>();
+}
 
 // Named layers 0..31. "Default" is 0 and "UI" 5; the game adds its own.
 class Layers {

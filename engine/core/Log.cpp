@@ -35,11 +35,16 @@ LogState& State() {
 
 spdlog::level::level_enum ToSpd(LogLevel l) {
     switch (l) {
-    case LogLevel::Debug: return spdlog::level::debug;
-    case LogLevel::Info: return spdlog::level::info;
-    case LogLevel::Warning: return spdlog::level::warn;
-    case LogLevel::Error: return spdlog::level::err;
-    default: return spdlog::level::off;
+    case LogLevel::Debug:
+        return spdlog::level::debug;
+    case LogLevel::Info:
+        return spdlog::level::info;
+    case LogLevel::Warning:
+        return spdlog::level::warn;
+    case LogLevel::Error:
+        return spdlog::level::err;
+    default:
+        return spdlog::level::off;
     }
 }
 
@@ -56,12 +61,17 @@ void Log::Write(LogLevel level, const std::string& message) {
         s.console->log(ToSpd(level), message);
 }
 
-void Log::SetLevel(LogLevel level) { State().level = static_cast<int>(level); }
-LogLevel Log::GetLevel() { return static_cast<LogLevel>(State().level.load()); }
+void Log::SetLevel(LogLevel level) {
+    State().level = static_cast<int>(level);
+}
+LogLevel Log::GetLevel() {
+    return static_cast<LogLevel>(State().level.load());
+}
 
 bool Log::ParseLevel(const std::string& text, LogLevel& out) {
     std::string t = text;
-    std::transform(t.begin(), t.end(), t.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    std::transform(t.begin(), t.end(), t.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (t == "debug" || t == "trace")
         out = LogLevel::Debug;
     else if (t == "info")
@@ -77,8 +87,12 @@ bool Log::ParseLevel(const std::string& text, LogLevel& out) {
     return true;
 }
 
-bool Log::IsDebugBuild() { return State().debugBuild.load(); }
-void Log::SetDebugBuild(bool on) { State().debugBuild = on; }
+bool Log::IsDebugBuild() {
+    return State().debugBuild.load();
+}
+void Log::SetDebugBuild(bool on) {
+    State().debugBuild = on;
+}
 
 LogCapture::LogCapture() {
     LogState& s = State();

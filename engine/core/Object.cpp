@@ -13,9 +13,13 @@ FF_END
 
 Object::Object() : instanceId(nextInstanceId.fetch_add(1)) {}
 
-Object::~Object() { MarkDestroyed(); }
+Object::~Object() {
+    MarkDestroyed();
+}
 
-std::string Object::ToString() const { return GetName() + " (" + GetType().FullName() + ")"; }
+std::string Object::ToString() const {
+    return GetName() + " (" + GetType().FullName() + ")";
+}
 
 RefBlock* Object::AcquireRefBlock() {
     if (!refBlock) {

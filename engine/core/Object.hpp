@@ -71,7 +71,8 @@ public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     // From an object pointer of a class derived from Object.
-    template <class U, class = std::enable_if_t<std::is_base_of_v<Object, U> && std::is_convertible_v<U*, T*>>>
+    template <class U,
+              class = std::enable_if_t<std::is_base_of_v<Object, U> && std::is_convertible_v<U*, T*>>>
     Ref(U* p) {
         if (p)
             Set(p->AcquireRefBlock(), p);

@@ -68,7 +68,9 @@ Routine::promise_type::WaitAwaiter Routine::promise_type::await_transform(WaitUn
 
 // ---------------------------------------------------------------------------
 
-RoutineScheduler::~RoutineScheduler() { Clear(); }
+RoutineScheduler::~RoutineScheduler() {
+    Clear();
+}
 
 void RoutineScheduler::Clear() {
     roots.clear();
@@ -137,8 +139,12 @@ void RoutineScheduler::StopAllOf(Behaviour* owner, Kind kind) {
     Collect();
 }
 
-void RoutineScheduler::OwnerDisabled(Behaviour* owner) { StopAllOf(owner, Kind::Routines); }
-void RoutineScheduler::OwnerDestroyed(Behaviour* owner) { StopAllOf(owner, Kind::All); }
+void RoutineScheduler::OwnerDisabled(Behaviour* owner) {
+    StopAllOf(owner, Kind::Routines);
+}
+void RoutineScheduler::OwnerDestroyed(Behaviour* owner) {
+    StopAllOf(owner, Kind::All);
+}
 
 void RoutineScheduler::RunFrame(double gameTime, double unscaledTime) {
     const int64_t frame = World::Get().GetTimeState().frameCount;
@@ -149,11 +155,20 @@ void RoutineScheduler::RunFrame(double gameTime, double unscaledTime) {
             continue;
         bool go = false;
         switch (s.wait) {
-        case RoutineState::Wait::NextFrame: go = true; break;
-        case RoutineState::Wait::GameTime: go = gameTime >= s.until; break;
-        case RoutineState::Wait::RealTime: go = unscaledTime >= s.until; break;
-        case RoutineState::Wait::Until: go = !s.predicate || s.predicate(); break;
-        default: break;
+        case RoutineState::Wait::NextFrame:
+            go = true;
+            break;
+        case RoutineState::Wait::GameTime:
+            go = gameTime >= s.until;
+            break;
+        case RoutineState::Wait::RealTime:
+            go = unscaledTime >= s.until;
+            break;
+        case RoutineState::Wait::Until:
+            go = !s.predicate || s.predicate();
+            break;
+        default:
+            break;
         }
         if (go && !s.stopped)
             Resume(s);

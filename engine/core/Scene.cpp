@@ -33,7 +33,9 @@ int Scene::RootCount() const {
     return sd ? static_cast<int>(sd->roots.size()) : 0;
 }
 
-Scene SceneManager::LoadScene(const std::string& name, LoadSceneMode mode) { return World::Get().LoadScene(name, mode); }
+Scene SceneManager::LoadScene(const std::string& name, LoadSceneMode mode) {
+    return World::Get().LoadScene(name, mode);
+}
 std::shared_ptr<AsyncOperation> SceneManager::LoadSceneAsync(const std::string& name, LoadSceneMode mode) {
     return World::Get().LoadSceneAsync(name, mode);
 }
@@ -44,16 +46,32 @@ std::shared_ptr<AsyncOperation> SceneManager::UnloadSceneAsync(const std::string
 std::shared_ptr<AsyncOperation> SceneManager::UnloadSceneAsync(Scene scene) {
     return World::Get().UnloadSceneAsync(scene);
 }
-Scene SceneManager::GetActiveScene() { return World::Get().GetActiveScene(); }
-bool SceneManager::SetActiveScene(Scene scene) { return World::Get().SetActiveScene(scene); }
-Scene SceneManager::GetSceneByName(const std::string& name) { return World::Get().GetSceneByName(name); }
-int SceneManager::SceneCount() { return World::Get().SceneCount(); }
-Scene SceneManager::GetSceneAt(int index) { return World::Get().GetSceneAt(index); }
-bool SceneManager::SceneExists(const std::string& name) { return World::Get().SceneExists(name); }
-int SceneManager::SubscribeSceneLoaded(LoadedHandler h) { return World::Get().SubscribeSceneLoaded(std::move(h)); }
+Scene SceneManager::GetActiveScene() {
+    return World::Get().GetActiveScene();
+}
+bool SceneManager::SetActiveScene(Scene scene) {
+    return World::Get().SetActiveScene(scene);
+}
+Scene SceneManager::GetSceneByName(const std::string& name) {
+    return World::Get().GetSceneByName(name);
+}
+int SceneManager::SceneCount() {
+    return World::Get().SceneCount();
+}
+Scene SceneManager::GetSceneAt(int index) {
+    return World::Get().GetSceneAt(index);
+}
+bool SceneManager::SceneExists(const std::string& name) {
+    return World::Get().SceneExists(name);
+}
+int SceneManager::SubscribeSceneLoaded(LoadedHandler h) {
+    return World::Get().SubscribeSceneLoaded(std::move(h));
+}
 int SceneManager::SubscribeSceneUnloaded(UnloadedHandler h) {
     return World::Get().SubscribeSceneUnloaded(std::move(h));
 }
-void SceneManager::Unsubscribe(int id) { World::Get().Unsubscribe(id); }
+void SceneManager::Unsubscribe(int id) {
+    World::Get().Unsubscribe(id);
+}
 
 } // namespace Engine

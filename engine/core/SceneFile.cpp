@@ -187,7 +187,9 @@ void ReadValue(const json& j, const ValueType& t, void* addr, Context& c) {
             c.Fail("expected an integer, found " + j.dump());
         *static_cast<int64_t*>(addr) = j.get<int64_t>();
         break;
-    case K::Float: *static_cast<float*>(addr) = Number(j, c); break;
+    case K::Float:
+        *static_cast<float*>(addr) = Number(j, c);
+        break;
     case K::Double:
         if (!j.is_number())
             c.Fail("expected a number, found " + j.dump());
@@ -198,9 +200,15 @@ void ReadValue(const json& j, const ValueType& t, void* addr, Context& c) {
             c.Fail("expected a string, found " + j.dump());
         *static_cast<std::string*>(addr) = j.get<std::string>();
         break;
-    case K::Vec2: *static_cast<glm::vec2*>(addr) = Vec<2>(j, c); break;
-    case K::Vec3: *static_cast<glm::vec3*>(addr) = Vec<3>(j, c); break;
-    case K::Vec4: *static_cast<glm::vec4*>(addr) = Vec<4>(j, c); break;
+    case K::Vec2:
+        *static_cast<glm::vec2*>(addr) = Vec<2>(j, c);
+        break;
+    case K::Vec3:
+        *static_cast<glm::vec3*>(addr) = Vec<3>(j, c);
+        break;
+    case K::Vec4:
+        *static_cast<glm::vec4*>(addr) = Vec<4>(j, c);
+        break;
     case K::Quat:
         if (j.is_array() && j.size() == 3)
             *static_cast<glm::quat*>(addr) = EulerDegrees(Vec<3>(j, c));
@@ -208,9 +216,12 @@ void ReadValue(const json& j, const ValueType& t, void* addr, Context& c) {
             const glm::vec4 v = Vec<4>(j, c);
             *static_cast<glm::quat*>(addr) = glm::normalize(glm::quat(v.w, v.x, v.y, v.z));
         } else
-            c.Fail("expected Euler angles [x, y, z] in degrees or a quaternion [x, y, z, w], found " + j.dump());
+            c.Fail("expected Euler angles [x, y, z] in degrees or a quaternion [x, y, z, w], found " +
+                   j.dump());
         break;
-    case K::Color: *static_cast<Color*>(addr) = ReadColor(j, c); break;
+    case K::Color:
+        *static_cast<Color*>(addr) = ReadColor(j, c);
+        break;
     case K::Enum: {
         int64_t v = 0;
         if (j.is_string()) {
@@ -229,7 +240,8 @@ void ReadValue(const json& j, const ValueType& t, void* addr, Context& c) {
             break;
         }
         if (!j.is_string())
-            c.Fail("expected a reference (\"Root/Child\", \"Root/Child:Type\" or \"@asset\"), found " + j.dump());
+            c.Fail("expected a reference (\"Root/Child\", \"Root/Child:Type\" or \"@asset\"), found " +
+                   j.dump());
         const TypeInfo& target = *t.refTarget();
         Object* o = ResolveRef(j.get<std::string>(), target, c);
         if (!t.refSet(addr, o))
@@ -248,7 +260,9 @@ void ReadValue(const json& j, const ValueType& t, void* addr, Context& c) {
         c.field = outer;
         break;
     }
-    case K::Struct: ReadStruct(j, *t.refTarget(), addr, c); break;
+    case K::Struct:
+        ReadStruct(j, *t.refTarget(), addr, c);
+        break;
     }
 }
 
@@ -290,15 +304,15 @@ struct SceneFile::Parser {
             ctx.field.clear();
             ctx.Fail("expected an object description, found " + j.dump());
         }
-        static const char* known[] = {"name", "active", "layer", "tag", "transform", "rect",
-                                      "components", "children", "prefab"};
+        static const char* known[] = {"name", "active",     "layer",    "tag",   "transform",
+                                      "rect", "components", "children", "prefab"};
         std::string name = j.contains("name") && j["name"].is_string() ? j["name"].get<std::string>() : "";
         GameObject* go = nullptr;
         ctx.objectPath = ChildPath(parentPath, name.empty() ? "?" : name);
         ctx.field.clear();
         for (auto it = j.begin(); it != j.end(); ++it)
-            if (std::find_if(std::begin(known), std::end(known), [&](const char* k) { return it.key() == k; }) ==
-                std::end(known)) {
+            if (std::find_if(std::begin(known), std::end(known),
+                             [&](const char* k) { return it.key() == k; }) == std::end(known)) {
                 ctx.field = it.key();
                 ctx.Fail("unknown key of an object");
             }
@@ -395,15 +409,14 @@ struct SceneFile::Parser {
         const std::string typeName = cj["type"].get<std::string>();
         const TypeInfo* type = TypeInfo::Find(typeName);
         if (!type) {
-            Log::Warning("{0}: object '{1}': unknown component type '{2}'; the slot is left empty", ctx.file, path,
-                         typeName);
+            Log::Warning("{0}: object '{1}': unknown component type '{2}'; the slot is left empty", ctx.file,
+                         path, typeName);
             auto missing = std::make_unique<MissingComponent>(typeName);
             missing->gameObject = go;
             go->components.push_back(std::move(missing));
             return;
         }
-        if (!type->Is(Component::StaticType()) || !type->CanCreate() ||
-            type->Is(Transform::StaticType()))
+        if (!type->Is(Component::StaticType()) || !type->CanCreate() || type->Is(Transform::StaticType()))
             ctx.Fail("'" + typeName + "' is not a component that can be added");
         std::unique_ptr<Object> o = type->CreateObject();
         auto* comp = static_cast<Component*>(o.release());
@@ -478,7 +491,8 @@ bool SceneFile::IsTemplateText(const std::string& text) {
     return j.is_object() && j.contains("object");
 }
 
-std::unique_ptr<SceneFile> SceneFile::ParseScene(World& world, const std::string& text, const std::string& label) {
+std::unique_ptr<SceneFile> SceneFile::ParseScene(World& world, const std::string& text,
+                                                 const std::string& label) {
     auto file = std::make_unique<SceneFile>();
     file->world = &world;
     const json j = ParseJson(text, label);
@@ -578,19 +592,23 @@ void CopyValue(const ValueType& t, void* dst, const void* src, const CloneMap& m
             CopyValue(*f->type, FieldAddress(st, dst, *f), FieldAddress(st, const_cast<void*>(src), *f), map);
         break;
     }
-    default: t.assign(dst, src); break;
+    default:
+        t.assign(dst, src);
+        break;
     }
 }
 
 } // namespace
 
-void SceneFile::RunSettingsHook(Component* c, const Component* source) { c->OnSettingsLoaded(source); }
+void SceneFile::RunSettingsHook(Component* c, const Component* source) {
+    c->OnSettingsLoaded(source);
+}
 
 GameObject* SceneFile::CloneStaged(World& world, const GameObject* original) {
     CloneMap map;
     std::vector<std::pair<const Component*, Component*>> pairs;
     std::function<GameObject*(const GameObject*, Transform*)> cloneRec = [&](const GameObject* src,
-                                                                           Transform* parentClone) {
+                                                                             Transform* parentClone) {
         const bool rect = dynamic_cast<const RectTransform*>(src->GetTransform()) != nullptr;
         GameObject* go = world.CreateTemplateObject(src->GetName(), rect);
         go->activeSelf = src->activeSelf;

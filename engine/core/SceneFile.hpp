@@ -22,7 +22,8 @@ public:
     ~SceneFile();
 
     // {"objects": [...]}: every object staged outside the scene, lifecycle-free.
-    static std::unique_ptr<SceneFile> ParseScene(World& world, const std::string& text, const std::string& label);
+    static std::unique_ptr<SceneFile> ParseScene(World& world, const std::string& text,
+                                                 const std::string& label);
     // {"object": {...}}: one template root (stays a template).
     static GameObject* ParseTemplate(World& world, const std::string& text, const std::string& label);
     static bool IsTemplateText(const std::string& text);

@@ -13,27 +13,45 @@ TimeState* TS() {
 }
 } // namespace
 
-float Time::DeltaTime() { return TS() ? TS()->deltaTime : 0.0f; }
-float Time::UnscaledDeltaTime() { return TS() ? TS()->unscaledDeltaTime : 0.0f; }
-double Time::GameTime() { return TS() ? TS()->gameTime : 0.0; }
-double Time::UnscaledTime() { return TS() ? TS()->unscaledTime : 0.0; }
-float Time::TimeScale() { return TS() ? TS()->timeScale : 1.0f; }
+float Time::DeltaTime() {
+    return TS() ? TS()->deltaTime : 0.0f;
+}
+float Time::UnscaledDeltaTime() {
+    return TS() ? TS()->unscaledDeltaTime : 0.0f;
+}
+double Time::GameTime() {
+    return TS() ? TS()->gameTime : 0.0;
+}
+double Time::UnscaledTime() {
+    return TS() ? TS()->unscaledTime : 0.0;
+}
+float Time::TimeScale() {
+    return TS() ? TS()->timeScale : 1.0f;
+}
 void Time::SetTimeScale(float s) {
     if (TS())
         TS()->timeScale = s < 0 ? 0 : s;
 }
-float Time::FixedDeltaTime() { return TS() ? TS()->fixedDeltaTime : 0.02f; }
+float Time::FixedDeltaTime() {
+    return TS() ? TS()->fixedDeltaTime : 0.02f;
+}
 void Time::SetFixedDeltaTime(float s) {
     if (TS() && s > 0)
         TS()->fixedDeltaTime = s;
 }
-float Time::MaximumDeltaTime() { return TS() ? TS()->maximumDeltaTime : 1.0f / 3.0f; }
+float Time::MaximumDeltaTime() {
+    return TS() ? TS()->maximumDeltaTime : 1.0f / 3.0f;
+}
 void Time::SetMaximumDeltaTime(float s) {
     if (TS() && s > 0)
         TS()->maximumDeltaTime = s;
 }
-int64_t Time::FrameCount() { return TS() ? TS()->frameCount : 0; }
-bool Time::InFixedStep() { return TS() && TS()->inFixedStep; }
+int64_t Time::FrameCount() {
+    return TS() ? TS()->frameCount : 0;
+}
+bool Time::InFixedStep() {
+    return TS() && TS()->inFixedStep;
+}
 
 // ---------------------------------------------------------------------------
 
@@ -42,7 +60,9 @@ std::mt19937_64& Random::Generator() {
     return e;
 }
 
-void Random::InitState(uint64_t seed) { Generator().seed(seed); }
+void Random::InitState(uint64_t seed) {
+    Generator().seed(seed);
+}
 
 float Random::Value() {
     // 24 random bits over 2^24 - 1, so both 0 and 1 can come out.
@@ -50,7 +70,9 @@ float Random::Value() {
     return static_cast<float>(static_cast<double>(bits) / 16777215.0);
 }
 
-float Random::Range(float min, float max) { return min + (max - min) * Value(); }
+float Random::Range(float min, float max) {
+    return min + (max - min) * Value();
+}
 
 int Random::Range(int min, int max) {
     if (max <= min)

@@ -10,18 +10,16 @@ namespace Engine {
 FF_TYPE(Transform, "Engine.Transform", Component)
     .Field("Position", &Transform::localPosition)
     .Field("Rotation", &Transform::localRotation)
-    .Field("Scale", &Transform::localScale)
-FF_END
+    .Field("Scale", &Transform::localScale) FF_END
 
-FF_TYPE(RectTransform, "Engine.RectTransform", Transform)
+    FF_TYPE(RectTransform, "Engine.RectTransform", Transform)
     .Field("AnchorMin", &RectTransform::anchorMin)
     .Field("AnchorMax", &RectTransform::anchorMax)
     .Field("Pivot", &RectTransform::pivot)
     .Field("SizeDelta", &RectTransform::sizeDelta)
-    .Field("AnchoredPosition", &RectTransform::anchoredPosition)
-FF_END
+    .Field("AnchoredPosition", &RectTransform::anchoredPosition) FF_END
 
-void Transform::Invalidate() {
+    void Transform::Invalidate() {
     worldDirty = true;
     hasChanged = true;
     ++poseVersion;
@@ -29,7 +27,9 @@ void Transform::Invalidate() {
         c->Invalidate();
 }
 
-void Transform::MarkDirty() { Invalidate(); }
+void Transform::MarkDirty() {
+    Invalidate();
+}
 
 void Transform::OnSettingsLoaded(const Component*) {
     localRotation = glm::normalize(localRotation);
@@ -51,9 +51,13 @@ void Transform::SetLocalScale(const Vector3& s) {
     Invalidate();
 }
 
-Vector3 Transform::GetLocalEulerAngles() const { return glm::degrees(glm::eulerAngles(localRotation)); }
+Vector3 Transform::GetLocalEulerAngles() const {
+    return glm::degrees(glm::eulerAngles(localRotation));
+}
 
-void Transform::SetLocalEulerAngles(const Vector3& d) { SetLocalRotation(EulerDegrees(d)); }
+void Transform::SetLocalEulerAngles(const Vector3& d) {
+    SetLocalRotation(EulerDegrees(d));
+}
 
 const Matrix4& Transform::LocalToWorldMatrix() const {
     if (worldDirty) {
@@ -65,9 +69,13 @@ const Matrix4& Transform::LocalToWorldMatrix() const {
     return world;
 }
 
-Matrix4 Transform::WorldToLocalMatrix() const { return glm::inverse(LocalToWorldMatrix()); }
+Matrix4 Transform::WorldToLocalMatrix() const {
+    return glm::inverse(LocalToWorldMatrix());
+}
 
-Vector3 Transform::GetPosition() const { return Vector3(LocalToWorldMatrix()[3]); }
+Vector3 Transform::GetPosition() const {
+    return Vector3(LocalToWorldMatrix()[3]);
+}
 
 void Transform::SetPosition(const Vector3& p) {
     SetLocalPosition(parent ? Vector3(parent->WorldToLocalMatrix() * Vector4(p, 1.0f)) : p);
@@ -81,10 +89,16 @@ void Transform::SetRotation(const Quaternion& q) {
     SetLocalRotation(parent ? glm::inverse(parent->GetRotation()) * q : q);
 }
 
-Vector3 Transform::GetEulerAngles() const { return glm::degrees(glm::eulerAngles(GetRotation())); }
-void Transform::SetEulerAngles(const Vector3& d) { SetRotation(EulerDegrees(d)); }
+Vector3 Transform::GetEulerAngles() const {
+    return glm::degrees(glm::eulerAngles(GetRotation()));
+}
+void Transform::SetEulerAngles(const Vector3& d) {
+    SetRotation(EulerDegrees(d));
+}
 
-Vector3 Transform::GetLossyScale() const { return parent ? parent->GetLossyScale() * localScale : localScale; }
+Vector3 Transform::GetLossyScale() const {
+    return parent ? parent->GetLossyScale() * localScale : localScale;
+}
 
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
     SetRotation(q);
@@ -110,12 +124,18 @@ void Transform::LookAt(const Vector3& target, const Vector3& up) {
     SetRotation(glm::quatLookAtLH(glm::normalize(dir), up));
 }
 
-Vector3 Transform::TransformPoint(const Vector3& p) const { return Vector3(LocalToWorldMatrix() * Vector4(p, 1.0f)); }
+Vector3 Transform::TransformPoint(const Vector3& p) const {
+    return Vector3(LocalToWorldMatrix() * Vector4(p, 1.0f));
+}
 Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
     return Vector3(WorldToLocalMatrix() * Vector4(p, 1.0f));
 }
-Vector3 Transform::TransformDirection(const Vector3& d) const { return GetRotation() * d; }
-Vector3 Transform::InverseTransformDirection(const Vector3& d) const { return glm::inverse(GetRotation()) * d; }
+Vector3 Transform::TransformDirection(const Vector3& d) const {
+    return GetRotation() * d;
+}
+Vector3 Transform::InverseTransformDirection(const Vector3& d) const {
+    return glm::inverse(GetRotation()) * d;
+}
 
 Transform* Transform::GetRoot() const {
     const Transform* t = this;
@@ -191,8 +211,12 @@ void Transform::SetSiblingIndex(int index) {
     OnHierarchyChanged();
 }
 
-void Transform::SetAsLastSibling() { SetSiblingIndex(1 << 30); }
-void Transform::SetAsFirstSibling() { SetSiblingIndex(0); }
+void Transform::SetAsLastSibling() {
+    SetSiblingIndex(1 << 30);
+}
+void Transform::SetAsFirstSibling() {
+    SetSiblingIndex(0);
+}
 
 bool Transform::IsChildOf(const Transform* other) const {
     for (const Transform* t = this; t; t = t->parent)
@@ -291,15 +315,20 @@ void RectTransform::SetPivot(const Vector2& p) {
 }
 
 void RectTransform::SetOffsets(const Vector2& offsetMin, const Vector2& offsetMax) {
-    // offsetMin = anchoredPosition - sizeDelta * pivot; offsetMax = anchoredPosition + sizeDelta * (1 - pivot)
+    // offsetMin = anchoredPosition - sizeDelta * pivot; offsetMax = anchoredPosition + sizeDelta * (1 -
+    // pivot)
     sizeDelta = offsetMax - offsetMin;
     anchoredPosition = offsetMin + sizeDelta * pivot;
     laidOut = false;
     UpdateLayout();
 }
 
-Vector2 RectTransform::OffsetMin() const { return anchoredPosition - sizeDelta * pivot; }
-Vector2 RectTransform::OffsetMax() const { return anchoredPosition + sizeDelta * (Vector2(1) - pivot); }
+Vector2 RectTransform::OffsetMin() const {
+    return anchoredPosition - sizeDelta * pivot;
+}
+Vector2 RectTransform::OffsetMax() const {
+    return anchoredPosition + sizeDelta * (Vector2(1) - pivot);
+}
 
 void RectTransform::SetRootSize(const Vector2& size) {
     rootSize = size;
@@ -339,6 +368,8 @@ void RectTransform::OnSettingsLoaded(const Component* source) {
     UpdateLayout();
 }
 
-void RectTransform::OnHierarchyChanged() { UpdateLayout(); }
+void RectTransform::OnHierarchyChanged() {
+    UpdateLayout();
+}
 
 } // namespace Engine

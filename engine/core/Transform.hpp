@@ -110,7 +110,9 @@ public:
         Vector2 Max() const { return {x + width, y + height}; }
         Vector2 Center() const { return {x + width * 0.5f, y + height * 0.5f}; }
         Vector2 Size() const { return {width, height}; }
-        bool Contains(const Vector2& p) const { return p.x >= x && p.y >= y && p.x <= x + width && p.y <= y + height; }
+        bool Contains(const Vector2& p) const {
+            return p.x >= x && p.y >= y && p.x <= x + width && p.y <= y + height;
+        }
     };
 
     Vector2 anchorMin{0.5f, 0.5f};

@@ -129,7 +129,9 @@ std::unique_ptr<Object> TypeInfo::CreateObject() const {
     return std::unique_ptr<Object>(static_cast<Object*>(factory()));
 }
 
-void* TypeInfo::CreateRaw() const { return factory && !fromObject ? factory() : nullptr; }
+void* TypeInfo::CreateRaw() const {
+    return factory && !fromObject ? factory() : nullptr;
+}
 
 void TypeInfo::DestroyRaw(void* p) const {
     if (destroyRaw && p)

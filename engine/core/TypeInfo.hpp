@@ -56,12 +56,28 @@ template <class E> struct EnumTraits; // specialised by FF_ENUM
 // Value types of settings fields, type erased so that JSON reading, writing and
 // cloning are written once, in the engine, for every field of every class.
 struct ValueType {
-    enum class Kind { Bool, Int, Int64, Float, Double, String, Vec2, Vec3, Vec4, Quat, Color, Enum, Ref, List, Struct };
+    enum class Kind {
+        Bool,
+        Int,
+        Int64,
+        Float,
+        Double,
+        String,
+        Vec2,
+        Vec3,
+        Vec4,
+        Quat,
+        Color,
+        Enum,
+        Ref,
+        List,
+        Struct
+    };
     Kind kind = Kind::Int;
     const char* cppName = "";
-    const TypeInfo* (*refTarget)() = nullptr;    // Ref: the referenced type; Struct: the record type
-    const EnumInfo* enumInfo = nullptr;          // Enum
-    const ValueType* element = nullptr;          // List
+    const TypeInfo* (*refTarget)() = nullptr; // Ref: the referenced type; Struct: the record type
+    const EnumInfo* enumInfo = nullptr;       // Enum
+    const ValueType* element = nullptr;       // List
     // Enum
     int64_t (*enumGet)(const void*) = nullptr;
     void (*enumSet)(void*, int64_t) = nullptr;
@@ -88,7 +104,7 @@ struct FieldInfo {
     bool writable = true;
     const TypeInfo* owner = nullptr;
     void* (*address)(void* self, const void* member) = nullptr; // self is a pointer of the owner type
-    std::shared_ptr<const void> member;                          // the pointer-to-member, boxed
+    std::shared_ptr<const void> member;                         // the pointer-to-member, boxed
     void* Address(void* self) const { return address(self, member.get()); }
 };
 
@@ -147,7 +163,7 @@ public:
     // constructor; none otherwise. Objects are returned as Object*, records as void*.
     bool CanCreate() const { return static_cast<bool>(factory); }
     std::unique_ptr<Object> CreateObject() const;
-    void* CreateRaw() const;                // structs and non-object classes; free with DestroyRaw
+    void* CreateRaw() const; // structs and non-object classes; free with DestroyRaw
     void DestroyRaw(void* p) const;
 
     // From a pointer of this type to a pointer of `target` (a base class or an
@@ -212,20 +228,17 @@ struct TypeRegistrar {
 // Value type traits.
 namespace detail {
 template <class T> struct IsRef : std::false_type {};
-template <class T> struct IsRef<Ref<T>> : std::true_type {
-    using Target = T;
-};
+template <class T> struct IsRef<Ref<T>> : std::true_type { using Target = T; };
 template <class T> struct IsVector : std::false_type {};
-template <class T, class A> struct IsVector<std::vector<T, A>> : std::true_type {
-    using Element = T;
-};
+template <class T, class A> struct IsVector<std::vector<T, A>> : std::true_type { using Element = T; };
 template <class T, class = void> struct HasStaticType : std::false_type {};
-template <class T>
-struct HasStaticType<T, std::void_t<decltype(T::StaticType())>> : std::true_type {};
+template <class T> struct HasStaticType<T, std::void_t<decltype(T::StaticType())>> : std::true_type {};
 template <class T, class = void> struct HasEnumTraits : std::false_type {};
 template <class T> struct HasEnumTraits<T, std::void_t<decltype(EnumTraits<T>::Info())>> : std::true_type {};
 
-template <class T> void Assign(void* d, const void* s) { *static_cast<T*>(d) = *static_cast<const T*>(s); }
+template <class T> void Assign(void* d, const void* s) {
+    *static_cast<T*>(d) = *static_cast<const T*>(s);
+}
 template <class T> const ValueType* Plain(ValueType::Kind k, const char* name) {
     static const ValueType v = [&] {
         ValueType t;
@@ -269,7 +282,9 @@ template <class T, class> struct ValueTypeOf {
                 t.kind = K::Enum;
                 t.cppName = "enum";
                 t.enumInfo = &EnumTraits<T>::Info();
-                t.enumGet = [](const void* p) -> int64_t { return static_cast<int64_t>(*static_cast<const T*>(p)); };
+                t.enumGet = [](const void* p) -> int64_t {
+                    return static_cast<int64_t>(*static_cast<const T*>(p));
+                };
                 t.enumSet = [](void* p, int64_t x) { *static_cast<T*>(p) = static_cast<T>(x); };
                 t.assign = &detail::Assign<T>;
                 return t;
@@ -310,7 +325,8 @@ template <class T, class> struct ValueTypeOf {
             }();
             return &v;
         } else {
-            static_assert(sizeof(T) == 0, "type cannot be a settings field: register it (FF_STRUCT/FF_ENUM) or use Ref<T>");
+            static_assert(sizeof(T) == 0,
+                          "type cannot be a settings field: register it (FF_STRUCT/FF_ENUM) or use Ref<T>");
             return nullptr;
         }
     }
@@ -318,9 +334,7 @@ template <class T, class> struct ValueTypeOf {
 
 // ---------------------------------------------------------------------------
 namespace detail {
-template <class T> struct InjectTraits {
-    static constexpr bool valid = false;
-};
+template <class T> struct InjectTraits { static constexpr bool valid = false; };
 template <class T> struct InjectTraits<T*> {
     static constexpr bool valid = true;
     static constexpr InjectKind kind = InjectKind::Single;
@@ -337,7 +351,9 @@ template <class T> struct InjectTraits<std::list<T*>> {
     using Element = T;
 };
 
-template <class C, class B> void* UpCast(void* p) { return static_cast<B*>(static_cast<C*>(p)); }
+template <class C, class B> void* UpCast(void* p) {
+    return static_cast<B*>(static_cast<C*>(p));
+}
 } // namespace detail
 
 class Behaviour;
@@ -394,15 +410,17 @@ public:
         f.owner = nullptr; // set in Build
         f.member = std::make_shared<T C::*>(member);
         f.address = [](void* self, const void* m) -> void* {
-            return &(static_cast<C*>(self)->*(*static_cast<T C::* const*>(m)));
+            return &(static_cast<C*>(self)->*(*static_cast<T C::*const*>(m)));
         };
         info->fields.push_back(std::move(f));
         return *this;
     }
 
-    template <class T> TypeBuilder& Inject(const char* name, T C::*member, Visibility visibility = Visibility::Private) {
+    template <class T>
+    TypeBuilder& Inject(const char* name, T C::*member, Visibility visibility = Visibility::Private) {
         using Tr = detail::InjectTraits<T>;
-        static_assert(Tr::valid, "an [Inject] field is a T*, a std::vector<T*> (array) or a std::list<T*> (collection)");
+        static_assert(Tr::valid,
+                      "an [Inject] field is a T*, a std::vector<T*> (array) or a std::list<T*> (collection)");
         using E = typename Tr::Element;
         InjectPoint p;
         p.name = name;
@@ -410,7 +428,9 @@ public:
         p.kind = Tr::kind;
         p.valueType = [] { return &E::StaticType(); };
         if constexpr (Tr::kind == InjectKind::Single) {
-            p.setSingle = [member](void* self, void* v) { static_cast<C*>(self)->*member = static_cast<E*>(v); };
+            p.setSingle = [member](void* self, void* v) {
+                static_cast<C*>(self)->*member = static_cast<E*>(v);
+            };
             p.getSingle = [member](void* self) -> void* { return static_cast<C*>(self)->*member; };
             p.clear = [member](void* self) { static_cast<C*>(self)->*member = nullptr; };
         } else {
@@ -469,56 +489,60 @@ private:
 
 // ---------------------------------------------------------------------------
 // Declaration macros (inside the class body).
-#define FF_OBJECT(Class)                                                                                       \
-    template <class, class> friend class ::Engine::TypeBuilder;                                               \
-                                                                                                               \
-public:                                                                                                        \
-    static const ::Engine::TypeInfo& StaticType();                                                             \
-    const ::Engine::TypeInfo& GetType() const override { return StaticType(); }                               \
-                                                                                                               \
+#define FF_OBJECT(Class)                                                                                     \
+    template <class, class> friend class ::Engine::TypeBuilder;                                              \
+                                                                                                             \
+public:                                                                                                      \
+    static const ::Engine::TypeInfo& StaticType();                                                           \
+    const ::Engine::TypeInfo& GetType() const override {                                                     \
+        return StaticType();                                                                                 \
+    }                                                                                                        \
+                                                                                                             \
 private:
 
-#define FF_INTERFACE(Class)                                                                                    \
-    template <class, class> friend class ::Engine::TypeBuilder;                                               \
-                                                                                                               \
-public:                                                                                                        \
-    static const ::Engine::TypeInfo& StaticType();                                                             \
-                                                                                                               \
+#define FF_INTERFACE(Class)                                                                                  \
+    template <class, class> friend class ::Engine::TypeBuilder;                                              \
+                                                                                                             \
+public:                                                                                                      \
+    static const ::Engine::TypeInfo& StaticType();                                                           \
+                                                                                                             \
 private:
 
-#define FF_STRUCT(Class)                                                                                       \
-    static const ::Engine::TypeInfo& StaticType();
+#define FF_STRUCT(Class) static const ::Engine::TypeInfo& StaticType();
 
 #define FF_CAT_(a, b) a##b
 #define FF_CAT(a, b) FF_CAT_(a, b)
 
 // Definition macros (in one source file), closed by FF_END.
-#define FF_TYPE(T_, FullName, Base)                                                                         \
-    static const ::Engine::TypeRegistrar FF_CAT(ffTypeRegistrar_, __COUNTER__)(&T_::StaticType);            \
-    const ::Engine::TypeInfo& T_::StaticType() {                                                            \
-        static const ::Engine::TypeInfo& info = ::Engine::TypeBuilder<T_, Base>(FullName, ::Engine::TypeInfo::Category::Class)
+#define FF_TYPE(T_, FullName, Base)                                                                          \
+    static const ::Engine::TypeRegistrar FF_CAT(ffTypeRegistrar_, __COUNTER__)(&T_::StaticType);             \
+    const ::Engine::TypeInfo& T_::StaticType() {                                                             \
+        static const ::Engine::TypeInfo& info =                                                              \
+            ::Engine::TypeBuilder<T_, Base>(FullName, ::Engine::TypeInfo::Category::Class)
 
-#define FF_INTERFACE_TYPE(T_, FullName)                                                                     \
-    static const ::Engine::TypeRegistrar FF_CAT(ffTypeRegistrar_, __COUNTER__)(&T_::StaticType);            \
-    const ::Engine::TypeInfo& T_::StaticType() {                                                            \
-        static const ::Engine::TypeInfo& info = ::Engine::TypeBuilder<T_, void>(FullName, ::Engine::TypeInfo::Category::Interface)
+#define FF_INTERFACE_TYPE(T_, FullName)                                                                      \
+    static const ::Engine::TypeRegistrar FF_CAT(ffTypeRegistrar_, __COUNTER__)(&T_::StaticType);             \
+    const ::Engine::TypeInfo& T_::StaticType() {                                                             \
+        static const ::Engine::TypeInfo& info =                                                              \
+            ::Engine::TypeBuilder<T_, void>(FullName, ::Engine::TypeInfo::Category::Interface)
 
-#define FF_STRUCT_TYPE(T_, FullName)                                                                        \
-    static const ::Engine::TypeRegistrar FF_CAT(ffTypeRegistrar_, __COUNTER__)(&T_::StaticType);            \
-    const ::Engine::TypeInfo& T_::StaticType() {                                                            \
-        static const ::Engine::TypeInfo& info = ::Engine::TypeBuilder<T_, void>(FullName, ::Engine::TypeInfo::Category::Struct)
+#define FF_STRUCT_TYPE(T_, FullName)                                                                         \
+    static const ::Engine::TypeRegistrar FF_CAT(ffTypeRegistrar_, __COUNTER__)(&T_::StaticType);             \
+    const ::Engine::TypeInfo& T_::StaticType() {                                                             \
+        static const ::Engine::TypeInfo& info =                                                              \
+            ::Engine::TypeBuilder<T_, void>(FullName, ::Engine::TypeInfo::Category::Struct)
 
-#define FF_END                                                                                                 \
-    .Build();                                                                                                  \
-    return info;                                                                                               \
+#define FF_END                                                                                               \
+    .Build();                                                                                                \
+    return info;                                                                                             \
     }
 
 // Enum name table, at namespace scope in a header (outside any namespace):
 //   FF_ENUM(Game::WayState, "Game.WayState", {"Eject", 0}, {"Line", 1})
-#define FF_ENUM(Enum, FullName, ...)                                                                           \
-    template <> struct Engine::EnumTraits<Enum> {                                                              \
-        static const ::Engine::EnumInfo& Info() {                                                              \
-            static const ::Engine::EnumInfo info{FullName, {__VA_ARGS__}};                                     \
-            return info;                                                                                       \
-        }                                                                                                      \
+#define FF_ENUM(Enum, FullName, ...)                                                                         \
+    template <> struct Engine::EnumTraits<Enum> {                                                            \
+        static const ::Engine::EnumInfo& Info() {                                                            \
+            static const ::Engine::EnumInfo info{FullName, {__VA_ARGS__}};                                   \
+            return info;                                                                                     \
+        }                                                                                                    \
     };

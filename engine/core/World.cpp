@@ -19,7 +19,9 @@ World* World::current = nullptr;
 namespace {
 constexpr int kUpdate = 0, kLate = 1, kFixed = 2;
 
-Behaviour* AsBehaviour(Component* c) { return c->IsBehaviour() ? static_cast<Behaviour*>(c) : nullptr; }
+Behaviour* AsBehaviour(Component* c) {
+    return c->IsBehaviour() ? static_cast<Behaviour*>(c) : nullptr;
+}
 
 // A hook that throws is reported and the frame goes on, as engines do: one
 // faulty component must not take the game down.
@@ -34,11 +36,11 @@ Behaviour* AsBehaviour(Component* c) { return c->IsBehaviour() ? static_cast<Beh
     Log::Error("Exception in {0} of {1}: {2}", hook, c->ToString(), what);
 }
 
-#define FF_SAFE_HOOK(hook, comp, call)                                                                         \
-    try {                                                                                                      \
-        call;                                                                                                  \
-    } catch (...) {                                                                                            \
-        ReportHookException(hook, comp);                                                                       \
+#define FF_SAFE_HOOK(hook, comp, call)                                                                       \
+    try {                                                                                                    \
+        call;                                                                                                \
+    } catch (...) {                                                                                          \
+        ReportHookException(hook, comp);                                                                     \
     }
 
 std::filesystem::path ResolveAssets(const std::filesystem::path& given) {
@@ -361,7 +363,8 @@ void World::ActivateHierarchy(GameObject* go) {
                 return;
             const std::vector<Transform*> rest = kids;
             for (Transform* t : rest)
-                if (t->GetParent() == go->transform && t->GetGameObject()->activeSelf && go->IsActiveInHierarchy())
+                if (t->GetParent() == go->transform && t->GetGameObject()->activeSelf &&
+                    go->IsActiveInHierarchy())
                     ActivateHierarchy(t->GetGameObject());
             return;
         }
@@ -541,7 +544,9 @@ void World::RemoveRoot(GameObject* go) {
     go->scene = -1;
 }
 
-void World::SetSceneRecursive(GameObject* go, int scene) { go->scene = scene; }
+void World::SetSceneRecursive(GameObject* go, int scene) {
+    go->scene = scene;
+}
 
 void World::Destroy(Object* o) {
     if (!o || !o->IsAlive())
@@ -705,8 +710,8 @@ void World::DontDestroyOnLoad(GameObject* go) {
     AddRoot(ddolScene, root);
 }
 
-GameObject* World::Instantiate(const GameObject* original, const Vector3* position, const Quaternion* rotation,
-                               Transform* parent) {
+GameObject* World::Instantiate(const GameObject* original, const Vector3* position,
+                               const Quaternion* rotation, Transform* parent) {
     if (!original || !original->IsAlive()) {
         Log::Error("Instantiate: the original is none");
         return nullptr;
@@ -768,7 +773,9 @@ bool World::SceneExists(const std::string& name) const {
     return definedScenes.count(name) || assets->SceneFile(name).has_value();
 }
 
-void World::DefineScene(const std::string& name, const std::string& json) { definedScenes[name] = json; }
+void World::DefineScene(const std::string& name, const std::string& json) {
+    definedScenes[name] = json;
+}
 
 Scene World::LoadScene(const std::string& name, LoadSceneMode mode) {
     auto op = LoadSceneAsync(name, mode);
@@ -794,7 +801,8 @@ std::shared_ptr<AsyncOperation> World::LoadSceneAsync(const std::string& name, L
 std::shared_ptr<AsyncOperation> World::UnloadSceneAsync(Scene scene) {
     SceneData* sd = FindScene(scene.Handle());
     if (!sd || scene.Handle() == ddolScene || sd->unloading) {
-        Log::Error("Scene {0} cannot be unloaded: it is not loaded", sd ? sd->name : std::string("(invalid)"));
+        Log::Error("Scene {0} cannot be unloaded: it is not loaded",
+                   sd ? sd->name : std::string("(invalid)"));
         return nullptr;
     }
     sd->unloading = true;
@@ -961,7 +969,9 @@ void World::UnloadSceneNow(int handle) {
             sub.unloaded(s);
 }
 
-Scene World::GetActiveScene() const { return Scene(activeScene); }
+Scene World::GetActiveScene() const {
+    return Scene(activeScene);
+}
 
 bool World::SetActiveScene(Scene s) {
     const SceneData* sd = FindScene(s.Handle());
@@ -981,7 +991,9 @@ Scene World::GetSceneByName(const std::string& name) const {
     return Scene();
 }
 
-int World::SceneCount() const { return static_cast<int>(sceneOrder.size()); }
+int World::SceneCount() const {
+    return static_cast<int>(sceneOrder.size());
+}
 
 Scene World::GetSceneAt(int index) const {
     if (index < 0 || index >= static_cast<int>(sceneOrder.size()))

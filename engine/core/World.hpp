@@ -35,11 +35,11 @@ public:
     virtual ~EngineSystem() = default;
     // Lower runs first within a phase.
     virtual int Order() const { return 0; }
-    virtual void OnFrameBegin() {}                  // poll input and platform events
-    virtual void OnFixedStep(float /*dt*/) {}      // after the FixedUpdate hooks of this step
-    virtual void OnLateFrame() {}                   // after LateUpdate and the scene step
+    virtual void OnFrameBegin() {}            // poll input and platform events
+    virtual void OnFixedStep(float /*dt*/) {} // after the FixedUpdate hooks of this step
+    virtual void OnLateFrame() {}             // after LateUpdate and the scene step
     virtual void OnRender() {}
-    virtual void OnFrameEnd() {}                    // after end-of-frame routines
+    virtual void OnFrameEnd() {}                     // after end-of-frame routines
     virtual void OnObjectDestroyed(Object* /*o*/) {} // before its memory goes
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnApplicationQuit() {}
@@ -48,9 +48,9 @@ public:
 class World {
 public:
     struct Options {
-        std::filesystem::path assetsDir;   // empty: $FF_ASSETS, else ./assets
-        uint64_t seed = 0;                 // 0: from the clock
-        std::filesystem::path dataDir;     // user data folder; empty: the platform's default
+        std::filesystem::path assetsDir; // empty: $FF_ASSETS, else ./assets
+        uint64_t seed = 0;               // 0: from the clock
+        std::filesystem::path dataDir;   // user data folder; empty: the platform's default
         bool logToConsole = true;
     };
     explicit World(Options options);
@@ -212,9 +212,9 @@ private:
     std::vector<Behaviour*> updateList, lateList, fixedList;
     std::vector<Behaviour*> startQueue;
     bool listsDirty = false;
-    size_t deadSlots = 0;  // emptied slots in the dispatch lists
-    int dispatching = 0;   // inside a dispatch loop: no compaction
-    int activating = 0;    // inside an activation walk
+    size_t deadSlots = 0;         // emptied slots in the dispatch lists
+    int dispatching = 0;          // inside a dispatch loop: no compaction
+    int activating = 0;           // inside an activation walk
     uint64_t activationEpoch = 0; // moves on every activation or parent change
 
     std::map<int, SceneData> scenes;

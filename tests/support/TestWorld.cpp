@@ -11,7 +11,8 @@ std::filesystem::path TestWorld::AssetsDir() {
     return FF_TEST_ASSETS;
 }
 
-TestWorld::TestWorld(std::filesystem::path assets, uint64_t seed) : log(std::make_unique<Engine::LogCapture>()) {
+TestWorld::TestWorld(std::filesystem::path assets, uint64_t seed)
+    : log(std::make_unique<Engine::LogCapture>()) {
     // Stored preferences of a test never reach the user's own data folder.
     std::string tmpl = (std::filesystem::temp_directory_path() / "ff_data_XXXXXX").string();
     if (::mkdtemp(tmpl.data()))
@@ -37,7 +38,9 @@ void TestWorld::Step(int frames, float dt) {
         world->Frame(dt);
 }
 
-void TestWorld::Advance(float seconds, float dt) { world->Advance(seconds, dt); }
+void TestWorld::Advance(float seconds, float dt) {
+    world->Advance(seconds, dt);
+}
 
 bool TestWorld::LoadScene(const std::string& name, Engine::LoadSceneMode mode) {
     return world->LoadSceneNow(name, mode);
@@ -47,7 +50,9 @@ bool TestWorld::LoadSceneText(const std::string& name, const std::string& json, 
     return world->LoadSceneFromText(name, json, mode);
 }
 
-void TestWorld::DefineScene(const std::string& name, const std::string& json) { world->DefineScene(name, json); }
+void TestWorld::DefineScene(const std::string& name, const std::string& json) {
+    world->DefineScene(name, json);
+}
 
 Engine::GameObject* TestWorld::Find(const std::string& path) const {
     const auto slash = path.find('/');

@@ -67,7 +67,8 @@ TEST_F(Lifecycle, ChildOfInactiveParentWakesWhenParentActivates) {
     Recorder* child = Make("C", parent->GetTransform());
     parent->GetGameObject()->SetActive(false);
     // Tags are set after AddComponent, so the creation hooks ran under the default tag.
-    EXPECT_THAT(Take(), ElementsAre("R:Awake", "R:OnEnable", "R:Awake", "R:OnEnable", "P:OnDisable", "C:OnDisable"));
+    EXPECT_THAT(Take(),
+                ElementsAre("R:Awake", "R:OnEnable", "R:Awake", "R:OnEnable", "P:OnDisable", "C:OnDisable"));
     EXPECT_FALSE(child->GetGameObject()->IsActiveInHierarchy());
     EXPECT_TRUE(child->GetGameObject()->IsActiveSelf());
     parent->GetGameObject()->SetActive(true);
@@ -240,8 +241,8 @@ TEST_F(Lifecycle, AHookThatThrowsIsLoggedAndTheFrameGoesOn) {
     GameObject* go = GameObject::Create("Bad");
     auto* t = go->AddComponent<Thrower>();
     Recorder* after = Make("After");
-    EXPECT_TRUE(tw.Log().Contains(LogLevel::Error,
-                                  "Exception in Awake of Bad (CoreTests.Thrower): awake failed"));
+    EXPECT_TRUE(
+        tw.Log().Contains(LogLevel::Error, "Exception in Awake of Bad (CoreTests.Thrower): awake failed"));
     tw.Step(2, 0.01f);
     EXPECT_EQ(t->updates, 2);
     EXPECT_EQ(tw.Log().Count(LogLevel::Error), 3u);

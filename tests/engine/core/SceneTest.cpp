@@ -10,8 +10,8 @@ using ::testing::ElementsAre;
 namespace {
 
 std::string OneObject(const std::string& name, const std::string& tag) {
-    return R"({"objects": [{"name": ")" + name + R"(", "components": [{"type": "CoreTests.Recorder", "Tag": ")" +
-           tag + R"("}]}]})";
+    return R"({"objects": [{"name": ")" + name +
+           R"(", "components": [{"type": "CoreTests.Recorder", "Tag": ")" + tag + R"("}]}]})";
 }
 
 class Scenes : public Testing::WorldTest {
@@ -112,7 +112,8 @@ TEST_F(Scenes, UnloadAsyncAndUnknownScenes) {
 
     EXPECT_FALSE(SceneManager::LoadScene("Nowhere").IsValid());
     EXPECT_EQ(SceneManager::LoadSceneAsync("Nowhere"), nullptr);
-    EXPECT_TRUE(tw.Log().Contains(LogLevel::Error, "Scene 'Nowhere' couldn't be loaded: there is no scene of that name"));
+    EXPECT_TRUE(tw.Log().Contains(LogLevel::Error,
+                                  "Scene 'Nowhere' couldn't be loaded: there is no scene of that name"));
     EXPECT_EQ(SceneManager::GetActiveScene().GetName(), "First");
     EXPECT_EQ(SceneManager::SceneCount(), 1);
 }
