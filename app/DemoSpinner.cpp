@@ -9,9 +9,9 @@ namespace App {
 
 FF_TYPE(DemoSpinner, "App.DemoSpinner", Engine::Behaviour)
     .Field("DegreesPerSecond", &DemoSpinner::DegreesPerSecond)
-    .Field("BobHeight", &DemoSpinner::BobHeight) FF_END
+    .Field("BobHeight", &DemoSpinner::BobHeight) FF_END;
 
-    void DemoSpinner::Start() {
+void DemoSpinner::Start() {
     StartCoroutine(CountTurns());
 }
 

@@ -42,7 +42,7 @@ __attribute__((noinline)) void CallAll(const std::vector<Ticker*>& v) {
 }
 
 FF_TYPE(Ticker, "Bench.Ticker", Engine::Behaviour)
-FF_END
+FF_END;
 
 template <class F> double BestSeconds(int reps, F&& f) {
     double best = 1e30;

@@ -15,7 +15,7 @@ namespace fs = std::filesystem;
 namespace Engine {
 
 FF_TYPE(Asset, "Engine.Asset", Object)
-FF_END
+FF_END;
 
 namespace {
 

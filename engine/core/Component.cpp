@@ -6,13 +6,13 @@
 namespace Engine {
 
 FF_TYPE(Component, "Engine.Component", Object)
-FF_END
+FF_END;
 
 FF_TYPE(MissingComponent, "Engine.MissingComponent", Component)
-FF_END
+FF_END;
 
 FF_TYPE(Behaviour, "Engine.Behaviour", Component)
-FF_END
+FF_END;
 
 namespace {
 const std::string& EmptyName() {

@@ -9,7 +9,7 @@
 namespace Engine {
 
 FF_TYPE(GameObject, "Engine.GameObject", Object)
-FF_END
+FF_END;
 
 GameObject::GameObject(World* w, std::string n, bool rect) : world(w) {
     name = std::move(n);

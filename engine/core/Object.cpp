@@ -9,7 +9,7 @@ std::atomic<int64_t> nextInstanceId{1};
 }
 
 FF_TYPE(Object, "Engine.Object", void)
-FF_END
+FF_END;
 
 Object::Object() : instanceId(nextInstanceId.fetch_add(1)) {}
 

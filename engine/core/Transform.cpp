@@ -10,16 +10,16 @@ namespace Engine {
 FF_TYPE(Transform, "Engine.Transform", Component)
     .Field("Position", &Transform::localPosition)
     .Field("Rotation", &Transform::localRotation)
-    .Field("Scale", &Transform::localScale) FF_END
+    .Field("Scale", &Transform::localScale) FF_END;
 
-    FF_TYPE(RectTransform, "Engine.RectTransform", Transform)
+FF_TYPE(RectTransform, "Engine.RectTransform", Transform)
     .Field("AnchorMin", &RectTransform::anchorMin)
     .Field("AnchorMax", &RectTransform::anchorMax)
     .Field("Pivot", &RectTransform::pivot)
     .Field("SizeDelta", &RectTransform::sizeDelta)
-    .Field("AnchoredPosition", &RectTransform::anchoredPosition) FF_END
+    .Field("AnchoredPosition", &RectTransform::anchoredPosition) FF_END;
 
-    void Transform::Invalidate() {
+void Transform::Invalidate() {
     worldDirty = true;
     hasChanged = true;
     ++poseVersion;

@@ -25,104 +25,103 @@ FF_TYPE(Linker, "CloneTests.Linker", Behaviour)
     .Field("InsideRecorder", &Linker::InsideRecorder)
     .Field("Outside", &Linker::Outside)
     .Field("Bones", &Linker::Bones)
-    .Field("Power", &Linker::Power) FF_END
+    .Field("Power", &Linker::Power) FF_END;
 
-    namespace {
+namespace {
 
-    // A private assets folder with one object template.
-    class Cloning : public ::testing::Test {
-    protected:
-        static std::filesystem::path MakeAssets() {
-            auto dir = std::filesystem::temp_directory_path() / ("ff_clone_" + std::to_string(::getpid()));
-            std::filesystem::create_directories(dir / "prefabs");
-            std::ofstream(dir / "prefabs" / "Crate.json") << R"({"object": {
+// A private assets folder with one object template.
+class Cloning : public ::testing::Test {
+protected:
+    static std::filesystem::path MakeAssets() {
+        auto dir = std::filesystem::temp_directory_path() / ("ff_clone_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir / "prefabs");
+        std::ofstream(dir / "prefabs" / "Crate.json") << R"({"object": {
             "name": "Crate", "active": false, "layer": 9,
             "components": [{"type": "CloneTests.Linker", "Power": 3, "Inside": "Crate/Lid",
                             "InsideRecorder": "Crate/Lid", "Bones": ["Crate", "Crate/Lid"]}],
             "children": [{"name": "Lid", "transform": {"Position": [0, 1, 0]},
                           "components": [{"type": "CoreTests.Recorder", "Tag": "lid"}]}]}})";
-            return dir;
-        }
-        void SetUp() override { CoreTests::Journal::Clear(); }
-        void TearDown() override { std::filesystem::remove_all(dir); }
-        std::filesystem::path dir = MakeAssets();
-        Testing::TestWorld tw{dir};
-    };
-
-    TEST_F(Cloning, TemplateCloneRemapsInnerReferencesAndStartsWithTheTemplatesActiveFlag) {
-        GameObject* tmpl = AssetDatabase::LoadTemplate("Crate");
-        ASSERT_NE(tmpl, nullptr);
-        EXPECT_TRUE(tmpl->IsTemplate());
-        EXPECT_TRUE(CoreTests::Journal::Lines().empty()) << "templates never get lifecycle calls";
-
-        GameObject* c = Instantiate(tmpl, Vector3(5, 0, 0), Quaternion(1, 0, 0, 0));
-        EXPECT_EQ(c->GetName(), "Crate(Clone)");
-        EXPECT_FALSE(c->IsActiveSelf()) << "a clone starts with its template's active flag";
-        EXPECT_EQ(c->GetLayer(), 9);
-        auto* l = c->GetComponent<Linker>();
-        GameObject* lid = c->GetTransform()->Find("Lid")->GetGameObject();
-        EXPECT_EQ(l->Power, 3);
-        EXPECT_EQ(l->Inside.Get(), lid);
-        EXPECT_EQ(l->InsideRecorder.Get(), lid->GetComponent<CoreTests::Recorder>());
-        ASSERT_EQ(l->Bones.size(), 2u);
-        EXPECT_EQ(l->Bones[0].Get(), c->GetTransform());
-        EXPECT_EQ(l->Bones[1].Get(), lid->GetTransform());
-        EXPECT_NEAR(lid->GetTransform()->GetPosition().x, 5.0f, 1e-6);
-        EXPECT_NEAR(lid->GetTransform()->GetPosition().y, 1.0f, 1e-6);
-        EXPECT_TRUE(CoreTests::Journal::Lines().empty());
-        c->SetActive(true);
-        EXPECT_THAT(CoreTests::Journal::Lines(), ::testing::ElementsAre("lid:Awake", "lid:OnEnable"));
-        // The template itself is untouched.
-        EXPECT_EQ(tmpl->GetComponent<Linker>()->Inside.Get(),
-                  tmpl->GetTransform()->Find("Lid")->GetGameObject());
+        return dir;
     }
+    void SetUp() override { CoreTests::Journal::Clear(); }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    std::filesystem::path dir = MakeAssets();
+    Testing::TestWorld tw{dir};
+};
 
-    TEST_F(Cloning, LiveCloneKeepsOutsideReferencesAndLandsUnderParent) {
-        GameObject* world = GameObject::Create("WorldThing");
-        GameObject* src = GameObject::Create("Src");
-        GameObject* inner = GameObject::Create("Inner", src->GetTransform());
-        auto* l = src->AddComponent<Linker>();
-        l->Inside = inner;
-        l->Outside = world;
-        l->SetEnabled(false);
-        GameObject* parent = GameObject::Create("Parent");
-        parent->GetTransform()->SetPosition({0, 10, 0});
+TEST_F(Cloning, TemplateCloneRemapsInnerReferencesAndStartsWithTheTemplatesActiveFlag) {
+    GameObject* tmpl = AssetDatabase::LoadTemplate("Crate");
+    ASSERT_NE(tmpl, nullptr);
+    EXPECT_TRUE(tmpl->IsTemplate());
+    EXPECT_TRUE(CoreTests::Journal::Lines().empty()) << "templates never get lifecycle calls";
 
-        GameObject* c = Instantiate(src, parent->GetTransform());
-        auto* cl = c->GetComponent<Linker>();
-        EXPECT_EQ(c->GetTransform()->GetParent(), parent->GetTransform());
-        EXPECT_EQ(cl->Inside.Get(), c->GetTransform()->GetChild(0)->GetGameObject());
-        EXPECT_EQ(cl->Outside.Get(), world) << "references outside the cloned hierarchy are kept";
-        EXPECT_FALSE(cl->IsEnabled());
-        EXPECT_TRUE(c->IsActiveInHierarchy());
-        auto* rec =
-            Instantiate(inner->AddComponent<CoreTests::Recorder>(), Vector3(1, 2, 3), Quaternion(1, 0, 0, 0));
-        ASSERT_NE(rec, nullptr);
-        EXPECT_EQ(rec->GetGameObject()->GetName(), "Inner(Clone)");
-        EXPECT_EQ(rec->GetTransform()->GetPosition(), Vector3(1, 2, 3));
-    }
+    GameObject* c = Instantiate(tmpl, Vector3(5, 0, 0), Quaternion(1, 0, 0, 0));
+    EXPECT_EQ(c->GetName(), "Crate(Clone)");
+    EXPECT_FALSE(c->IsActiveSelf()) << "a clone starts with its template's active flag";
+    EXPECT_EQ(c->GetLayer(), 9);
+    auto* l = c->GetComponent<Linker>();
+    GameObject* lid = c->GetTransform()->Find("Lid")->GetGameObject();
+    EXPECT_EQ(l->Power, 3);
+    EXPECT_EQ(l->Inside.Get(), lid);
+    EXPECT_EQ(l->InsideRecorder.Get(), lid->GetComponent<CoreTests::Recorder>());
+    ASSERT_EQ(l->Bones.size(), 2u);
+    EXPECT_EQ(l->Bones[0].Get(), c->GetTransform());
+    EXPECT_EQ(l->Bones[1].Get(), lid->GetTransform());
+    EXPECT_NEAR(lid->GetTransform()->GetPosition().x, 5.0f, 1e-6);
+    EXPECT_NEAR(lid->GetTransform()->GetPosition().y, 1.0f, 1e-6);
+    EXPECT_TRUE(CoreTests::Journal::Lines().empty());
+    c->SetActive(true);
+    EXPECT_THAT(CoreTests::Journal::Lines(), ::testing::ElementsAre("lid:Awake", "lid:OnEnable"));
+    // The template itself is untouched.
+    EXPECT_EQ(tmpl->GetComponent<Linker>()->Inside.Get(), tmpl->GetTransform()->Find("Lid")->GetGameObject());
+}
 
-    TEST_F(Cloning, ManyClonesAndDestroysLeaveNoObjectsBehind) {
-        GameObject* tmpl = AssetDatabase::LoadTemplate("Crate");
-        const size_t base = tw.World().LiveObjectCount();
-        std::vector<GameObject*> clones;
-        for (int i = 0; i < 50; ++i)
-            clones.push_back(Instantiate(tmpl));
-        EXPECT_EQ(tw.World().LiveObjectCount(), base + 100);
-        for (auto* c : clones)
-            Destroy(c);
-        tw.Step(1);
-        EXPECT_EQ(tw.World().LiveObjectCount(), base);
-    }
+TEST_F(Cloning, LiveCloneKeepsOutsideReferencesAndLandsUnderParent) {
+    GameObject* world = GameObject::Create("WorldThing");
+    GameObject* src = GameObject::Create("Src");
+    GameObject* inner = GameObject::Create("Inner", src->GetTransform());
+    auto* l = src->AddComponent<Linker>();
+    l->Inside = inner;
+    l->Outside = world;
+    l->SetEnabled(false);
+    GameObject* parent = GameObject::Create("Parent");
+    parent->GetTransform()->SetPosition({0, 10, 0});
 
-    TEST_F(Cloning, BrokenTemplateIsAnErrorAndNone) {
-        std::ofstream(dir / "prefabs" / "Bad.json")
-            << R"({"object": {"name": "Bad", "components": [{"type": "CloneTests.Linker", "Power": "x"}]}})";
-        Testing::TestWorld fresh{dir};
-        EXPECT_EQ(AssetDatabase::LoadTemplate("Bad"), nullptr);
-        EXPECT_TRUE(
-            fresh.Log().ContainsSubstring(LogLevel::Error, "Bad.json: object 'Bad', field 'Linker.Power'"));
-    }
+    GameObject* c = Instantiate(src, parent->GetTransform());
+    auto* cl = c->GetComponent<Linker>();
+    EXPECT_EQ(c->GetTransform()->GetParent(), parent->GetTransform());
+    EXPECT_EQ(cl->Inside.Get(), c->GetTransform()->GetChild(0)->GetGameObject());
+    EXPECT_EQ(cl->Outside.Get(), world) << "references outside the cloned hierarchy are kept";
+    EXPECT_FALSE(cl->IsEnabled());
+    EXPECT_TRUE(c->IsActiveInHierarchy());
+    auto* rec =
+        Instantiate(inner->AddComponent<CoreTests::Recorder>(), Vector3(1, 2, 3), Quaternion(1, 0, 0, 0));
+    ASSERT_NE(rec, nullptr);
+    EXPECT_EQ(rec->GetGameObject()->GetName(), "Inner(Clone)");
+    EXPECT_EQ(rec->GetTransform()->GetPosition(), Vector3(1, 2, 3));
+}
+
+TEST_F(Cloning, ManyClonesAndDestroysLeaveNoObjectsBehind) {
+    GameObject* tmpl = AssetDatabase::LoadTemplate("Crate");
+    const size_t base = tw.World().LiveObjectCount();
+    std::vector<GameObject*> clones;
+    for (int i = 0; i < 50; ++i)
+        clones.push_back(Instantiate(tmpl));
+    EXPECT_EQ(tw.World().LiveObjectCount(), base + 100);
+    for (auto* c : clones)
+        Destroy(c);
+    tw.Step(1);
+    EXPECT_EQ(tw.World().LiveObjectCount(), base);
+}
+
+TEST_F(Cloning, BrokenTemplateIsAnErrorAndNone) {
+    std::ofstream(dir / "prefabs" / "Bad.json")
+        << R"({"object": {"name": "Bad", "components": [{"type": "CloneTests.Linker", "Power": "x"}]}})";
+    Testing::TestWorld fresh{dir};
+    EXPECT_EQ(AssetDatabase::LoadTemplate("Bad"), nullptr);
+    EXPECT_TRUE(
+        fresh.Log().ContainsSubstring(LogLevel::Error, "Bad.json: object 'Bad', field 'Linker.Power'"));
+}
 
 } // namespace
 } // namespace CloneTests

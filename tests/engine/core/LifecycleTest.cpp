@@ -235,7 +235,7 @@ public:
 };
 
 FF_TYPE(Thrower, "CoreTests.Thrower", Engine::Behaviour)
-FF_END
+FF_END;
 
 TEST_F(Lifecycle, AHookThatThrowsIsLoggedAndTheFrameGoesOn) {
     GameObject* go = GameObject::Create("Bad");

@@ -43,11 +43,9 @@ FF_ENUM(SceneFileTests::Mood, "SceneFileTests.Mood", {"Calm", 0}, {"Angry", 3})
 
 namespace SceneFileTests {
 
-FF_STRUCT_TYPE(Range, "SceneFileTests.Range")
-    .Field("Min", &Range::Min)
-    .Field("Max", &Range::Max) FF_END
+FF_STRUCT_TYPE(Range, "SceneFileTests.Range").Field("Min", &Range::Min).Field("Max", &Range::Max) FF_END;
 
-    FF_TYPE(Settings, "SceneFileTests.Settings", Behaviour)
+FF_TYPE(Settings, "SceneFileTests.Settings", Behaviour)
     .Field("Flag", &Settings::Flag)
     .Field("Count", &Settings::Count)
     .Field("Speed", &Settings::Speed)
@@ -62,11 +60,11 @@ FF_STRUCT_TYPE(Range, "SceneFileTests.Range")
     .Field("TargetTransform", &Settings::TargetTransform)
     .Field("TargetRecorder", &Settings::TargetRecorder)
     .Field("Many", &Settings::Many)
-    .Field("Template", &Settings::Template) FF_END
+    .Field("Template", &Settings::Template) FF_END;
 
-    namespace {
+namespace {
 
-    const char* kGood = R"({
+const char* kGood = R"({
   "objects": [
     {"name": "Holder", "layer": "UI", "tag": "Player", "transform": {"Position": [1, 2, 3], "Rotation": [0, 90, 0]},
      "components": [{"type": "SceneFileTests.Settings", "Flag": true, "count": 7, "Speed": 2.5, "Label": "hi",
@@ -79,123 +77,121 @@ FF_STRUCT_TYPE(Range, "SceneFileTests.Range")
   ]
 })";
 
-    class SceneFiles : public Testing::WorldTest {};
+class SceneFiles : public Testing::WorldTest {};
 
-    TEST_F(SceneFiles, EveryKindOfSettingIsRead) {
-        ASSERT_TRUE(tw.LoadSceneText("Good", kGood));
-        GameObject* holder = tw.Find("Holder");
-        auto* s = holder->GetComponent<Settings>();
-        ASSERT_NE(s, nullptr);
-        EXPECT_EQ(holder->GetLayer(), 5);
-        EXPECT_EQ(holder->GetTag(), "Player");
-        EXPECT_NEAR(holder->GetTransform()->GetPosition().z, 3.0f, 1e-6);
-        EXPECT_NEAR(glm::length(holder->GetTransform()->Forward() - Vector3(1, 0, 0)), 0.0f, 1e-5);
-        EXPECT_TRUE(s->Flag);
-        EXPECT_EQ(s->Count, 7) << "field names match without regard to case as a fallback";
-        EXPECT_FLOAT_EQ(s->Speed, 2.5f);
-        EXPECT_EQ(s->Label, "hi");
-        EXPECT_EQ(s->Offset, Vector3(1, 0, -1));
-        EXPECT_FLOAT_EQ(s->Tint.r, 1.0f);
-        EXPECT_NEAR(s->Tint.a, 128.0f / 255.0f, 1e-6);
-        EXPECT_EQ(s->Temper, Mood::Angry);
-        EXPECT_THAT(s->Weights, ::testing::ElementsAre(0.5f, 1.5f));
-        ASSERT_EQ(s->Ranges.size(), 1u);
-        EXPECT_FLOAT_EQ(s->Ranges[0].Max, 3.0f);
-        GameObject* child = tw.Find("Other/Child");
-        EXPECT_EQ(s->Target.Get(), child);
-        EXPECT_EQ(s->TargetTransform.Get(), tw.Find("Other")->GetTransform());
-        EXPECT_EQ(s->TargetRecorder.Get(), child->GetComponent<CoreTests::Recorder>());
-        ASSERT_EQ(s->Many.size(), 3u);
-        EXPECT_FALSE(s->Many[1]);
-        EXPECT_EQ(s->Many[2].Get(), holder);
-        EXPECT_FALSE(child->IsActiveInHierarchy());
-        EXPECT_FALSE(child->GetComponent<CoreTests::Recorder>()->HasAwoken())
-            << "inactive objects are not woken";
-    }
+TEST_F(SceneFiles, EveryKindOfSettingIsRead) {
+    ASSERT_TRUE(tw.LoadSceneText("Good", kGood));
+    GameObject* holder = tw.Find("Holder");
+    auto* s = holder->GetComponent<Settings>();
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(holder->GetLayer(), 5);
+    EXPECT_EQ(holder->GetTag(), "Player");
+    EXPECT_NEAR(holder->GetTransform()->GetPosition().z, 3.0f, 1e-6);
+    EXPECT_NEAR(glm::length(holder->GetTransform()->Forward() - Vector3(1, 0, 0)), 0.0f, 1e-5);
+    EXPECT_TRUE(s->Flag);
+    EXPECT_EQ(s->Count, 7) << "field names match without regard to case as a fallback";
+    EXPECT_FLOAT_EQ(s->Speed, 2.5f);
+    EXPECT_EQ(s->Label, "hi");
+    EXPECT_EQ(s->Offset, Vector3(1, 0, -1));
+    EXPECT_FLOAT_EQ(s->Tint.r, 1.0f);
+    EXPECT_NEAR(s->Tint.a, 128.0f / 255.0f, 1e-6);
+    EXPECT_EQ(s->Temper, Mood::Angry);
+    EXPECT_THAT(s->Weights, ::testing::ElementsAre(0.5f, 1.5f));
+    ASSERT_EQ(s->Ranges.size(), 1u);
+    EXPECT_FLOAT_EQ(s->Ranges[0].Max, 3.0f);
+    GameObject* child = tw.Find("Other/Child");
+    EXPECT_EQ(s->Target.Get(), child);
+    EXPECT_EQ(s->TargetTransform.Get(), tw.Find("Other")->GetTransform());
+    EXPECT_EQ(s->TargetRecorder.Get(), child->GetComponent<CoreTests::Recorder>());
+    ASSERT_EQ(s->Many.size(), 3u);
+    EXPECT_FALSE(s->Many[1]);
+    EXPECT_EQ(s->Many[2].Get(), holder);
+    EXPECT_FALSE(child->IsActiveInHierarchy());
+    EXPECT_FALSE(child->GetComponent<CoreTests::Recorder>()->HasAwoken()) << "inactive objects are not woken";
+}
 
-    struct BrokenCase {
-        const char* label;
-        const char* json;
-        const char* expected; // part of the one error
-    };
+struct BrokenCase {
+    const char* label;
+    const char* json;
+    const char* expected; // part of the one error
+};
 
-    class BrokenFiles : public ::testing::TestWithParam<BrokenCase> {};
+class BrokenFiles : public ::testing::TestWithParam<BrokenCase> {};
 
-    TEST_P(BrokenFiles, FailWithOneErrorNamingFileObjectAndFieldAndLeaveNothing) {
-        Testing::TestWorld tw;
-        ASSERT_TRUE(tw.LoadSceneText("Base", R"({"objects": [{"name": "Keep"}]})"));
-        tw.Log().Clear();
-        const size_t objectsBefore = tw.World().LiveObjectCount();
-        EXPECT_FALSE(tw.LoadSceneText("Broken", GetParam().json, LoadSceneMode::Additive));
-        const auto errors = tw.Log().Messages(LogLevel::Error);
-        ASSERT_EQ(errors.size(), 1u) << GetParam().label;
-        EXPECT_THAT(errors[0], ::testing::HasSubstr("scene 'Broken'"));
-        EXPECT_THAT(errors[0], ::testing::HasSubstr(GetParam().expected));
-        EXPECT_EQ(tw.World().LiveObjectCount(), objectsBefore) << "nothing of the file is left";
-        EXPECT_FALSE(SceneManager::GetSceneByName("Broken").IsValid());
-        EXPECT_NE(tw.Find("Keep"), nullptr);
-    }
+TEST_P(BrokenFiles, FailWithOneErrorNamingFileObjectAndFieldAndLeaveNothing) {
+    Testing::TestWorld tw;
+    ASSERT_TRUE(tw.LoadSceneText("Base", R"({"objects": [{"name": "Keep"}]})"));
+    tw.Log().Clear();
+    const size_t objectsBefore = tw.World().LiveObjectCount();
+    EXPECT_FALSE(tw.LoadSceneText("Broken", GetParam().json, LoadSceneMode::Additive));
+    const auto errors = tw.Log().Messages(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u) << GetParam().label;
+    EXPECT_THAT(errors[0], ::testing::HasSubstr("scene 'Broken'"));
+    EXPECT_THAT(errors[0], ::testing::HasSubstr(GetParam().expected));
+    EXPECT_EQ(tw.World().LiveObjectCount(), objectsBefore) << "nothing of the file is left";
+    EXPECT_FALSE(SceneManager::GetSceneByName("Broken").IsValid());
+    EXPECT_NE(tw.Find("Keep"), nullptr);
+}
 
-    INSTANTIATE_TEST_SUITE_P(
-        SceneFile, BrokenFiles,
-        ::testing::Values(
-            BrokenCase{"bad json", R"({"objects": [ {"name": "A"} )", "not valid JSON"},
-            BrokenCase{
-                "unknown field",
-                R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "SceneFileTests.Settings", "Sped": 1}]}]}]})",
-                "object 'A/B', field 'Settings.Sped': unknown field"},
-            BrokenCase{
-                "wrong type",
-                R"({"objects": [{"name": "A", "components": [{"type": "SceneFileTests.Settings", "Count": "seven"}]}]})",
-                "object 'A', field 'Settings.Count': expected an integer"},
-            BrokenCase{
-                "dangling reference",
-                R"({"objects": [{"name": "A", "components": [{"type": "SceneFileTests.Settings", "Target": "A/Nope"}]}]})",
-                "field 'Settings.Target': reference to 'A/Nope': no such object"},
-            BrokenCase{
-                "wrong component on reference",
-                R"({"objects": [{"name": "A", "components": [{"type": "SceneFileTests.Settings", "TargetRecorder": "A"}]}]})",
-                "has no component of type CoreTests.Recorder"},
-            BrokenCase{
-                "unknown enum name",
-                R"({"objects": [{"name": "A", "components": [{"type": "SceneFileTests.Settings", "Temper": "Sad"}]}]})",
-                "'Sad' is not a value of SceneFileTests.Mood"},
-            BrokenCase{"unknown object key", R"({"objects": [{"name": "A", "colour": 1}]})",
-                       "object 'A', field 'colour': unknown key"},
-            BrokenCase{"unknown layer", R"({"objects": [{"name": "A", "layer": "Nowhere"}]})",
-                       "unknown layer"},
-            BrokenCase{
-                "missing asset",
-                R"({"objects": [{"name": "A", "components": [{"type": "SceneFileTests.Settings", "Template": "@NoSuchThing"}]}]})",
-                "no asset 'NoSuchThing'"}),
-        [](const ::testing::TestParamInfo<BrokenCase>& i) {
-            std::string n = i.param.label;
-            for (char& c : n)
-                if (!std::isalnum(static_cast<unsigned char>(c)))
-                    c = '_';
-            return n;
-        });
+INSTANTIATE_TEST_SUITE_P(
+    SceneFile, BrokenFiles,
+    ::testing::Values(
+        BrokenCase{"bad json", R"({"objects": [ {"name": "A"} )", "not valid JSON"},
+        BrokenCase{
+            "unknown field",
+            R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "SceneFileTests.Settings", "Sped": 1}]}]}]})",
+            "object 'A/B', field 'Settings.Sped': unknown field"},
+        BrokenCase{
+            "wrong type",
+            R"({"objects": [{"name": "A", "components": [{"type": "SceneFileTests.Settings", "Count": "seven"}]}]})",
+            "object 'A', field 'Settings.Count': expected an integer"},
+        BrokenCase{
+            "dangling reference",
+            R"({"objects": [{"name": "A", "components": [{"type": "SceneFileTests.Settings", "Target": "A/Nope"}]}]})",
+            "field 'Settings.Target': reference to 'A/Nope': no such object"},
+        BrokenCase{
+            "wrong component on reference",
+            R"({"objects": [{"name": "A", "components": [{"type": "SceneFileTests.Settings", "TargetRecorder": "A"}]}]})",
+            "has no component of type CoreTests.Recorder"},
+        BrokenCase{
+            "unknown enum name",
+            R"({"objects": [{"name": "A", "components": [{"type": "SceneFileTests.Settings", "Temper": "Sad"}]}]})",
+            "'Sad' is not a value of SceneFileTests.Mood"},
+        BrokenCase{"unknown object key", R"({"objects": [{"name": "A", "colour": 1}]})",
+                   "object 'A', field 'colour': unknown key"},
+        BrokenCase{"unknown layer", R"({"objects": [{"name": "A", "layer": "Nowhere"}]})", "unknown layer"},
+        BrokenCase{
+            "missing asset",
+            R"({"objects": [{"name": "A", "components": [{"type": "SceneFileTests.Settings", "Template": "@NoSuchThing"}]}]})",
+            "no asset 'NoSuchThing'"}),
+    [](const ::testing::TestParamInfo<BrokenCase>& i) {
+        std::string n = i.param.label;
+        for (char& c : n)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return n;
+    });
 
-    TEST_F(SceneFiles, UnknownComponentTypeBecomesAMissingSlotWithAWarning) {
-        ASSERT_TRUE(tw.LoadSceneText(
-            "Legacy",
-            R"({"objects": [{"name": "Old", "components": [{"type": "Gone.Away", "X": 1}, {"type": "CoreTests.Recorder"}]}]})"));
-        GameObject* old = tw.Find("Old");
-        ASSERT_EQ(old->Components().size(), 3u);
-        EXPECT_TRUE(old->Components()[1]->IsMissing());
-        EXPECT_EQ(static_cast<MissingComponent*>(old->Components()[1].get())->MissingTypeName(), "Gone.Away");
-        EXPECT_TRUE(tw.Log().Contains(
-            LogLevel::Warning,
-            "scene 'Legacy': object 'Old': unknown component type 'Gone.Away'; the slot is left empty"));
-        EXPECT_NE(old->GetComponent<CoreTests::Recorder>(), nullptr);
-    }
+TEST_F(SceneFiles, UnknownComponentTypeBecomesAMissingSlotWithAWarning) {
+    ASSERT_TRUE(tw.LoadSceneText(
+        "Legacy",
+        R"({"objects": [{"name": "Old", "components": [{"type": "Gone.Away", "X": 1}, {"type": "CoreTests.Recorder"}]}]})"));
+    GameObject* old = tw.Find("Old");
+    ASSERT_EQ(old->Components().size(), 3u);
+    EXPECT_TRUE(old->Components()[1]->IsMissing());
+    EXPECT_EQ(static_cast<MissingComponent*>(old->Components()[1].get())->MissingTypeName(), "Gone.Away");
+    EXPECT_TRUE(tw.Log().Contains(
+        LogLevel::Warning,
+        "scene 'Legacy': object 'Old': unknown component type 'Gone.Away'; the slot is left empty"));
+    EXPECT_NE(old->GetComponent<CoreTests::Recorder>(), nullptr);
+}
 
-    TEST_F(SceneFiles, TextResourcesByNameAndAbsentOnesAreNone) {
-        EXPECT_TRUE(Resources::LoadText("scenes/Demo.json").has_value());
-        EXPECT_TRUE(Resources::LoadText("scenes/Demo").has_value());
-        EXPECT_FALSE(Resources::LoadText("no/such/file").has_value());
-        EXPECT_FALSE(Resources::WriteText("../escape.txt", "x"));
-    }
+TEST_F(SceneFiles, TextResourcesByNameAndAbsentOnesAreNone) {
+    EXPECT_TRUE(Resources::LoadText("scenes/Demo.json").has_value());
+    EXPECT_TRUE(Resources::LoadText("scenes/Demo").has_value());
+    EXPECT_FALSE(Resources::LoadText("no/such/file").has_value());
+    EXPECT_FALSE(Resources::WriteText("../escape.txt", "x"));
+}
 
 } // namespace
 } // namespace SceneFileTests
