@@ -16,7 +16,7 @@ struct Settings {
     bool headless = false;
     int frames = -1;
     double seconds = -1;
-    std::string scene = "Demo";
+    std::string scene = "Scenery";
     uint64_t seed = 0;
     std::string dataDir;
     std::string assetsDir;
