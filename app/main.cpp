@@ -58,13 +58,15 @@ int main(int argc, char** argv) {
     CLI::App app{"Freefall: steer a falling ragdoll through the sky."};
     app.add_flag("--headless", s.headless, "Run without a window");
     app.add_option("--frames", s.frames, "Number of frames to run, then exit")->check(CLI::Range(0, 1 << 30));
-    app.add_option("--seconds", s.seconds, "Simulated seconds to run, then exit")->check(CLI::Range(0.0, 1.0e7));
+    app.add_option("--seconds", s.seconds, "Simulated seconds to run, then exit")
+        ->check(CLI::Range(0.0, 1.0e7));
     app.add_option("--scene", s.scene, "Scene to open first")->capture_default_str();
     app.add_option("--seed", s.seed, "Seed of the random source (0: from the clock)");
     app.add_option("--data-dir", s.dataDir, "Folder for stored preferences");
     app.add_option("--assets", s.assetsDir, "Assets folder")->check(CLI::ExistingDirectory);
     app.add_option("--log-level", s.logLevel, "debug, info, warning, error or off")->capture_default_str();
-    app.add_option("--screenshot", s.screenshot, "Render offscreen and write the last frame to this PNG file");
+    app.add_option("--screenshot", s.screenshot,
+                   "Render offscreen and write the last frame to this PNG file");
     app.add_option("--size", s.size, "Window or offscreen size in pixels, WxH")->capture_default_str();
     app.add_option("--input", s.input, "Replay a recorded input script")->check(CLI::ExistingFile);
     try {
