@@ -37,7 +37,7 @@ protected:
         GameObject* line = GameObject::Create("Bottom");
         way = line->AddComponent<Game::WayLine>();
         for (int i = 0; i < 5; ++i) {
-            GameObject* p = GameObject::Create("P" + std::to_string(i), line->GetTransform());
+            GameObject* p = GameObject::Create(std::string("P").append(std::to_string(i)), line->GetTransform());
             p->GetTransform()->SetPosition({-4.0f + 2.0f * static_cast<float>(i), 0, 3});
             way->Lines.emplace_back(p->GetTransform());
         }
