@@ -90,17 +90,19 @@ const std::vector<const TypeInfo*>& TypeInfo::AllInterfaces() const {
     return allInterfaces;
 }
 
+void TypeInfo::Finalize() const {
+    AllInterfaces();
+    isSet.insert(this);
+    for (const TypeInfo* t = baseClass; t; t = t->baseClass)
+        isSet.insert(t);
+    for (const TypeInfo* i : AllInterfaces())
+        isSet.insert(i);
+    isSetReady = true;
+}
+
 bool TypeInfo::Is(const TypeInfo& other) const {
     if (&other == this)
         return true;
-    if (!isSetReady) {
-        isSet.insert(this);
-        for (const TypeInfo* t = baseClass; t; t = t->baseClass)
-            isSet.insert(t);
-        for (const TypeInfo* i : AllInterfaces())
-            isSet.insert(i);
-        isSetReady = true;
-    }
     return isSet.count(&other) != 0;
 }
 

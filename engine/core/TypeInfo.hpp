@@ -190,6 +190,9 @@ private:
     template <class C, class B> friend class TypeBuilder;
     friend struct TypeRegistrar;
     TypeInfo() = default;
+    // Fills the interface and "is" caches once, when the type is built, so that
+    // reading a type later never writes (types are read from every thread).
+    void Finalize() const;
 
     struct Parent {
         const TypeInfo* (*type)();
@@ -451,6 +454,7 @@ public:
             f.owner = info;
         for (auto& p : info->injectPoints)
             p.owner = info;
+        info->Finalize();
         return *info;
     }
 
