@@ -27,6 +27,26 @@ struct Font::Impl {
     }
 };
 
+namespace {
+// The font reader trusts every offset in the file, so a file cut short would send
+// it past the end of the bytes: every table the directory lists must be there.
+bool TablesInside(const std::vector<unsigned char>& b, size_t offset) {
+    const auto u16 = [&](size_t at) { return (static_cast<uint32_t>(b[at]) << 8) | b[at + 1]; };
+    const auto u32 = [&](size_t at) { return (u16(at) << 16) | u16(at + 2); };
+    if (offset + 12 > b.size())
+        return false;
+    const size_t tables = u16(offset + 4);
+    if (tables == 0 || offset + 12 + 16 * tables > b.size())
+        return false;
+    for (size_t i = 0; i < tables; ++i) {
+        const size_t record = offset + 12 + 16 * i;
+        if (static_cast<uint64_t>(u32(record + 8)) + u32(record + 12) > b.size())
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 Font::Font() : impl(std::make_unique<Impl>()) {}
 Font::~Font() = default;
 
@@ -49,8 +69,10 @@ bool Font::LoadMemory(std::vector<unsigned char> bytes, const std::string& label
         Log::Error("The font '{0}' is not a TrueType font", label);
         return false;
     }
-    const int offset = stbtt_GetFontOffsetForIndex(impl->bytes.data(), 0);
-    if (offset < 0 || static_cast<size_t>(offset) >= impl->bytes.size() ||
+    const bool collection = std::equal(impl->bytes.begin(), impl->bytes.begin() + 4, "ttcf");
+    const int offset =
+        collection && impl->bytes.size() < 16 ? -1 : stbtt_GetFontOffsetForIndex(impl->bytes.data(), 0);
+    if (offset < 0 || !TablesInside(impl->bytes, static_cast<size_t>(offset)) ||
         !stbtt_InitFont(&impl->info, impl->bytes.data(), offset)) {
         Log::Error("The font '{0}' is not a TrueType font", label);
         return false;

@@ -4,6 +4,9 @@
 
 #include <gmock/gmock.h>
 
+#include <fstream>
+#include <iterator>
+
 using namespace Engine;
 using UiTests::UiTest;
 
@@ -53,6 +56,27 @@ TEST_F(TextLayout, BrokenFontFileFailsWithItsName) {
     t->SetText("abc");
     EXPECT_EQ(UiSystem::Ensure().BuildGeometry().glyphs, 0);
     t->Font = nullptr;
+}
+
+TEST_F(TextLayout, TruncatedFontFileFailsWithoutReadingPastItsEnd) {
+    // A font cut short (an interrupted copy) still starts like a real one; its
+    // table directory points past the end of the bytes that are there.
+    std::ifstream in(World::Get().AssetsDir() / "fonts" / "DejaVuSans.ttf", std::ios::binary);
+    ASSERT_TRUE(in);
+    const std::vector<unsigned char> whole((std::istreambuf_iterator<char>(in)),
+                                           std::istreambuf_iterator<char>());
+    ASSERT_GT(whole.size(), 4096u);
+    for (size_t keep : {size_t(40), size_t(300), size_t(4096), whole.size() / 2}) {
+        Font f;
+        EXPECT_FALSE(f.LoadMemory(
+            std::vector<unsigned char>(whole.begin(), whole.begin() + static_cast<long>(keep)), "cut.ttf"))
+            << keep;
+        EXPECT_FALSE(f.IsLoaded());
+        EXPECT_FALSE(f.HasCharacter(U'a'));
+    }
+    EXPECT_TRUE(tw.Log().ContainsSubstring(LogLevel::Error, "cut.ttf"));
+    Font ok;
+    EXPECT_TRUE(ok.LoadMemory(whole, "whole.ttf"));
 }
 
 TEST_F(TextLayout, NewlinesBreakAndLongLinesWrapAtSpaces) {
