@@ -197,11 +197,18 @@ void PoolManager::PruneLostItems(PoolConfig& config) {
 void PoolManager::AutoFillSlowUpdate() {
     if (fillRequests.empty())
         return;
-    PoolFillRequest& request = fillRequests.front().second;
+    // A new clone's Awake may take from another pool and add a request, which
+    // can move the list: the request is found again afterwards.
+    const std::string poolName = fillRequests.front().first;
+    PoolFillRequest request = fillRequests.front().second;
     const int added = CompleteRequest(request);
-    request.ToFillCount -= added;
-    if (request.ToFillCount <= 0)
-        fillRequests.erase(fillRequests.begin());
+    auto it = std::find_if(fillRequests.begin(), fillRequests.end(),
+                           [&](const auto& r) { return r.first == poolName; });
+    if (it == fillRequests.end())
+        return;
+    it->second.ToFillCount -= added;
+    if (it->second.ToFillCount <= 0)
+        fillRequests.erase(it);
 }
 
 bool PoolManager::ReturnToPool(Engine::Component* component) {

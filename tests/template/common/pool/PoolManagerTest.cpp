@@ -42,6 +42,20 @@ class SubCounter : public Counter {
 class Marker : public Engine::Behaviour {
     FF_OBJECT(Marker)
 };
+// Takes a clone of another template from the pool when it wakes, as a pooled
+// object that grabs a pooled helper (an audio source, an effect) would.
+class TakesOnAwake : public Engine::Behaviour {
+    FF_OBJECT(TakesOnAwake)
+public:
+    static inline PoolManager* pool = nullptr;
+    static inline Engine::GameObject* helper = nullptr;
+
+protected:
+    void Awake() override {
+        if (pool && helper)
+            pool->GetFromPool(helper);
+    }
+};
 
 // Only the two answers the pool reads.
 class PresetCount : public IQualityManager {
@@ -75,6 +89,8 @@ public:
               R"({"object": {"name": "Coin", "components": [{"type": "Tests.Pool.Counter"}],
             "children": [{"name": "Shine"}]}})");
         Write("prefabs/Plain.json", R"({"object": {"name": "Plain"}})");
+        Write("prefabs/Taker.json",
+              R"({"object": {"name": "Taker", "components": [{"type": "Tests.Pool.TakesOnAwake"}]}})");
         Write("prefabs/Both.json", R"({"object": {"name": "Both", "components": [
             {"type": "Tests.Pool.Counter"}, {"type": "Tests.Pool.SubCounter"}]}})");
         // A different template whose root has the same name as Coin's.
@@ -451,6 +467,32 @@ TEST_F(PoolManagerTest, ACloneDestroyedByItsHolderNoLongerCountsAtTheMaximum) {
     EXPECT_EQ(pool->FindPoolConfig("Plain")->ItemsInUse(), 100);
 }
 
+// A refill creates clones, whose Awake may take from another pool and so add
+// a fill request while the refill is working on its own.
+TEST_F(PoolManagerTest, ARefillWhoseCloneEmptiesAnotherPoolKeepsBothRequests) {
+    Start();
+    Engine::GameObject* plain = Template("Plain");
+    Engine::GameObject* taker = Template("Taker");
+    pool->InitPoolingPrefab(plain, 3);
+    TakesOnAwake::pool = pool;
+    TakesOnAwake::helper = plain;
+    pool->GetFromPool(taker); // a pool of two Takers; each took a Plain
+    pool->GetFromPool(taker); // the Taker pool is empty: its refill is the only request
+    ASSERT_EQ(pool->VacantCount("Plain"), 1u);
+    ASSERT_EQ(pool->FillRequestCount(), 1u);
+
+    tw.Step(1, 0.05f); // the refill's new Taker takes the last Plain
+    TakesOnAwake::pool = nullptr;
+    TakesOnAwake::helper = nullptr;
+    EXPECT_EQ(pool->VacantCount("Taker"), 1u);
+    EXPECT_EQ(pool->VacantCount("Plain"), 0u);
+    ASSERT_EQ(pool->FillRequestCount(), 2u);
+    ASSERT_NE(pool->FindFillRequest("Taker"), nullptr);
+    EXPECT_EQ(pool->FindFillRequest("Taker")->ToFillCount, 2);
+    ASSERT_NE(pool->FindFillRequest("Plain"), nullptr);
+    EXPECT_EQ(pool->FindFillRequest("Plain")->ToFillCount, 3);
+}
+
 // Type registrations last, where the formatter cannot run them into the code after them.
 // clang-format off
 FF_TYPE(Counter, "Tests.Pool.Counter", Engine::Behaviour)
@@ -461,6 +503,9 @@ FF_TYPE(SubCounter, "Tests.Pool.SubCounter", Counter)
 FF_END
 
 FF_TYPE(Marker, "Tests.Pool.Marker", Engine::Behaviour)
+FF_END
+
+FF_TYPE(TakesOnAwake, "Tests.Pool.TakesOnAwake", Engine::Behaviour)
 FF_END
 // clang-format on
 
