@@ -81,12 +81,20 @@ void KeyValueStore::Open(const std::filesystem::path& path) {
         return;
     }
     std::string error;
-    if (TryOpen(path, error)) {
+    bool damaged = false;
+    if (TryOpen(path, error, &damaged)) {
         file = path;
         return;
     }
     if (!std::filesystem::exists(path, ec)) {
         Log::Error("Key-value store: cannot create {0}: {1}; values are kept in memory only", path.string(),
+                   error);
+        OpenInMemory();
+        return;
+    }
+    // A sound store that is locked or out of reach is left as it is for the next run.
+    if (!damaged) {
+        Log::Error("Key-value store: cannot open {0}: {1}; values are kept in memory only", path.string(),
                    error);
         OpenInMemory();
         return;
@@ -107,16 +115,40 @@ void KeyValueStore::Open(const std::filesystem::path& path) {
     OpenInMemory();
 }
 
-bool KeyValueStore::TryOpen(const std::filesystem::path& path, std::string& error) {
+bool KeyValueStore::TryOpen(const std::filesystem::path& path, std::string& error, bool* damaged) {
     Close();
     values.clear();
     const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
     bool ok = rc == SQLITE_OK;
-    if (!ok)
+    bool broken = false;
+    // These say that the file is out of reach for now, not that its content is bad.
+    auto noteFailure = [&] {
+        switch (db ? sqlite3_errcode(db) & 0xff : rc & 0xff) {
+        case SQLITE_BUSY:
+        case SQLITE_LOCKED:
+        case SQLITE_CANTOPEN:
+        case SQLITE_READONLY:
+        case SQLITE_PERM:
+        case SQLITE_AUTH:
+        case SQLITE_IOERR:
+        case SQLITE_NOMEM:
+        case SQLITE_FULL:
+            break;
+        default:
+            broken = true;
+        }
+    };
+    if (!ok) {
         error = LastError(db);
+        noteFailure();
+    }
     // FULL makes every commit durable on its own, not only against a crash of the process.
-    ok = ok && Exec(db, "PRAGMA journal_mode = WAL", error) && Exec(db, "PRAGMA synchronous = FULL", error) &&
-         Exec(db, SchemaSql, error);
+    if (ok) {
+        ok = Exec(db, "PRAGMA journal_mode = WAL", error) && Exec(db, "PRAGMA synchronous = FULL", error) &&
+             Exec(db, SchemaSql, error);
+        if (!ok)
+            noteFailure();
+    }
     if (ok) {
         // A store damaged inside (a torn copy, a disk fault) opens fine and fails later; find out now.
         sqlite3_stmt* check = nullptr;
@@ -127,12 +159,15 @@ bool KeyValueStore::TryOpen(const std::filesystem::path& path, std::string& erro
                 error = text ? std::string(text).substr(0, std::string(text).find('\n'))
                              : "integrity check failed";
                 ok = false;
+                broken = true;
             }
         } else if (ok) {
             ok = false;
         }
-        if (!ok && error.empty())
+        if (!ok && error.empty()) {
             error = LastError(db);
+            noteFailure();
+        }
         sqlite3_finalize(check);
     }
     if (ok) {
@@ -162,18 +197,23 @@ bool KeyValueStore::TryOpen(const std::filesystem::path& path, std::string& erro
         }
         if (ok && step != SQLITE_DONE)
             ok = false;
-        if (!ok)
+        if (!ok) {
             error = LastError(db);
+            noteFailure();
+        }
         sqlite3_finalize(select);
     }
     if (ok && sqlite3_prepare_v2(db, UpsertSql, -1, &upsert, nullptr) != SQLITE_OK) {
         error = LastError(db);
+        noteFailure();
         ok = false;
     }
     if (!ok) {
         Close();
         values.clear();
     }
+    if (damaged)
+        *damaged = broken;
     return ok;
 }
 

@@ -60,7 +60,9 @@ private:
     using Value = std::variant<std::string, int64_t>;
 
     void Open(const std::filesystem::path& path);
-    bool TryOpen(const std::filesystem::path& path, std::string& error);
+    // `damaged` tells a file that is not a sound store from one that could not
+    // be opened for another reason (locked by another process, no access).
+    bool TryOpen(const std::filesystem::path& path, std::string& error, bool* damaged = nullptr);
     void MoveAside(const std::filesystem::path& path);
     void OpenInMemory();
     void Close();

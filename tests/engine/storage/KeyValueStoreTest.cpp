@@ -175,6 +175,30 @@ TEST_F(KeyValueStoreTest, StoreDamagedInsideIsMovedAside) {
     EXPECT_TRUE(kv.Flush());
 }
 
+// Another process holding the store (a second copy of the game, a tool reading
+// it) is no sign of damage: the store is left where it is, with its values.
+TEST_F(KeyValueStoreTest, StoreLockedByAnotherConnectionIsNeverMovedAside) {
+    {
+        KeyValueStore kv(File());
+        kv.SetInt("level", 7);
+        ASSERT_TRUE(kv.Flush());
+    }
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(File().c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT", nullptr, nullptr,
+                           nullptr),
+              SQLITE_OK);
+    {
+        KeyValueStore kv(File());
+        EXPECT_TRUE(AsideFiles(dir.path).empty());
+        EXPECT_TRUE(log.ContainsSubstring(Engine::LogLevel::Error, File().string()));
+    }
+    sqlite3_close(other);
+    EXPECT_TRUE(AsideFiles(dir.path).empty());
+    KeyValueStore kv(File());
+    EXPECT_EQ(kv.GetInt("level", 0), 7);
+}
+
 TEST_F(KeyValueStoreTest, UnusableFolderKeepsValuesInMemory) {
     WriteFile(dir.path / "blocker", "a file where a folder should be");
     KeyValueStore kv(dir.path / "blocker" / "sub" / KeyValueStore::FileName);
