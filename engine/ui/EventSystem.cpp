@@ -107,6 +107,7 @@ int UiEventRouter::DragThreshold() const {
 void UiEventRouter::Reset() {
     pointers.clear();
     held.clear();
+    pressCameras.clear();
     selected = nullptr;
 }
 
@@ -133,6 +134,10 @@ void UiEventRouter::Process(float now) {
         data.pointerId = s.id;
         data.delta = fresh ? Vector2(0) : s.position - data.position;
         data.position = s.position;
+        data.pressEventCamera = pressCameras[s.id].Get();
+        for (RaycastResult* r : {&data.pointerPressRaycast, &data.pointerCurrentRaycast})
+            if (!r->gameObject)
+                r->graphic = nullptr, r->canvas = nullptr;
         // A pointer that is neither pressed nor held only needs tracking (the mouse hovering).
         if (!s.pressed && !s.released && !held[s.id] && s.id != -1)
             continue;
@@ -149,6 +154,7 @@ void UiEventRouter::Process(float now) {
             });
         if (!stillThere) {
             held.erase(id);
+            pressCameras.erase(id);
             it = pointers.erase(it);
         } else
             ++it;
@@ -167,6 +173,7 @@ void UiEventRouter::ProcessPointer(PointerEventData& data, bool pressed, bool re
         data.pointerPressRaycast = data.pointerCurrentRaycast;
         data.pressEventCamera =
             data.pointerCurrentRaycast.canvas ? data.pointerCurrentRaycast.canvas->EventCamera() : nullptr;
+        pressCameras[data.pointerId] = Ref<Camera>(data.pressEventCamera);
 
         GameObject* newPressed = nullptr;
         FindHandler<IPointerDownHandler>(over, &newPressed);

@@ -125,6 +125,9 @@ private:
     void ProcessPointer(PointerEventData& data, bool pressed, bool released, float now);
     std::map<int, PointerEventData> pointers;
     std::map<int, bool> held;
+    // What pressEventCamera and the press raycast point at may go while the
+    // pointer is still down; these weak handles tell.
+    std::map<int, Ref<Camera>> pressCameras;
     Ref<GameObject> selected;
     int dragThreshold = 10;
 };

@@ -195,8 +195,19 @@ void Slider::UpdateFromPointer(const PointerEventData& e) {
         area = GetGameObject()->GetRectTransform();
     if (!area)
         return;
+    // A world-space slider whose press camera went away follows the canvas's camera now, if any.
+    const Camera* camera = e.pressEventCamera;
+    Canvas* canvas = nullptr;
+    for (Transform* t = GetTransform(); t; t = t->GetParent())
+        if (Canvas* c = t->GetGameObject()->GetComponent<Canvas>())
+            canvas = c;
+    if (!camera && canvas && canvas->RenderMode == RenderMode::WorldSpace) {
+        camera = canvas->EventCamera();
+        if (!camera)
+            return;
+    }
     Vector2 local;
-    if (!ScreenPointToLocalPoint(*area, e.position, e.pressEventCamera, local))
+    if (!ScreenPointToLocalPoint(*area, e.position, camera, local))
         return;
     const RectTransform::Rect r = area->GetRect();
     const int axis = Horizontal() ? 0 : 1;

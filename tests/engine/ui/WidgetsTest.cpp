@@ -1,5 +1,7 @@
 #include "tests/engine/ui/UiFixture.hpp"
 
+#include "engine/render/Camera.hpp"
+
 #include <gmock/gmock.h>
 
 using namespace Engine;
@@ -86,6 +88,31 @@ TEST_F(SliderTest, PressAndDragSetTheValueAlongTheSlider) {
     EXPECT_FLOAT_EQ(changes[2], 1.0f);
     // The fill stretches to the value.
     EXPECT_FLOAT_EQ(s->FillRect->anchorMax.x, 1.0f);
+}
+
+TEST_F(SliderTest, DragOnAWorldSpaceSliderOutlivesThePressCamera) {
+    // The camera the press was seen through goes away while the finger is still down.
+    GameObject* camGo = GameObject::Create("Camera");
+    camGo->GetTransform()->SetPosition({0, 0, -10});
+    camGo->AddComponent<Camera>();
+    GameObject* wc = GameObject::CreateUI("World");
+    Canvas* c = wc->AddComponent<Canvas>();
+    c->RenderMode = RenderMode::WorldSpace;
+    c->UpdateScreenLayout();
+    wc->GetRectTransform()->SetSizeDelta({400, 100});
+    wc->GetRectTransform()->SetLocalScale({0.01f, 0.01f, 0.01f});
+    Image* back = MakeImage(wc, "Slider", {0, 0}, {400, 100});
+    Slider* s = back->GetGameObject()->AddComponent<Slider>();
+    s->SetValueWithoutNotify(0);
+    Press({270, 480});
+    EXPECT_NEAR(s->GetValue(), 0.5f, 0.05f);
+    Destroy(camGo);
+    tw.Step();
+    ASSERT_EQ(Camera::Main(), nullptr);
+    Move({300, 480});
+    Move({330, 480});
+    Release({330, 480});
+    EXPECT_NEAR(s->GetValue(), 0.5f, 0.05f);
 }
 
 TEST_F(SliderTest, WholeNumbersRoundAndUnchangedValuesRaiseNothing) {
