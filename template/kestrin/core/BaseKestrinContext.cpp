@@ -6,6 +6,9 @@
 #include "engine/core/World.hpp"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
+#include <stdexcept>
 #include <unordered_map>
 
 namespace Quorvane::Template::Kestrin::Core {
@@ -86,8 +89,16 @@ const std::unordered_set<const TypeInfo*>& BaseKestrinContext::IgnoredTypes() {
 const BaseKestrinContext::TypeList& BaseKestrinContext::GetBeanTypes(const TypeInfo& beanClass) {
     // Types never change once registered, so the answer is kept per class.
     static std::unordered_map<const TypeInfo*, TypeList> cache;
-    if (auto it = cache.find(&beanClass); it != cache.end())
+    // Start-up asks once per bean, for a handful of classes: a direct-mapped table in
+    // front of the map answers without hashing into it (the map's values never move).
+    static std::array<std::pair<const TypeInfo*, const TypeList*>, 64> front{};
+    auto& slot = front[(reinterpret_cast<uintptr_t>(&beanClass) >> 4) % front.size()];
+    if (slot.first == &beanClass)
+        return *slot.second;
+    if (auto it = cache.find(&beanClass); it != cache.end()) {
+        slot = {&beanClass, &it->second};
         return it->second;
+    }
     TypeList types(beanClass.AllInterfaces().begin(), beanClass.AllInterfaces().end());
     const auto& ignored = IgnoredTypes();
     for (const TypeInfo* t = &beanClass; t; t = t->BaseClass()) {
@@ -95,7 +106,9 @@ const BaseKestrinContext::TypeList& BaseKestrinContext::GetBeanTypes(const TypeI
             break;
         types.push_back(t);
     }
-    return cache.emplace(&beanClass, std::move(types)).first->second;
+    const TypeList& kept = cache.emplace(&beanClass, std::move(types)).first->second;
+    slot = {&beanClass, &kept};
+    return kept;
 }
 
 const std::vector<const Engine::InjectPoint*>&
@@ -148,8 +161,10 @@ void BaseKestrinContext::AddToSingletonContext(IBean* bean, Component* c) {
         throw std::invalid_argument("bean");
     for (const TypeInfo* t : GetBeanTypes(c->GetType()))
         singletonContext->Add(t, bean);
-    if (singletonBeans.Add(bean))
+    if (singletonBeans.Add(bean)) {
         singletonBeanClasses.push_back(&c->GetType());
+        singletonBeanComponents.push_back(c);
+    }
 }
 
 void BaseKestrinContext::InitSingletons() {
@@ -184,23 +199,26 @@ void BaseKestrinContext::InitSingletons() {
 
     // 4. Preset objects and clones: every bean of them, inactive ones included.
     std::vector<Engine::Ref<GameObject>> activation;
+    activation.reserve(SingletonBeanPresetObjects.size() + clones.size());
     for (size_t i = 0; i < SingletonBeanPresetObjects.size(); ++i) {
-        if (GameObject* g = SingletonBeanPresetObjects[i].Get())
-            activation.emplace_back(g);
+        // A copy of the configured handle shares its block: the object itself is not touched.
+        if (SingletonBeanPresetObjects[i].Get())
+            activation.push_back(SingletonBeanPresetObjects[i]);
         else
             Engine::Log::Error("Kestrin: {0}: SingletonBeanPresetObjects[{1}] is none; skipped",
                                own->GetName(), i);
     }
     for (GameObject* c : clones)
         activation.emplace_back(c);
-    std::unordered_set<GameObject*> listed;
-    listed.reserve(activation.size());
+    OrderedSet<GameObject*> listed;
+    listed.Reserve(activation.size());
     singletonBeans.Reserve(activation.size() + scanList.size());
     singletonBeanClasses.reserve(activation.size() + scanList.size());
+    singletonBeanComponents.reserve(activation.size() + scanList.size());
     for (auto& ref : activation)
-        listed.insert(ref.Get());
+        listed.Add(ref.Get());
     scanList.erase(
-        std::remove_if(scanList.begin(), scanList.end(), [&](GameObject* g) { return listed.count(g); }),
+        std::remove_if(scanList.begin(), scanList.end(), [&](GameObject* g) { return listed.Contains(g); }),
         scanList.end());
     std::vector<Component*> components;
     for (auto& ref : activation) {
@@ -223,8 +241,13 @@ void BaseKestrinContext::InitSingletons() {
 
     // 6. Injection, in registration order.
     const std::vector<IBean*> beans = singletonBeans.Items();
-    for (IBean* b : beans)
-        InjectBeanFields(b);
+    ResolvedValues resolved;
+    for (size_t i = 0; i < beans.size(); ++i) {
+        // Injection only sets fields, so the registration lists cannot change under this loop.
+        Component* c = singletonBeanComponents[i];
+        const TypeInfo& type = c->GetType();
+        InjectBeanFields(type, type.FromObject(c), beans[i], &resolved);
+    }
 
     // 7. Start-up calls in dependency order (the classes are known from registration).
     PostResolve(beans, singletonBeanClasses);
@@ -365,7 +388,15 @@ void BaseKestrinContext::InjectBeanFields(IBean* bean) {
 }
 
 void BaseKestrinContext::InjectBeanFields(const TypeInfo& type, void* self, IBean* contextBean) {
+    InjectBeanFields(type, self, contextBean, nullptr);
+}
+
+void BaseKestrinContext::InjectBeanFields(const TypeInfo& type, void* self, IBean* contextBean,
+                                          ResolvedValues* resolved) {
     std::vector<void*> values;
+    // Where single lookups start; asked once per object rather than once per field.
+    GameObject* own = nullptr;
+    bool ownKnown = false;
     for (const Engine::InjectPoint* p : InjectionPlan(type)) {
         void* owner = type.Cast(self, *p->owner);
         const TypeInfo& valueType = *p->valueType();
@@ -391,9 +422,21 @@ void BaseKestrinContext::InjectBeanFields(const TypeInfo& type, void* self, IBea
                 values.push_back(ValueFor(b, valueType));
             p->setMany(owner, values);
             break;
-        case Engine::InjectKind::Single:
-            p->setSingle(owner, ValueFor(GetBean(valueType, contextBean), valueType));
+        case Engine::InjectKind::Single: {
+            if (!ownKnown) {
+                own = GetOwnGameObject(contextBean);
+                ownKnown = true;
+            }
+            if (!resolved || own) {
+                p->setSingle(owner, ValueFor(GetBeanFrom(valueType, own), valueType));
+                break;
+            }
+            auto hit = resolved->find(&valueType);
+            if (hit == resolved->end())
+                hit = resolved->emplace(&valueType, ValueFor(GetBeanFrom(valueType, nullptr), valueType)).first;
+            p->setSingle(owner, hit->second);
             break;
+        }
         }
     }
 }
@@ -467,82 +510,108 @@ void BaseKestrinContext::PostResolve(const std::vector<IBean*>& beans) {
 
 void BaseKestrinContext::PostResolve(const std::vector<IBean*>& beans,
                                      const std::vector<const TypeInfo*>& classes) {
+    enum Group : int { Explicit = 0, Injection = 1 };
+    // A waiting bean is named by its group and its place in the input: explicit beans
+    // are 0..n-1, injection beans n..2n-1, so that names sort into the scan order.
+    using Key = uint32_t;
+    const size_t n = beans.size();
+    if (2 * n >= UINT32_MAX)
+        throw std::length_error("beans");
+    // Everything that depends only on the class is worked out once per class.
+    struct ClassPlan {
+        const TypeInfo* beanClass;
+        const TypeList* types;
+        int group;                               // -1: called in the first wave
+        std::vector<std::vector<Key>*> waiterLists; // one per awaited type
+        bool struck;                             // its types are already struck from every waiting set
+    };
     struct Item {
         IBean* bean;
-        const TypeInfo* beanClass;
-    };
-    struct Waiting {
-        size_t item;
-        size_t remaining;
+        uint32_t plan;
+        uint32_t remaining;
+        int8_t group; // -1: none
         bool waiting;
     };
-    enum Group : int { Explicit = 0, Injection = 1 };
-    using Slot = std::pair<int, size_t>; // group, place in that group
 
     // Phase 1: types.
     std::vector<Item> items;
-    items.reserve(beans.size());
-    std::unordered_map<const TypeInfo*, const TypeList*> typesByClass;
+    items.reserve(n);
+    std::vector<ClassPlan> plans;
+    std::unordered_map<const TypeInfo*, uint32_t> planOfClass;
     std::unordered_set<const TypeInfo*> allTypes;
-    for (size_t i = 0; i < beans.size(); ++i) {
+    const TypeInfo* lastClass = nullptr;
+    uint32_t lastPlan = 0;
+    for (size_t i = 0; i < n; ++i) {
         const TypeInfo* cls = classes[i];
-        items.push_back({beans[i], cls});
-        if (typesByClass.count(cls))
-            continue;
-        const TypeList& types = GetBeanTypes(*cls);
-        typesByClass.emplace(cls, &types);
-        allTypes.insert(types.begin(), types.end());
+        if (cls != lastClass) {
+            auto [entry, added] = planOfClass.try_emplace(cls, static_cast<uint32_t>(plans.size()));
+            if (added) {
+                const TypeList& types = GetBeanTypes(*cls);
+                plans.push_back({cls, &types, -1, {}, false});
+                allTypes.insert(types.begin(), types.end());
+            }
+            lastClass = cls;
+            lastPlan = entry->second;
+        }
+        items.push_back({beans[i], lastPlan, 0, -1, false});
     }
 
-    // Phase 2: classification.
-    std::vector<Waiting> groups[2];
-    std::vector<Slot> slotOfItem(items.size(), Slot{-1, 0});
-    std::unordered_map<const TypeInfo*, std::vector<Slot>> waitersByType;
-    std::vector<size_t> ready;
-    std::vector<Slot> candidates;
-    auto enter = [&](Group g, size_t item, const std::vector<const TypeInfo*>& awaited) {
-        const size_t place = groups[g].size();
-        groups[g].push_back({item, awaited.size(), true});
-        slotOfItem[item] = {g, place};
-        for (const TypeInfo* t : awaited)
-            waitersByType[t].push_back({g, place});
-        if (awaited.empty())
-            candidates.push_back({g, place});
-    };
+    // Phase 2: classification, per class and then per bean.
+    std::unordered_map<const TypeInfo*, std::vector<Key>> waitersByType;
     const TypeInfo& postResolved = IPostResolved::StaticType();
     std::vector<const TypeInfo*> awaited;
-    for (size_t i = 0; i < items.size(); ++i) {
-        const Item& it = items[i];
-        if (!it.beanClass->Is(postResolved) || globalContext->ContainsKey(it.beanClass)) {
-            ready.push_back(i);
+    for (ClassPlan& plan : plans) {
+        const TypeInfo& cls = *plan.beanClass;
+        if (!cls.Is(postResolved) || globalContext->ContainsKey(&cls))
             continue;
-        }
         awaited.clear();
-        if (const std::optional<TypeList>& declared = DeclaredDependencies(*it.beanClass)) {
+        if (const std::optional<TypeList>& declared = DeclaredDependencies(cls)) {
             for (const TypeInfo* t : *declared)
                 if (allTypes.count(t) && std::find(awaited.begin(), awaited.end(), t) == awaited.end())
                     awaited.push_back(t);
-            enter(Explicit, i, awaited);
-            continue;
+            plan.group = Explicit;
+        } else {
+            const auto& fields = GetFieldsWithAttribute(cls, FieldSelector::IocFieldsFlags);
+            if (fields.empty())
+                continue;
+            for (const Engine::InjectPoint* p : fields) {
+                if (p->kind != Engine::InjectKind::Single)
+                    continue; // lists and arrays are never bean types
+                const TypeInfo* t = p->valueType();
+                if (allTypes.count(t) && std::find(awaited.begin(), awaited.end(), t) == awaited.end())
+                    awaited.push_back(t);
+            }
+            plan.group = Injection;
         }
-        const auto& fields = GetFieldsWithAttribute(*it.beanClass, FieldSelector::IocFieldsFlags);
-        if (fields.empty()) {
-            ready.push_back(i);
-            continue;
-        }
-        for (const Engine::InjectPoint* p : fields) {
-            if (p->kind != Engine::InjectKind::Single)
-                continue; // lists and arrays are never bean types
-            const TypeInfo* t = p->valueType();
-            if (allTypes.count(t) && std::find(awaited.begin(), awaited.end(), t) == awaited.end())
-                awaited.push_back(t);
-        }
-        enter(Injection, i, awaited);
+        for (const TypeInfo* t : awaited)
+            plan.waiterLists.push_back(&waitersByType[t]);
     }
 
-    auto call = [&](const std::vector<size_t>& wave) {
-        for (size_t i : wave)
-            if (auto* p = Lifecycle<IPostResolved>(items[i].bean))
+    std::vector<uint32_t> ready;
+    std::vector<Key> candidates;
+    bool anyGroup[2] = {false, false};
+    for (size_t i = 0; i < n; ++i) {
+        Item& item = items[i];
+        const ClassPlan& plan = plans[item.plan];
+        if (plan.group < 0) {
+            ready.push_back(static_cast<uint32_t>(i));
+            continue;
+        }
+        item.group = static_cast<int8_t>(plan.group);
+        item.waiting = true;
+        item.remaining = static_cast<uint32_t>(plan.waiterLists.size());
+        anyGroup[plan.group] = true;
+        const Key key = static_cast<Key>(plan.group == Explicit ? i : n + i);
+        for (std::vector<Key>* waiters : plan.waiterLists)
+            waiters->push_back(key);
+        if (plan.waiterLists.empty())
+            candidates.push_back(key);
+    }
+    auto itemOf = [n](Key k) { return k >= n ? k - n : k; };
+
+    auto call = [&](const std::vector<uint32_t>& wave) {
+        for (uint32_t i : wave)
+            if (auto* p = static_cast<IPostResolved*>(BeanAs(items[i].bean, postResolved)))
                 p->PostResolved();
     };
 
@@ -552,22 +621,24 @@ void BaseKestrinContext::PostResolve(const std::vector<IBean*>& beans,
     // Following waves.
     std::unordered_set<const TypeInfo*> satisfied;
     while (!ready.empty()) {
-        for (size_t i : ready) {
-            auto entry = typesByClass.find(items[i].beanClass);
-            if (entry == typesByClass.end())
+        for (uint32_t i : ready) {
+            items[i].waiting = false;
+            ClassPlan& plan = plans[items[i].plan];
+            if (!plan.types)
                 throw KestrinException("Should not happened.");
-            if (slotOfItem[i].first >= 0)
-                groups[slotOfItem[i].first][slotOfItem[i].second].waiting = false;
-            for (const TypeInfo* t : *entry->second) {
+            if (plan.struck)
+                continue;
+            plan.struck = true;
+            for (const TypeInfo* t : *plan.types) {
                 if (!satisfied.insert(t).second)
                     continue;
                 auto w = waitersByType.find(t);
                 if (w == waitersByType.end())
                     continue;
-                for (const Slot& s : w->second) {
-                    Waiting& wb = groups[s.first][s.second];
+                for (Key k : w->second) {
+                    Item& wb = items[itemOf(k)];
                     if (wb.waiting && --wb.remaining == 0)
-                        candidates.push_back(s);
+                        candidates.push_back(k);
                 }
                 waitersByType.erase(w);
             }
@@ -576,9 +647,9 @@ void BaseKestrinContext::PostResolve(const std::vector<IBean*>& beans,
         // Usually already in order: each released type lists its waiters in input order.
         if (!std::is_sorted(candidates.begin(), candidates.end()))
             std::sort(candidates.begin(), candidates.end());
-        for (const Slot& s : candidates)
-            if (groups[s.first][s.second].waiting)
-                ready.push_back(groups[s.first][s.second].item);
+        for (Key k : candidates)
+            if (items[itemOf(k)].waiting)
+                ready.push_back(static_cast<uint32_t>(itemOf(k)));
         candidates.clear();
         call(ready);
     }
@@ -586,13 +657,14 @@ void BaseKestrinContext::PostResolve(const std::vector<IBean*>& beans,
     // End: beans that can never be called.
     auto listOf = [&](Group g) {
         std::string text;
-        for (const Waiting& w : groups[g])
-            if (w.waiting)
-                text += ComponentOf(items[w.item].bean)->ToString() + ", ";
+        for (const Item& it : items)
+            if (it.group == g && it.waiting)
+                text += ComponentOf(it.bean)->ToString() + ", ";
         return text;
     };
     auto anyWaiting = [&](Group g) {
-        return std::any_of(groups[g].begin(), groups[g].end(), [](const Waiting& w) { return w.waiting; });
+        return anyGroup[g] &&
+               std::any_of(items.begin(), items.end(), [g](const Item& it) { return it.group == g && it.waiting; });
     };
     if (anyWaiting(Explicit))
         throw KestrinException("Can not post resolve beans: [" + listOf(Explicit) +

@@ -159,6 +159,12 @@ private:
         bool returning = false;
     };
 
+    // Single-valued injections already resolved from the singletons, by value type.
+    using ResolvedValues = std::unordered_map<const Engine::TypeInfo*, void*>;
+    // With `resolved`, single values looked up from the singletons are kept there and
+    // reused: the registries do not change while one start-up injects its beans.
+    void InjectBeanFields(const Engine::TypeInfo& type, void* self, IBean* contextBean,
+                          ResolvedValues* resolved);
     void ThrowNoLocalContext(Engine::GameObject* gameObject);
     void CollectPooledBeans(PoolConfig& config, Engine::GameObject* root,
                             std::vector<Engine::Component*>& out) const;
@@ -181,6 +187,7 @@ private:
     std::shared_ptr<BeanRegistry> singletonContext;
     OrderedSet<IBean*> singletonBeans;
     std::vector<const Engine::TypeInfo*> singletonBeanClasses; // parallel to singletonBeans
+    std::vector<Engine::Component*> singletonBeanComponents;   // parallel to singletonBeans
     std::shared_ptr<BeanRegistry> globalContext;
     // Every configuration made by this context; the maps above point into it.
     std::vector<std::unique_ptr<PoolConfig>> poolConfigs;

@@ -38,14 +38,45 @@ FF_END
         return static_cast<char*>(dynamic_cast<void*>(bean));
     }
 
+    // Start-up asks the same few classes again and again, ten thousand times over: a
+    // small direct-mapped table in front of each map answers those without hashing
+    // into a node. Plain data, so the thread-local needs no construction guard.
+    constexpr size_t FrontSlots = 64;
+    template <class K> struct FrontEntry {
+        K key{};
+        ptrdiff_t offset = NotA;
+        bool used = false;
+    };
+    struct FrontCache {
+        FrontEntry<const std::type_info*> component[FrontSlots];
+        FrontEntry<CastKey> componentAs[FrontSlots];
+        FrontEntry<CastKey> beanAs[FrontSlots];
+    };
+    thread_local FrontCache front;
+
+    size_t SlotOf(const void* p) {
+        return (reinterpret_cast<uintptr_t>(p) >> 4) % FrontSlots;
+    }
+    size_t SlotOf(const CastKey& k) {
+        return ((reinterpret_cast<uintptr_t>(k.concrete) >> 4) * 31u ^ (reinterpret_cast<uintptr_t>(k.target) >> 4)) %
+               FrontSlots;
+    }
+
     ptrdiff_t ComponentOffset(IBean * bean, char* whole) {
-        thread_local std::unordered_map<const std::type_info*, ptrdiff_t> offsets;
         const std::type_info* concrete = &typeid(*bean);
-        if (auto it = offsets.find(concrete); it != offsets.end())
-            return it->second;
-        auto* c = dynamic_cast<Engine::Component*>(bean);
-        const ptrdiff_t off = c ? reinterpret_cast<char*>(c) - whole : NotA;
-        offsets.emplace(concrete, off);
+        auto& slot = front.component[SlotOf(concrete)];
+        if (slot.used && slot.key == concrete)
+            return slot.offset;
+        thread_local std::unordered_map<const std::type_info*, ptrdiff_t> offsets;
+        ptrdiff_t off;
+        if (auto it = offsets.find(concrete); it != offsets.end()) {
+            off = it->second;
+        } else {
+            auto* c = dynamic_cast<Engine::Component*>(bean);
+            off = c ? reinterpret_cast<char*>(c) - whole : NotA;
+            offsets.emplace(concrete, off);
+        }
+        slot = {concrete, off, true};
         return off;
     }
 } // namespace
@@ -61,35 +92,43 @@ Engine::Component* ComponentOf(IBean* bean) {
 void* ComponentAs(Engine::Component* component, const Engine::TypeInfo& target) {
     if (!component)
         return nullptr;
-    thread_local std::unordered_map<CastKey, ptrdiff_t, CastKeyHash> offsets;
     char* whole = static_cast<char*>(dynamic_cast<void*>(component));
     const CastKey key{&typeid(*component), &target};
-    auto it = offsets.find(key);
-    if (it == offsets.end()) {
-        void* p = component->As(target);
-        it = offsets.emplace(key, p ? static_cast<char*>(p) - whole : NotA).first;
+    auto& slot = front.componentAs[SlotOf(key)];
+    if (!(slot.used && slot.key == key)) {
+        thread_local std::unordered_map<CastKey, ptrdiff_t, CastKeyHash> offsets;
+        auto it = offsets.find(key);
+        if (it == offsets.end()) {
+            void* p = component->As(target);
+            it = offsets.emplace(key, p ? static_cast<char*>(p) - whole : NotA).first;
+        }
+        slot = {key, it->second, true};
     }
-    return it->second == NotA ? nullptr : whole + it->second;
+    return slot.offset == NotA ? nullptr : whole + slot.offset;
 }
 
 void* BeanAs(IBean* bean, const Engine::TypeInfo& target) {
     if (!bean)
         return nullptr;
-    thread_local std::unordered_map<CastKey, ptrdiff_t, CastKeyHash> offsets;
     char* whole = WholeObject(bean);
     const CastKey key{&typeid(*bean), &target};
-    auto it = offsets.find(key);
-    if (it == offsets.end()) {
-        ptrdiff_t off = NotA;
-        const ptrdiff_t compOff = ComponentOffset(bean, whole);
-        if (compOff != NotA) {
-            auto* c = reinterpret_cast<Engine::Component*>(whole + compOff);
-            if (void* p = c->As(target))
-                off = static_cast<char*>(p) - whole;
+    auto& slot = front.beanAs[SlotOf(key)];
+    if (!(slot.used && slot.key == key)) {
+        thread_local std::unordered_map<CastKey, ptrdiff_t, CastKeyHash> offsets;
+        auto it = offsets.find(key);
+        if (it == offsets.end()) {
+            ptrdiff_t off = NotA;
+            const ptrdiff_t compOff = ComponentOffset(bean, whole);
+            if (compOff != NotA) {
+                auto* c = reinterpret_cast<Engine::Component*>(whole + compOff);
+                if (void* p = c->As(target))
+                    off = static_cast<char*>(p) - whole;
+            }
+            it = offsets.emplace(key, off).first;
         }
-        it = offsets.emplace(key, off).first;
+        slot = {key, it->second, true};
     }
-    return it->second == NotA ? nullptr : whole + it->second;
+    return slot.offset == NotA ? nullptr : whole + slot.offset;
 }
 
 void* KestrinContext::CreateSubBean(const Engine::TypeInfo& beanType) {

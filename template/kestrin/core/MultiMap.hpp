@@ -82,10 +82,21 @@ public:
     MultiMap& operator=(MultiMap&&) = default;
 
     void Add(const Key& key, const Value& value) {
-        if (internalMap.count(key))
-            listMap[key].push_back(value);
-        else
-            AddFirst(key, value);
+        auto [it, added] = internalMap.try_emplace(key);
+        if (added) {
+            try {
+                entries.emplace_back(key, value);
+            } catch (...) {
+                internalMap.erase(it);
+                throw;
+            }
+            it->second.entry = std::prev(entries.end());
+            return;
+        }
+        // The overflow list is found once per first value and then kept at hand.
+        if (!it->second.overflow)
+            it->second.overflow = &listMap[key];
+        it->second.overflow->push_back(value);
     }
     void Add(const KeyValuePair& pair) { Add(pair.first, pair.second); }
 
@@ -93,20 +104,20 @@ public:
         auto it = internalMap.find(key);
         if (it == internalMap.end())
             return false;
-        value = it->second->second;
+        value = it->second.entry->second;
         return true;
     }
     // The key's first value, or none (a null pointer for pointer values).
     const Value* FirstOrNull(const Key& key) const {
         auto it = internalMap.find(key);
-        return it == internalMap.end() ? nullptr : &it->second->second;
+        return it == internalMap.end() ? nullptr : &it->second.entry->second;
     }
 
     const Value& operator[](const Key& key) const {
         auto it = internalMap.find(key);
         if (it == internalMap.end())
             throw std::out_of_range("The given key was not present in the dictionary.");
-        return it->second->second;
+        return it->second.entry->second;
     }
     Indexer operator[](const Key& key) { return Indexer(*this, key); }
     void Set(const Key& key, const Value& value) {
@@ -114,7 +125,7 @@ public:
         if (it == internalMap.end())
             AddFirst(key, value);
         else
-            it->second->second = value;
+            it->second.entry->second = value;
     }
 
     bool ContainsKey(const Key& key) const { return internalMap.count(key) != 0; }
@@ -140,7 +151,7 @@ public:
     // Every value of the key, first value first; no list is built.
     template <class F> void ForEachValue(const Key& key, F&& fn) const {
         if (auto it = internalMap.find(key); it != internalMap.end())
-            fn(it->second->second);
+            fn(it->second.entry->second);
         if (auto lit = listMap.find(key); lit != listMap.end())
             for (const Value& v : lit->second)
                 fn(v);
@@ -156,7 +167,7 @@ public:
         auto it = internalMap.find(key);
         if (it == internalMap.end())
             return false;
-        entries.erase(it->second);
+        entries.erase(it->second.entry);
         internalMap.erase(it);
         return true;
     }
@@ -164,7 +175,7 @@ public:
 
     bool Contains(const KeyValuePair& pair) const {
         if (auto it = internalMap.find(pair.first);
-            it != internalMap.end() && it->second->second == pair.second)
+            it != internalMap.end() && it->second.entry->second == pair.second)
             return true;
         if (auto lit = listMap.find(pair.first); lit != listMap.end())
             for (const Value& v : lit->second)
@@ -204,12 +215,17 @@ public:
 private:
     void AddFirst(const Key& key, const Value& value) {
         entries.emplace_back(key, value);
-        internalMap.emplace(key, std::prev(entries.end()));
+        internalMap.emplace(key, Slot{std::prev(entries.end()), nullptr});
     }
 
     // Keys keep the order in which they got their first value.
     Entries entries;
-    std::unordered_map<Key, typename Entries::iterator, Hash> internalMap;
+    struct Slot {
+        typename Entries::iterator entry;
+        // The key's overflow list in listMap once it has one (its nodes never move).
+        std::vector<Value>* overflow = nullptr;
+    };
+    std::unordered_map<Key, Slot, Hash> internalMap;
     // A vector serves as the overflow list: values are only appended, removed from
     // the end and walked in order.
     std::unordered_map<Key, std::vector<Value>, Hash> listMap;

@@ -2,6 +2,8 @@
 // Maps and sets that enumerate in insertion order. The container's reports and
 // its far-bean search walk these in order, so the order must not depend on
 // pointer values.
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <list>
 #include <unordered_map>
@@ -71,19 +73,34 @@ private:
     std::unordered_map<K, iterator, Hash> index;
 };
 
-// A set that keeps the order of first insertion and never reorders.
+// A set that keeps the order of first insertion and never reorders. The index is
+// open-addressed and holds places in the order, so adding a member allocates
+// nothing but the occasional growth: start-up adds one per bean.
 template <class T, class Hash = std::hash<T>> class OrderedSet {
 public:
     bool Add(const T& v) {
-        if (!members.insert(v).second)
-            return false;
+        if ((order.size() + 1) * 4 > slots.size() * 3)
+            Grow(order.size() + 1);
+        size_t i = Home(v);
+        for (; slots[i] != 0; i = (i + 1) & (slots.size() - 1))
+            if (order[slots[i] - 1] == v)
+                return false;
         order.push_back(v);
+        slots[i] = static_cast<uint32_t>(order.size());
         return true;
     }
-    bool Contains(const T& v) const { return members.count(v) != 0; }
+    bool Contains(const T& v) const {
+        if (slots.empty())
+            return false;
+        for (size_t i = Home(v); slots[i] != 0; i = (i + 1) & (slots.size() - 1))
+            if (order[slots[i] - 1] == v)
+                return true;
+        return false;
+    }
     void Reserve(size_t n) {
         order.reserve(n);
-        members.reserve(n);
+        if (n * 4 > slots.size() * 3)
+            Grow(n);
     }
     size_t Size() const { return order.size(); }
     bool Empty() const { return order.empty(); }
@@ -92,12 +109,35 @@ public:
     typename std::vector<T>::const_iterator end() const { return order.end(); }
     void Clear() {
         order.clear();
-        members.clear();
+        slots.clear();
     }
 
 private:
+    size_t Home(const T& v) const {
+        // Pointer hashes are the address itself: mix so that aligned objects spread.
+        uint64_t h = static_cast<uint64_t>(Hash()(v));
+        h ^= h >> 33;
+        h *= 0xff51afd7ed558ccdull;
+        h ^= h >> 33;
+        return static_cast<size_t>(h) & (slots.size() - 1);
+    }
+    // Room for at least `n` members at three quarters full.
+    void Grow(size_t n) {
+        size_t size = 16;
+        while (n * 4 > size * 3)
+            size *= 2;
+        slots.assign(size, 0);
+        for (size_t k = 0; k < order.size(); ++k) {
+            size_t i = Home(order[k]);
+            while (slots[i] != 0)
+                i = (i + 1) & (size - 1);
+            slots[i] = static_cast<uint32_t>(k + 1);
+        }
+    }
+
     std::vector<T> order;
-    std::unordered_set<T, Hash> members;
+    // Place in `order` plus one; zero marks a free slot.
+    std::vector<uint32_t> slots;
 };
 
 } // namespace Quorvane::Template::Kestrin::Core
