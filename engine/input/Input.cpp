@@ -305,8 +305,15 @@ bool InputSystem::LoadScript(const std::string& text, std::string& error) {
                                                 : T::MouseMove;
             if (!readPos(s.event.position))
                 return fail("'" + kind + "' needs a position x y");
-            int button = 0;
-            if (ls >> button) {
+            std::string buttonText;
+            if (ls >> buttonText) {
+                const bool digits =
+                    buttonText.size() < 6 &&
+                    std::all_of(buttonText.begin() + (buttonText[0] == '-'), buttonText.end(),
+                                [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
+                if (!digits || buttonText == "-")
+                    return fail("unexpected '" + buttonText + "'");
+                const int button = std::stoi(buttonText);
                 if (button < 0 || button > 2)
                     return fail("mouse button " + std::to_string(button) + " does not exist (0, 1 or 2)");
                 s.event.id = button;
@@ -345,8 +352,12 @@ bool InputSystem::LoadScript(const std::string& text, std::string& error) {
 }
 
 bool InputSystem::LoadScriptFile(const std::filesystem::path& file, std::string& error) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
+    std::error_code ec;
+    std::ifstream in;
+    // A folder opens like a file and reads as empty, which would pass for an empty script.
+    if (!std::filesystem::is_directory(file, ec))
+        in.open(file, std::ios::binary);
+    if (!in.is_open()) {
         error = "cannot read the input script '" + file.string() + "'";
         return false;
     }

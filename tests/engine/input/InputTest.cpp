@@ -129,6 +129,8 @@ TEST_F(InputPolling, MalformedScriptsNameTheLineAndKeepTheOldScript) {
         {"1 wave 1 2\n", "line 1: unknown event 'wave'"},
         {"1 touch_down 0 1 2 3\n", "line 1: unexpected '3'"},
         {"1 mouse_down 1 2 5\n", "line 1: mouse button 5 does not exist (0, 1 or 2)"},
+        {"1 mouse_down 1 2 x\n", "line 1: unexpected 'x'"},
+        {"1 mouse_up 1 2 -1\n", "line 1: mouse button -1 does not exist (0, 1 or 2)"},
     };
     std::string error;
     ASSERT_TRUE(in->LoadScript("1 key_down Space\n", error));
@@ -140,6 +142,11 @@ TEST_F(InputPolling, MalformedScriptsNameTheLineAndKeepTheOldScript) {
     EXPECT_TRUE(Input::GetKeyDown(KeyCode::Space));
     EXPECT_FALSE(in->LoadScriptFile("/nonexistent/input.txt", error));
     EXPECT_THAT(error, ::testing::HasSubstr("/nonexistent/input.txt"));
+    // A folder opens like a file here but has nothing to read.
+    const std::string folder = ::testing::TempDir();
+    error.clear();
+    EXPECT_FALSE(in->LoadScriptFile(folder, error));
+    EXPECT_THAT(error, ::testing::HasSubstr(folder));
 }
 
 TEST(InputWithoutWorld, ReadsAsNothingPressed) {
