@@ -1,4 +1,6 @@
 #pragma once
+#include "engine/core/Object.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -25,8 +27,7 @@ public:
         PoolEvent() = default;
         template <class C>
         PoolEvent(C* target, void (C::*method)(Engine::GameObject*))
-            : fn([target, method](Engine::GameObject* g) { (target->*method)(g); }), target(target),
-              identity(MethodKey(method)) {}
+            : fn(BindMember(target, method)), target(target), identity(MethodKey(method)) {}
         PoolEvent(void (*function)(Engine::GameObject*));
         template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, PoolEvent> &&
                                                     !std::is_pointer_v<std::decay_t<F>> &&
@@ -39,6 +40,18 @@ public:
         bool operator!=(const PoolEvent& o) const { return !(*this == o); }
 
     private:
+        // Bound to an engine object, the callback is skipped once the object is destroyed.
+        template <class C> static Function BindMember(C* target, void (C::*method)(Engine::GameObject*)) {
+            if constexpr (std::is_base_of_v<Engine::Object, C>) {
+                Engine::Ref<Engine::Object> alive(target);
+                return [alive, target, method](Engine::GameObject* g) {
+                    if (alive.Get())
+                        (target->*method)(g);
+                };
+            } else {
+                return [target, method](Engine::GameObject* g) { (target->*method)(g); };
+            }
+        }
         template <class M> static std::string MethodKey(M method) {
             return "m:" + std::string(reinterpret_cast<const char*>(&method), sizeof(method));
         }

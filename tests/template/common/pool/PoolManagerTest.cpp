@@ -42,6 +42,13 @@ class SubCounter : public Counter {
 class Marker : public Engine::Behaviour {
     FF_OBJECT(Marker)
 };
+// Hears clones go back to the pool.
+class ReturnWatcher : public Engine::Behaviour {
+    FF_OBJECT(ReturnWatcher)
+public:
+    void OnReturn(Engine::GameObject*) { ++calls; }
+    int calls = 0;
+};
 // Takes a clone of another template from the pool when it wakes, as a pooled
 // object that grabs a pooled helper (an audio source, an effect) would.
 class TakesOnAwake : public Engine::Behaviour {
@@ -467,6 +474,21 @@ TEST_F(PoolManagerTest, ACloneDestroyedByItsHolderNoLongerCountsAtTheMaximum) {
     EXPECT_EQ(pool->FindPoolConfig("Plain")->ItemsInUse(), 100);
 }
 
+// The object a callback was bound to may be gone by the time its clone goes back.
+TEST_F(PoolManagerTest, ABeforeReturnCallbackOfADestroyedObjectIsSkipped) {
+    Start();
+    Engine::GameObject* clone = pool->GetFromPool(Template("Plain"));
+    auto* gone = Engine::GameObject::Create("Gone")->AddComponent<ReturnWatcher>();
+    auto* staying = Engine::GameObject::Create("Staying")->AddComponent<ReturnWatcher>();
+    ASSERT_TRUE(
+        pool->AddBeforeReturnEvent(clone, IPoolManager::PoolEvent(staying, &ReturnWatcher::OnReturn)));
+    ASSERT_TRUE(pool->AddBeforeReturnEvent(clone, IPoolManager::PoolEvent(gone, &ReturnWatcher::OnReturn)));
+    Engine::DestroyImmediate(gone->GetGameObject());
+    EXPECT_TRUE(pool->ReturnToPool(clone));
+    EXPECT_EQ(staying->calls, 1);
+    EXPECT_EQ(tw.Log().Count(Engine::LogLevel::Error), 0u);
+}
+
 // A refill creates clones, whose Awake may take from another pool and so add
 // a fill request while the refill is working on its own.
 TEST_F(PoolManagerTest, ARefillWhoseCloneEmptiesAnotherPoolKeepsBothRequests) {
@@ -503,6 +525,9 @@ FF_TYPE(SubCounter, "Tests.Pool.SubCounter", Counter)
 FF_END
 
 FF_TYPE(Marker, "Tests.Pool.Marker", Engine::Behaviour)
+FF_END
+
+FF_TYPE(ReturnWatcher, "Tests.Pool.ReturnWatcher", Engine::Behaviour)
 FF_END
 
 FF_TYPE(TakesOnAwake, "Tests.Pool.TakesOnAwake", Engine::Behaviour)
