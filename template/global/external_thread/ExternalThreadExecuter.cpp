@@ -72,12 +72,15 @@ void ExternalThreadExecuter::ExternalThreadLoop() {
                         queue.pop_front();
                         break;
                     }
-                if (task)
+                if (task) {
+                    // Cleared under the lock that scene switches take, so an
+                    // unload after this take is always seen by the task.
+                    sceneChanged = false;
                     break;
+                }
                 tasksSignal.wait(guard);
             }
         }
-        sceneChanged = false;
         std::string failure;
         try {
             task(*this);
