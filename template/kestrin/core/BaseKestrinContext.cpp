@@ -243,10 +243,10 @@ void BaseKestrinContext::InitSingletons() {
     const std::vector<IBean*> beans = singletonBeans.Items();
     ResolvedValues resolved;
     for (size_t i = 0; i < beans.size(); ++i) {
-        // Injection only sets fields, so the registration lists cannot change under this loop.
-        Component* c = singletonBeanComponents[i];
-        const TypeInfo& type = c->GetType();
-        InjectBeanFields(type, type.FromObject(c), beans[i], &resolved);
+        // Injection only sets fields, so the registration lists cannot change under this
+        // loop; the class was read at registration, so a bean without injections is not touched.
+        const TypeInfo& type = *singletonBeanClasses[i];
+        InjectBeanFields(type, type.FromObject(singletonBeanComponents[i]), beans[i], &resolved);
     }
 
     // 7. Start-up calls in dependency order (the classes are known from registration).
@@ -363,8 +363,15 @@ namespace {
 // further bean level its own non-public fields and the protected ones above it.
 const std::vector<const Engine::InjectPoint*>& InjectionPlan(const TypeInfo& type) {
     static std::unordered_map<const TypeInfo*, std::vector<const Engine::InjectPoint*>> cache;
-    if (auto it = cache.find(&type); it != cache.end())
+    // Asked once per bean: a direct-mapped table in front of the map (whose values never move).
+    static std::array<std::pair<const TypeInfo*, const std::vector<const Engine::InjectPoint*>*>, 64> front{};
+    auto& slot = front[(reinterpret_cast<uintptr_t>(&type) >> 4) % front.size()];
+    if (slot.first == &type)
+        return *slot.second;
+    if (auto it = cache.find(&type); it != cache.end()) {
+        slot = {&type, &it->second};
         return it->second;
+    }
     using Sel = BaseKestrinContext::FieldSelector;
     std::vector<const Engine::InjectPoint*> plan;
     const TypeInfo* current = &type;
@@ -375,7 +382,9 @@ const std::vector<const Engine::InjectPoint*>& InjectionPlan(const TypeInfo& typ
         if (current)
             listed = &BaseKestrinContext::GetFieldsWithAttribute(*current, Sel::NonPublicInstance);
     }
-    return cache.emplace(&type, std::move(plan)).first->second;
+    const auto& kept = cache.emplace(&type, std::move(plan)).first->second;
+    slot = {&type, &kept};
+    return kept;
 }
 } // namespace
 
