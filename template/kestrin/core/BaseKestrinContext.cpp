@@ -250,7 +250,7 @@ void BaseKestrinContext::InitSingletons() {
     }
 
     // 7. Start-up calls in dependency order (the classes are known from registration).
-    PostResolve(beans, singletonBeanClasses);
+    PostResolveOwned(beans, singletonBeanClasses);
 
     // 8. Components of the listed objects start only now, with their dependencies in place.
     for (auto& ref : activation)
@@ -514,11 +514,19 @@ void BaseKestrinContext::PostResolve(const std::vector<IBean*>& beans) {
             throw std::invalid_argument("beans");
         classes.push_back(&c->GetType());
     }
-    PostResolve(beans, classes);
+    const std::vector<IBean*> ownBeans = beans;
+    PostResolveOwned(ownBeans, classes);
 }
 
 void BaseKestrinContext::PostResolve(const std::vector<IBean*>& beans,
                                      const std::vector<const TypeInfo*>& classes) {
+    // The calls may change the caller's list; the order works from its own copy.
+    const std::vector<IBean*> ownBeans = beans;
+    PostResolveOwned(ownBeans, classes);
+}
+
+void BaseKestrinContext::PostResolveOwned(const std::vector<IBean*>& beans,
+                                          const std::vector<const TypeInfo*>& classes) {
     enum Group : int { Explicit = 0, Injection = 1 };
     // A waiting bean is named by its group and its place in the input: explicit beans
     // are 0..n-1, injection beans n..2n-1, so that names sort into the scan order.
@@ -534,13 +542,13 @@ void BaseKestrinContext::PostResolve(const std::vector<IBean*>& beans,
         std::vector<std::vector<Key>*> waiterLists; // one per awaited type
         bool struck;                             // its types are already struck from every waiting set
     };
+    // Kept small: start-up walks this once per wave over every bean.
     struct Item {
-        IBean* bean;
         uint32_t plan;
-        uint32_t remaining;
-        int8_t group; // -1: none
-        bool waiting;
+        uint32_t remaining : 31;
+        uint32_t waiting : 1;
     };
+    static_assert(sizeof(Item) == 8);
 
     // Phase 1: types.
     std::vector<Item> items;
@@ -548,21 +556,21 @@ void BaseKestrinContext::PostResolve(const std::vector<IBean*>& beans,
     std::vector<ClassPlan> plans;
     std::unordered_map<const TypeInfo*, uint32_t> planOfClass;
     std::unordered_set<const TypeInfo*> allTypes;
-    const TypeInfo* lastClass = nullptr;
-    uint32_t lastPlan = 0;
+    // Beans of a few classes, usually interleaved: the last classes seen answer first.
+    std::array<std::pair<const TypeInfo*, uint32_t>, 8> recent{};
     for (size_t i = 0; i < n; ++i) {
         const TypeInfo* cls = classes[i];
-        if (cls != lastClass) {
+        auto& slot = recent[(reinterpret_cast<uintptr_t>(cls) >> 4) % recent.size()];
+        if (slot.first != cls) {
             auto [entry, added] = planOfClass.try_emplace(cls, static_cast<uint32_t>(plans.size()));
             if (added) {
                 const TypeList& types = GetBeanTypes(*cls);
                 plans.push_back({cls, &types, -1, {}, false});
                 allTypes.insert(types.begin(), types.end());
             }
-            lastClass = cls;
-            lastPlan = entry->second;
+            slot = {cls, entry->second};
         }
-        items.push_back({beans[i], lastPlan, 0, -1, false});
+        items.push_back({slot.second, 0, 0});
     }
 
     // Phase 2: classification, per class and then per bean.
@@ -606,9 +614,8 @@ void BaseKestrinContext::PostResolve(const std::vector<IBean*>& beans,
             ready.push_back(static_cast<uint32_t>(i));
             continue;
         }
-        item.group = static_cast<int8_t>(plan.group);
-        item.waiting = true;
-        item.remaining = static_cast<uint32_t>(plan.waiterLists.size());
+        item.waiting = 1;
+        item.remaining = static_cast<uint32_t>(plan.waiterLists.size()) & 0x7fffffffu;
         anyGroup[plan.group] = true;
         const Key key = static_cast<Key>(plan.group == Explicit ? i : n + i);
         for (std::vector<Key>* waiters : plan.waiterLists)
@@ -620,7 +627,7 @@ void BaseKestrinContext::PostResolve(const std::vector<IBean*>& beans,
 
     auto call = [&](const std::vector<uint32_t>& wave) {
         for (uint32_t i : wave)
-            if (auto* p = static_cast<IPostResolved*>(BeanAs(items[i].bean, postResolved)))
+            if (auto* p = static_cast<IPostResolved*>(BeanAs(beans[i], postResolved)))
                 p->PostResolved();
     };
 
@@ -631,7 +638,7 @@ void BaseKestrinContext::PostResolve(const std::vector<IBean*>& beans,
     std::unordered_set<const TypeInfo*> satisfied;
     while (!ready.empty()) {
         for (uint32_t i : ready) {
-            items[i].waiting = false;
+            items[i].waiting = 0;
             ClassPlan& plan = plans[items[i].plan];
             if (!plan.types)
                 throw KestrinException("Should not happened.");
@@ -664,16 +671,21 @@ void BaseKestrinContext::PostResolve(const std::vector<IBean*>& beans,
     }
 
     // End: beans that can never be called.
+    auto waitingIn = [&](Group g, size_t i) { return items[i].waiting && plans[items[i].plan].group == g; };
     auto listOf = [&](Group g) {
         std::string text;
-        for (const Item& it : items)
-            if (it.group == g && it.waiting)
-                text += ComponentOf(it.bean)->ToString() + ", ";
+        for (size_t i = 0; i < n; ++i)
+            if (waitingIn(g, i))
+                text += ComponentOf(beans[i])->ToString() + ", ";
         return text;
     };
     auto anyWaiting = [&](Group g) {
-        return anyGroup[g] &&
-               std::any_of(items.begin(), items.end(), [g](const Item& it) { return it.group == g && it.waiting; });
+        if (!anyGroup[g])
+            return false;
+        for (size_t i = 0; i < n; ++i)
+            if (waitingIn(g, i))
+                return true;
+        return false;
     };
     if (anyWaiting(Explicit))
         throw KestrinException("Can not post resolve beans: [" + listOf(Explicit) +

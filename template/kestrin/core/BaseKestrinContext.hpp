@@ -165,6 +165,9 @@ private:
     // reused: the registries do not change while one start-up injects its beans.
     void InjectBeanFields(const Engine::TypeInfo& type, void* self, IBean* contextBean,
                           ResolvedValues* resolved);
+    // PostResolve on a bean list that nothing else changes while the beans are called;
+    // `classes` is read only before the first call.
+    void PostResolveOwned(const std::vector<IBean*>& beans, const std::vector<const Engine::TypeInfo*>& classes);
     void ThrowNoLocalContext(Engine::GameObject* gameObject);
     void CollectPooledBeans(PoolConfig& config, Engine::GameObject* root,
                             std::vector<Engine::Component*>& out) const;
