@@ -3,6 +3,7 @@
 // dictionary view (Count, Keys, Values, enumeration) sees only each key's first
 // value; the other values of a key wait in its overflow list, oldest first.
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <list>
 #include <stdexcept>
@@ -220,15 +221,17 @@ private:
 
     // Keys keep the order in which they got their first value.
     Entries entries;
+    // Values are only appended, removed from the end and walked in order. A key may
+    // collect thousands (every bean is an IBean): a chunked list grows without
+    // copying what it holds.
+    using Overflow = std::deque<Value>;
     struct Slot {
         typename Entries::iterator entry;
         // The key's overflow list in listMap once it has one (its nodes never move).
-        std::vector<Value>* overflow = nullptr;
+        Overflow* overflow = nullptr;
     };
     std::unordered_map<Key, Slot, Hash> internalMap;
-    // A vector serves as the overflow list: values are only appended, removed from
-    // the end and walked in order.
-    std::unordered_map<Key, std::vector<Value>, Hash> listMap;
+    std::unordered_map<Key, Overflow, Hash> listMap;
 };
 
 } // namespace Quorvane::Template::Kestrin::Core
