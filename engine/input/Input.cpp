@@ -141,11 +141,15 @@ void InputSystem::Apply(const InputEvent& e, bool& realMouse) {
         if (e.id >= 0 && e.id < 3) {
             state.buttons[e.id] = true;
             state.down[e.id] = true;
+            if (e.id == 0)
+                fingerHoldsButton = false;
         }
         break;
     case T::MouseUp:
         realMouse = true;
         moveMouse(e.position);
+        if (e.id == 0)
+            fingerHoldsButton = false;
         if (e.id >= 0 && e.id < 3 && state.buttons[e.id]) {
             state.buttons[e.id] = false;
             state.up[e.id] = true;
@@ -170,10 +174,11 @@ void InputSystem::Apply(const InputEvent& e, bool& realMouse) {
         state.touches.push_back(t);
         if (state.primaryFinger < 0) {
             state.primaryFinger = e.id;
-            if (!realMouse) {
+            if (!realMouse && !state.buttons[0]) {
                 moveMouse(e.position);
                 state.buttons[0] = true;
                 state.down[0] = true;
+                fingerHoldsButton = true;
             }
         }
         break;
@@ -196,13 +201,13 @@ void InputSystem::Apply(const InputEvent& e, bool& realMouse) {
             t->phase = e.type == T::TouchUp ? TouchPhase::Ended : TouchPhase::Canceled;
             if (e.id == state.primaryFinger) {
                 state.primaryFinger = -1;
-                if (!realMouse) {
+                if (!realMouse)
                     moveMouse(e.position);
-                    if (state.buttons[0]) {
-                        state.buttons[0] = false;
-                        state.up[0] = true;
-                    }
+                if (fingerHoldsButton && state.buttons[0]) {
+                    state.buttons[0] = false;
+                    state.up[0] = true;
                 }
+                fingerHoldsButton = false;
             }
         }
         break;

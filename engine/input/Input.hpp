@@ -172,6 +172,9 @@ private:
         bool quit = false;
     };
     State state;
+    // Button 0 was pressed by the primary finger (not by the mouse), so that
+    // finger's lift releases it and nothing else does.
+    bool fingerHoldsButton = false;
     std::vector<InputEvent> queue;
     std::vector<Scripted> script;
     size_t scriptCursor = 0;

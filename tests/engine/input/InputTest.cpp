@@ -64,6 +64,35 @@ TEST_F(InputPolling, TheFirstFingerIsThePrimaryPointer) {
     EXPECT_EQ(Input::TouchCount(), 2); // the lifted finger is still reported, as ended
 }
 
+TEST_F(InputPolling, ThePrimaryPointerIsReleasedByWhatPressedIt) {
+    // A mouse that moves in the frame the finger lifts does not keep the finger's press held.
+    in->TouchDown(0, {10, 10});
+    tw.Step();
+    ASSERT_TRUE(Input::GetMouseButton(0));
+    in->MouseMove({50, 50});
+    in->TouchUp(0, {12, 10});
+    tw.Step();
+    EXPECT_TRUE(Input::GetMouseButtonUp(0));
+    EXPECT_FALSE(Input::GetMouseButton(0));
+    EXPECT_EQ(Input::MousePosition(), Vector2(50, 50));
+    tw.Step();
+    EXPECT_FALSE(Input::GetMouseButton(0));
+
+    // A finger landing while the real mouse button is held does not release it when it lifts.
+    in->MouseDown({60, 60});
+    tw.Step();
+    in->TouchDown(1, {100, 100});
+    tw.Step();
+    in->TouchUp(1, {100, 100});
+    tw.Step();
+    EXPECT_TRUE(Input::GetMouseButton(0));
+    EXPECT_FALSE(Input::GetMouseButtonUp(0));
+    in->MouseUp({60, 60});
+    tw.Step();
+    EXPECT_TRUE(Input::GetMouseButtonUp(0));
+    EXPECT_FALSE(Input::GetMouseButton(0));
+}
+
 TEST_F(InputPolling, MouseButtonsAndTheBackKeyAreDownForOneFrame) {
     in->MouseDown({5, 5}, 1);
     in->KeyDown(KeyCode::Escape);
