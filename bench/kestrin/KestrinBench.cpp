@@ -191,33 +191,46 @@ int main() {
     using namespace Bench;
     Engine::Log::SetLevel(Engine::LogLevel::Error);
     Engine::Log::SetDebugBuild(false);
-    constexpr int kBig = 10000, kSmall = 1000, kRounds = 9;
+    constexpr int kBig = 10000, kSmall = 1000, kRounds = 9, kStartRounds = 12;
 
     // Start-up against hand-wiring, both making their objects; and start-up alone at two sizes.
+    // The three runs of a round take turns at going first, so that no size always meets
+    // the heap and caches as the run before it left them.
     double container = 1e30, hand = 1e30, startBig = 1e30, startSmall = 1e30;
-    for (int round = 0; round < kRounds; ++round) {
-        {
-            auto w = NewWorld();
-            const auto t0 = Clock::now();
-            Population p = Populate(kBig);
-            const auto t1 = Clock::now();
-            StartContext(p);
-            container = std::min(container, Seconds(t0));
-            startBig = std::min(startBig, Seconds(t1));
-        }
-        {
-            auto w = NewWorld();
-            const auto t0 = Clock::now();
-            Population p = Populate(kBig);
-            HandWire(p);
-            hand = std::min(hand, Seconds(t0));
-        }
-        {
-            auto w = NewWorld();
-            Population p = Populate(kSmall);
-            const auto t1 = Clock::now();
-            StartContext(p);
-            startSmall = std::min(startSmall, Seconds(t1));
+    auto runContainer = [&] {
+        auto w = NewWorld();
+        const auto t0 = Clock::now();
+        Population p = Populate(kBig);
+        const auto t1 = Clock::now();
+        StartContext(p);
+        container = std::min(container, Seconds(t0));
+        startBig = std::min(startBig, Seconds(t1));
+    };
+    auto runHand = [&] {
+        auto w = NewWorld();
+        const auto t0 = Clock::now();
+        Population p = Populate(kBig);
+        HandWire(p);
+        hand = std::min(hand, Seconds(t0));
+    };
+    auto runSmall = [&] {
+        auto w = NewWorld();
+        Population p = Populate(kSmall);
+        const auto t1 = Clock::now();
+        StartContext(p);
+        startSmall = std::min(startSmall, Seconds(t1));
+    };
+    for (int round = 0; round < kStartRounds; ++round) {
+        switch (round % 3) {
+        case 0:
+            runContainer(), runHand(), runSmall();
+            break;
+        case 1:
+            runSmall(), runContainer(), runHand();
+            break;
+        default:
+            runHand(), runSmall(), runContainer();
+            break;
         }
     }
     std::printf("container_startup_ratio %.3f ratio\n", container / hand);

@@ -159,10 +159,11 @@ void BaseKestrinContext::AddToSingletonContext(IBean* bean) {
 void BaseKestrinContext::AddToSingletonContext(IBean* bean, Component* c) {
     if (!c)
         throw std::invalid_argument("bean");
-    for (const TypeInfo* t : GetBeanTypes(c->GetType()))
+    const TypeInfo& type = c->GetType();
+    for (const TypeInfo* t : GetBeanTypes(type))
         singletonContext->Add(t, bean);
     if (singletonBeans.Add(bean)) {
-        singletonBeanClasses.push_back(&c->GetType());
+        singletonBeanClasses.push_back(&type);
         singletonBeanComponents.push_back(c);
     }
 }
