@@ -74,15 +74,22 @@ endfunction()
 
 # ff_test(name SOURCES ... DEPENDS ...): one GoogleTest executable, its tests
 # registered with CTest one by one.
+# NO_LEAK_CHECK: suites that make GL contexts run without the leak checker
+# (see NoLeakCheck.cpp); AddressSanitizer's other checks stay on.
 function(ff_test name)
-  cmake_parse_arguments(T "" "" "SOURCES;DEPENDS;LABELS" ${ARGN})
-  add_executable(${name} ${T_SOURCES})
+  cmake_parse_arguments(T "NO_LEAK_CHECK" "" "SOURCES;DEPENDS;LABELS" ${ARGN})
+  set(extra "")
+  if(T_NO_LEAK_CHECK AND FF_SANITIZE)
+    set(extra ${PROJECT_SOURCE_DIR}/cmake/NoLeakCheck.cpp)
+  endif()
+  add_executable(${name} ${T_SOURCES} ${extra})
   target_link_libraries(${name} PRIVATE ${T_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main)
   ff_target_defaults(${name})
   include(GoogleTest)
+  # One environment entry only: a list would be split into separate properties.
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${PROJECT_BINARY_DIR}
-    PROPERTIES ENVIRONMENT "FF_ASSETS=${FF_ASSETS_DIR};SDL_AUDIODRIVER=dummy" LABELS "${T_LABELS}"
+    PROPERTIES ENVIRONMENT "FF_ASSETS=${FF_ASSETS_DIR}" LABELS "${T_LABELS}"
     DISCOVERY_TIMEOUT 60)
 endfunction()
 

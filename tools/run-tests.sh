@@ -12,7 +12,8 @@ if [ -z "${DISPLAY:-}" ]; then
     export SDL_VIDEODRIVER="${SDL_VIDEODRIVER:-offscreen}"
 fi
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
-export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
+# Leak checking is on by default; GL suites switch it off for themselves.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=0}"
 export LSAN_OPTIONS="suppressions=$(pwd)/tools/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 ctest --preset dev -j "$jobs"

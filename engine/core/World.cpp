@@ -449,7 +449,9 @@ void World::OnParentChanged(GameObject* go, Transform* oldParent, bool wasActive
 }
 
 void World::SendTriggerEnter(GameObject* go, Collider& other) {
-    for (size_t i = 0; i < go->components.size(); ++i)
+    // A handler may destroy the object (or the other one) at once.
+    const Ref<GameObject> alive(go);
+    for (size_t i = 0; alive && i < go->components.size(); ++i)
         if (auto* b = AsBehaviour(go->components[i].get()))
             if (b->enableDelivered)
                 FF_SAFE_HOOK("OnTriggerEnter", b, b->OnTriggerEnter(other))
