@@ -83,7 +83,6 @@ Coroutine RoutineScheduler::Start(Behaviour* owner, Routine routine, bool stopOn
     auto state = std::make_unique<RoutineState>();
     state->id = nextId++;
     state->owner = owner;
-    state->ownerId = owner ? owner->GetInstanceID() : 0;
     state->stopOnDisable = stopOnDisable;
     state->leaf = routine.handle;
     routine.handle.promise().state = state.get();
@@ -190,22 +189,29 @@ void RoutineScheduler::Collect() {
     if (collecting)
         return;
     collecting = true;
-    // Frames are destroyed outside the loop that decides it: destroying one runs
+    // Frames are destroyed after the lists are compacted: destroying one runs
     // destructors of its locals, which may start or stop other routines.
     for (;;) {
-        size_t idx = states.size();
-        for (size_t i = 0; i < states.size(); ++i)
-            if (states[i]->stopped && !states[i]->running) {
-                idx = i;
-                break;
+        std::vector<Routine> dead;
+        std::vector<std::unique_ptr<RoutineState>> deadStates;
+        size_t w = 0;
+        for (size_t r = 0; r < states.size(); ++r) {
+            if (states[r]->stopped && !states[r]->running) {
+                dead.push_back(std::move(roots[r]));
+                deadStates.push_back(std::move(states[r]));
+                continue;
             }
-        if (idx == states.size())
+            if (w != r) {
+                states[w] = std::move(states[r]);
+                roots[w] = std::move(roots[r]);
+            }
+            ++w;
+        }
+        states.resize(w);
+        roots.resize(w);
+        if (dead.empty())
             break;
-        Routine dead = std::move(roots[idx]);
-        auto deadState = std::move(states[idx]);
-        roots.erase(roots.begin() + static_cast<std::ptrdiff_t>(idx));
-        states.erase(states.begin() + static_cast<std::ptrdiff_t>(idx));
-        dead = Routine();
+        dead.clear(); // frames go while their states still exist
     }
     collecting = false;
 }

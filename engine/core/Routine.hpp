@@ -49,7 +49,6 @@ struct RoutineState {
     int64_t waitFrame = 0;
     uint64_t id = 0;
     class Behaviour* owner = nullptr; // none for engine routines
-    int64_t ownerId = 0;
 };
 
 class Routine {

@@ -77,14 +77,9 @@ const std::vector<const TypeInfo*>& TypeInfo::AllInterfaces() const {
         for (const TypeInfo* e : i->declaredInterfaces)
             addInterface(e);
     };
-    for (const TypeInfo* t = this; t; t = t->baseClass) {
-        if (t->IsInterface() && t == this)
-            for (const TypeInfo* e : t->declaredInterfaces)
-                addInterface(e);
-        else
-            for (const TypeInfo* i : t->declaredInterfaces)
-                addInterface(i);
-    }
+    for (const TypeInfo* t = this; t; t = t->baseClass)
+        for (const TypeInfo* i : t->declaredInterfaces)
+            addInterface(i);
     allInterfaces = std::move(out);
     allInterfacesReady = true;
     return allInterfaces;
@@ -97,7 +92,6 @@ void TypeInfo::Finalize() const {
         isSet.insert(t);
     for (const TypeInfo* i : AllInterfaces())
         isSet.insert(i);
-    isSetReady = true;
 }
 
 bool TypeInfo::Is(const TypeInfo& other) const {

@@ -219,7 +219,6 @@ private:
     mutable std::vector<const TypeInfo*> allInterfaces;
     mutable bool allInterfacesReady = false;
     mutable std::unordered_set<const TypeInfo*> isSet;
-    mutable bool isSetReady = false;
 };
 
 // Makes a type known by name. Run once per type at static initialisation.

@@ -120,11 +120,15 @@ void World::AddSystem(std::type_index t, std::unique_ptr<EngineSystem> s) {
 
 // A system made during a phase (a component's hook creating physics, say)
 // joins from the next phase on; the phase in progress walks a snapshot.
-std::vector<EngineSystem*> World::SystemsSnapshot() const {
-    std::vector<EngineSystem*> out;
-    out.reserve(systems.size());
-    for (auto& s : systems)
-        out.push_back(s.get());
+World::SystemList World::SystemsSnapshot() const {
+    SystemList out;
+    out.count = systems.size();
+    if (out.count > out.fixed.size())
+        for (auto& s : systems)
+            out.more.push_back(s.get());
+    else
+        for (size_t i = 0; i < out.count; ++i)
+            out.fixed[i] = systems[i].get();
     return out;
 }
 
@@ -166,7 +170,7 @@ void World::Frame(float dt) {
     DispatchUpdate(updateList, kUpdate);
     routines->RunFrame(time.gameTime, time.unscaledTime);
     DispatchUpdate(lateList, kLate);
-    ProcessSceneOps(false);
+    ProcessSceneOps();
     for (EngineSystem* sys : SystemsSnapshot())
         sys->OnLateFrame();
     for (EngineSystem* sys : SystemsSnapshot())
@@ -546,10 +550,6 @@ void World::RemoveRoot(GameObject* go) {
     go->scene = -1;
 }
 
-void World::SetSceneRecursive(GameObject* go, int scene) {
-    go->scene = scene;
-}
-
 void World::Destroy(Object* o) {
     if (!o || !o->IsAlive())
         return;
@@ -663,7 +663,7 @@ void World::FreeHierarchy(GameObject* root) {
     // Re-walk: a hook may have re-parented or added children.
     std::vector<GameObject*> subtree;
     root->Walk(true, [&](GameObject* g) { subtree.push_back(g); });
-    const std::vector<EngineSystem*> sys = SystemsSnapshot();
+    const SystemList sys = SystemsSnapshot();
     for (GameObject* g : subtree)
         for (auto& c : g->components)
             for (EngineSystem* s : sys)
@@ -766,11 +766,6 @@ const World::SceneData* World::FindScene(int handle) const {
     return it == scenes.end() ? nullptr : &it->second;
 }
 
-bool World::IsSceneLive(int handle) const {
-    const SceneData* s = FindScene(handle);
-    return s && s->loaded;
-}
-
 bool World::SceneExists(const std::string& name) const {
     return definedScenes.count(name) || assets->SceneFile(name).has_value();
 }
@@ -824,7 +819,7 @@ bool World::LoadSceneNow(const std::string& name, LoadSceneMode mode) {
     if (!op)
         return false;
     // Everything queued before it goes first, then whatever its start-up asks for.
-    ProcessSceneOps(true);
+    ProcessSceneOps();
     return !op->Failed();
 }
 
@@ -833,20 +828,11 @@ bool World::LoadSceneFromText(const std::string& name, const std::string& json, 
     return LoadSceneNow(name, mode);
 }
 
-std::string World::SceneFilePath(const std::string& name) const {
-    if (auto p = assets->SceneFile(name))
-        return p->generic_string();
-    return name;
-}
-
-void World::ProcessSceneOps(bool untilIdle) {
+void World::ProcessSceneOps() {
     for (int guard = 0; guard < 256 && !sceneOps.empty(); ++guard) {
         LoadOp& op = sceneOps.front();
-        if (!StepSceneOp(op)) {
-            if (!untilIdle)
-                return;
+        if (!StepSceneOp(op))
             return; // held back: nothing behind it may overtake it
-        }
         sceneOps.pop_front();
     }
 }

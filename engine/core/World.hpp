@@ -13,6 +13,7 @@
 #include "engine/core/Scene.hpp"
 #include "engine/core/Time.hpp"
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <list>
@@ -142,7 +143,6 @@ public:
     void OnComponentAdded(GameObject* go, Component* c);
     void SetObjectActive(GameObject* go, bool on);
     void OnParentChanged(GameObject* go, Transform* oldParent, bool wasActiveInHierarchy);
-    bool IsSceneLive(int handle) const;
 
     struct SceneData {
         std::string name;
@@ -171,12 +171,20 @@ private:
     };
 
     void AddSystem(std::type_index t, std::unique_ptr<EngineSystem> s);
-    std::vector<EngineSystem*> SystemsSnapshot() const;
+    // The systems of this moment; a handful, so no allocation on the frame path.
+    struct SystemList {
+        std::array<EngineSystem*, 16> fixed{};
+        std::vector<EngineSystem*> more;
+        size_t count = 0;
+        EngineSystem* const* begin() const { return more.empty() ? fixed.data() : more.data(); }
+        EngineSystem* const* end() const { return begin() + count; }
+    };
+    SystemList SystemsSnapshot() const;
     std::vector<Ref<Behaviour>> ApplicationEventTargets() const;
     void RunPendingStarts();
     void DispatchUpdate(std::vector<Behaviour*>& list, int which);
     void CompactLists();
-    void ProcessSceneOps(bool untilIdle);
+    void ProcessSceneOps();
     bool StepSceneOp(LoadOp& op);
     void ActivateLoadedScene(LoadOp& op);
     void UnloadSceneNow(int handle);
@@ -194,9 +202,7 @@ private:
     void UnlistBehaviour(Behaviour* b);
     void AddRoot(int scene, GameObject* go);
     void RemoveRoot(GameObject* go);
-    void SetSceneRecursive(GameObject* go, int scene);
     int NewSceneHandle(const std::string& name);
-    std::string SceneFilePath(const std::string& name) const;
 
     static World* current;
 
