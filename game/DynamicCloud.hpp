@@ -1,7 +1,7 @@
 #pragma once
 #include "engine/core/Behaviour.hpp"
 #include "engine/core/Transform.hpp"
-#include "engine/render/Camera.hpp"
+#include "engine/render/SpriteRenderer.hpp"
 
 #include <vector>
 

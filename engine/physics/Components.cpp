@@ -1,5 +1,6 @@
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/Mesh.hpp"
 #include "engine/core/World.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/Joint.hpp"
@@ -7,7 +8,6 @@
 #include "engine/physics/PhysicsInternal.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 #include "engine/physics/Rigidbody.hpp"
-#include "engine/render/Mesh.hpp"
 
 namespace Engine {
 

@@ -2,12 +2,12 @@
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/Mesh.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/Joint.hpp"
 #include "engine/physics/PhysicsInternal.hpp"
 #include "engine/physics/Rigidbody.hpp"
-#include "engine/render/Mesh.hpp"
 
 #include <BulletCollision/CollisionShapes/btConvexHullShape.h>
 

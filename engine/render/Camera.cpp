@@ -1,11 +1,9 @@
 #include "engine/render/Camera.hpp"
 
 #include "engine/core/GameObject.hpp"
-#include "engine/render/Mesh.hpp"
 #include "engine/render/Quality.hpp"
 #include "engine/render/RenderRegistry.hpp"
 #include "engine/render/Screen.hpp"
-#include "engine/render/Texture.hpp"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -24,34 +22,11 @@ FF_TYPE(Camera, "Engine.Camera", Behaviour)
     .Field("Depth", &Camera::Depth)
     .Field("CullingMask", &Camera::CullingMask) FF_END
 
-    FF_TYPE(Light, "Engine.Light", Behaviour)
-    .Field("Color", &Light::Color)
-    .Field("Intensity", &Light::Intensity)
-    .Field("Ambient", &Light::Ambient)
-    .Field("Shadows", &Light::Shadows) FF_END
-
-    FF_TYPE(MeshRenderer, "Engine.MeshRenderer", Behaviour)
-    .Field("Mesh", &MeshRenderer::Mesh)
-    .Field("Color", &MeshRenderer::Color)
-    .Field("FlatShading", &MeshRenderer::FlatShading)
-    .Field("Transparent", &MeshRenderer::Transparent)
-    .Field("Texture", &MeshRenderer::MainTexture)
-    .Field("CastShadows", &MeshRenderer::CastShadows) FF_END
-
-    FF_TYPE(SpriteRenderer, "Engine.SpriteRenderer", Behaviour)
-    .Field("Texture", &SpriteRenderer::Texture)
-    .Field("Color", &SpriteRenderer::Color)
-    .Field("Size", &SpriteRenderer::Size)
-    .Field("FlipY", &SpriteRenderer::FlipY)
-    .Field("FlipX", &SpriteRenderer::FlipX)
-    .Field("SortingOrder", &SpriteRenderer::SortingOrder) FF_END
-
     RenderRegistry& RenderRegistry::Get() {
     static RenderRegistry r;
     return r;
 }
 
-// ---------------------------------------------------------------------------
 Camera::~Camera() {
     RenderRegistry::Remove(RenderRegistry::Get().cameras, this);
 }
@@ -135,43 +110,6 @@ Vector3 Camera::ScreenToWorldPoint(const Vector3& screen) const {
     if (std::abs(along) < 1e-6f)
         return r.origin;
     return r.GetPoint((screen.z - startDepth) / along);
-}
-
-// ---------------------------------------------------------------------------
-Light::~Light() {
-    RenderRegistry::Remove(RenderRegistry::Get().lights, this);
-}
-void Light::OnEnable() {
-    RenderRegistry::Add(RenderRegistry::Get().lights, this);
-}
-void Light::OnDisable() {
-    RenderRegistry::Remove(RenderRegistry::Get().lights, this);
-}
-Light* Light::Main() {
-    for (Light* l : RenderRegistry::Get().lights)
-        if (l->IsActiveAndEnabled())
-            return l;
-    return nullptr;
-}
-
-MeshRenderer::~MeshRenderer() {
-    RenderRegistry::Remove(RenderRegistry::Get().meshes, this);
-}
-void MeshRenderer::OnEnable() {
-    RenderRegistry::Add(RenderRegistry::Get().meshes, this);
-}
-void MeshRenderer::OnDisable() {
-    RenderRegistry::Remove(RenderRegistry::Get().meshes, this);
-}
-
-SpriteRenderer::~SpriteRenderer() {
-    RenderRegistry::Remove(RenderRegistry::Get().sprites, this);
-}
-void SpriteRenderer::OnEnable() {
-    RenderRegistry::Add(RenderRegistry::Get().sprites, this);
-}
-void SpriteRenderer::OnDisable() {
-    RenderRegistry::Remove(RenderRegistry::Get().sprites, this);
 }
 
 } // namespace Engine

@@ -2,12 +2,15 @@
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/Mesh.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/GraphicsContext.hpp"
-#include "engine/render/Mesh.hpp"
+#include "engine/render/Light.hpp"
+#include "engine/render/MeshRenderer.hpp"
 #include "engine/render/Quality.hpp"
 #include "engine/render/RenderRegistry.hpp"
 #include "engine/render/Screen.hpp"
+#include "engine/render/SpriteRenderer.hpp"
 #include "engine/render/Texture.hpp"
 
 #include <epoxy/gl.h>

@@ -1,4 +1,4 @@
-#include "engine/ui/Graphic.hpp"
+#include "engine/ui/Text.hpp"
 
 #include "engine/core/GameObject.hpp"
 
@@ -154,6 +154,58 @@ float Text::PreferredHeight() const {
     return static_cast<float>(LayoutLines(1).size()) * atlas.LineHeight() * LineSpacing * toUnits;
 }
 
+// Lays out the glyphs of the current text in the rectangle, in canvas units.
+void Text::BuildGlyphs(Engine::Font& font, int px, float pixelScale, const RectTransform::Rect& r) {
+    cache.clear();
+    GlyphAtlas& atlas = font.Atlas(px);
+    const float toUnits = static_cast<float>(FontSize) / static_cast<float>(atlas.PixelSize());
+    const auto lines = LayoutLines(pixelScale);
+    const float ascent = atlas.Ascent() * toUnits;
+    const float descent = atlas.Descent() * toUnits;
+    const float lineHeight = atlas.LineHeight() * toUnits * LineSpacing;
+    const float blockHeight =
+        (ascent - descent) + lineHeight * static_cast<float>(std::max<size_t>(lines.size(), 1) - 1);
+    const int a = static_cast<int>(Alignment);
+    const int row = a / 3, col = a % 3;
+    float top;
+    if (row == 0)
+        top = r.y + r.height;
+    else if (row == 1)
+        top = r.y + r.height * 0.5f + blockHeight * 0.5f;
+    else
+        top = r.y + blockHeight;
+    for (size_t li = 0; li < lines.size(); ++li) {
+        const float baseline = top - ascent - lineHeight * static_cast<float>(li);
+        if (VerticalOverflow == VerticalWrapMode::Truncate && li > 0 && baseline + descent < r.y - 0.5f)
+            break;
+        const Line& line = lines[li];
+        float x = r.x;
+        if (col == 1)
+            x = r.x + (r.width - line.width) * 0.5f;
+        else if (col == 2)
+            x = r.x + r.width - line.width;
+        // Pen positions in atlas pixels keep glyphs on whole pixels of the atlas size.
+        float pen = 0;
+        const Glyph* prev = nullptr;
+        for (char32_t ch : line.chars) {
+            const Glyph& g = atlas.Get(ch);
+            if (prev)
+                pen += atlas.Kerning(*prev, g);
+            if (g.page >= 0) {
+                const float gx = x + (std::round(pen) + g.offset.x) * toUnits;
+                const float gy = baseline + g.offset.y * toUnits;
+                cache.push_back({{gx, gy},
+                                 {gx + g.size.x * toUnits, gy + g.size.y * toUnits},
+                                 g.uvMin,
+                                 g.uvMax,
+                                 atlas.Page(g.page)});
+            }
+            pen += g.advance;
+            prev = &g;
+        }
+    }
+}
+
 void Text::Populate(DrawList& out, const UiDrawContext& ctx) {
     RectTransform* rt = GetRectTransform();
     Engine::Font* font = ResolvedFont();
@@ -179,54 +231,7 @@ void Text::Populate(DrawList& out, const UiDrawContext& ctx) {
                  static_cast<int>(HorizontalOverflow),
                  static_cast<int>(VerticalOverflow)};
     if (!cacheValid || !(key == cacheKey)) {
-        cache.clear();
-        GlyphAtlas& atlas = font->Atlas(px);
-        const float toUnits = static_cast<float>(FontSize) / static_cast<float>(atlas.PixelSize());
-        const auto lines = LayoutLines(pixelScale);
-        const float ascent = atlas.Ascent() * toUnits;
-        const float descent = atlas.Descent() * toUnits;
-        const float lineHeight = atlas.LineHeight() * toUnits * LineSpacing;
-        const float blockHeight =
-            (ascent - descent) + lineHeight * static_cast<float>(std::max<size_t>(lines.size(), 1) - 1);
-        const int a = static_cast<int>(Alignment);
-        const int row = a / 3, col = a % 3;
-        float top;
-        if (row == 0)
-            top = r.y + r.height;
-        else if (row == 1)
-            top = r.y + r.height * 0.5f + blockHeight * 0.5f;
-        else
-            top = r.y + blockHeight;
-        for (size_t li = 0; li < lines.size(); ++li) {
-            const float baseline = top - ascent - lineHeight * static_cast<float>(li);
-            if (VerticalOverflow == VerticalWrapMode::Truncate && li > 0 && baseline + descent < r.y - 0.5f)
-                break;
-            const Line& line = lines[li];
-            float x = r.x;
-            if (col == 1)
-                x = r.x + (r.width - line.width) * 0.5f;
-            else if (col == 2)
-                x = r.x + r.width - line.width;
-            // Pen positions in atlas pixels keep glyphs on whole pixels of the atlas size.
-            float pen = 0;
-            const Glyph* prev = nullptr;
-            for (char32_t ch : line.chars) {
-                const Glyph& g = atlas.Get(ch);
-                if (prev)
-                    pen += atlas.Kerning(*prev, g);
-                if (g.page >= 0) {
-                    const float gx = x + (std::round(pen) + g.offset.x) * toUnits;
-                    const float gy = baseline + g.offset.y * toUnits;
-                    cache.push_back({{gx, gy},
-                                     {gx + g.size.x * toUnits, gy + g.size.y * toUnits},
-                                     g.uvMin,
-                                     g.uvMax,
-                                     atlas.Page(g.page)});
-                }
-                pen += g.advance;
-                prev = &g;
-            }
-        }
+        BuildGlyphs(*font, px, pixelScale, r);
         cacheKey = key;
         cacheValid = true;
     }
@@ -235,9 +240,8 @@ void Text::Populate(DrawList& out, const UiDrawContext& ctx) {
     // On screen-space canvases glyphs land on whole pixels, as rasterised.
     const bool snap = ctx.snapToPixels;
     for (const CachedGlyph& g : cache) {
-        Vector3 corners[4] = {
-            Vector3(m * Vector4(g.p0.x, g.p0.y, 0, 1)), Vector3(m * Vector4(g.p0.x, g.p1.y, 0, 1)),
-            Vector3(m * Vector4(g.p1.x, g.p1.y, 0, 1)), Vector3(m * Vector4(g.p1.x, g.p0.y, 0, 1))};
+        Vector3 corners[4];
+        LocalQuadCorners(m, g.p0.x, g.p0.y, g.p1.x, g.p1.y, corners);
         if (snap) {
             const Vector3 d(std::round(corners[0].x) - corners[0].x, std::round(corners[0].y) - corners[0].y,
                             0);

@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/ui/EventSystem.hpp"
-#include "engine/ui/Graphic.hpp"
+#include "engine/ui/Text.hpp"
 #include "engine/ui/UiEvent.hpp"
 
 #include <string>

@@ -1,11 +1,11 @@
 #include "game/Obstacle.hpp"
 #include "engine/core/GameObject.hpp"
+#include "engine/core/Mesh.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/core/World.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/Physics.hpp"
 #include "engine/physics/Rigidbody.hpp"
-#include "engine/render/Mesh.hpp"
 #include "game/AirPlaneFlying.hpp"
 #include "game/ObstacleManager.hpp"
 #include "game/WayLine.hpp"
@@ -37,7 +37,8 @@ protected:
         GameObject* line = GameObject::Create("Bottom");
         way = line->AddComponent<Game::WayLine>();
         for (int i = 0; i < 5; ++i) {
-            GameObject* p = GameObject::Create(std::string("P").append(std::to_string(i)), line->GetTransform());
+            GameObject* p =
+                GameObject::Create(std::string("P").append(std::to_string(i)), line->GetTransform());
             p->GetTransform()->SetPosition({-4.0f + 2.0f * static_cast<float>(i), 0, 3});
             way->Lines.emplace_back(p->GetTransform());
         }

@@ -4,6 +4,7 @@
 #include "engine/physics/PhysicsWorld.hpp"
 #include "engine/physics/Rigidbody.hpp"
 #include "engine/render/Camera.hpp"
+#include "engine/render/SpriteRenderer.hpp"
 #include "game/AirPlaneFlying.hpp"
 #include "game/AirPlaneInMenu.hpp"
 #include "game/DynamicCloud.hpp"

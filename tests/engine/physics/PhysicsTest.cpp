@@ -1,11 +1,11 @@
 #include "engine/physics/Physics.hpp"
 #include "engine/core/GameObject.hpp"
+#include "engine/core/Mesh.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/Joint.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 #include "engine/physics/Rigidbody.hpp"
-#include "engine/render/Mesh.hpp"
 #include "tests/support/TestWorld.hpp"
 
 #include <gtest/gtest.h>

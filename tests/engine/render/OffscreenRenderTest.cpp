@@ -2,15 +2,19 @@
 // pixels back at known places.
 #include "engine/core/Assets.hpp"
 #include "engine/core/GameObject.hpp"
+#include "engine/core/Mesh.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/GraphicsContext.hpp"
-#include "engine/render/Mesh.hpp"
+#include "engine/render/Light.hpp"
+#include "engine/render/MeshRenderer.hpp"
 #include "engine/render/Quality.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/render/Screen.hpp"
+#include "engine/render/SpriteRenderer.hpp"
 #include "engine/render/Texture.hpp"
 #include "engine/ui/Canvas.hpp"
-#include "engine/ui/Graphic.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/Text.hpp"
 #include "tests/support/TestWorld.hpp"
 
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "engine/render/Mesh.hpp"
+#include "engine/core/Mesh.hpp"
 #include "engine/core/Assets.hpp"
 #include "tests/support/TestWorld.hpp"
 

@@ -1,0 +1,21 @@
+#include "engine/ui/RawImage.hpp"
+
+namespace Engine {
+
+FF_TYPE(RawImage, "Engine.RawImage", Graphic)
+    .Field("Texture", &RawImage::Texture)
+    .Field("UvRect", &RawImage::UvRect) FF_END
+
+    void RawImage::Populate(DrawList& out, const UiDrawContext& ctx) {
+    RectTransform* rt = GetRectTransform();
+    if (!rt)
+        return;
+    const Engine::Color c = EffectiveColor(ctx.alpha);
+    if (c.a <= 0.0f)
+        return;
+    const RectTransform::Rect r = rt->GetRect();
+    AddLocalQuad(out, rt->LocalToWorldMatrix(), r.x, r.y, r.x + r.width, r.y + r.height, UvRect.x, UvRect.y,
+                 UvRect.x + UvRect.z, UvRect.y + UvRect.w, c, Texture.Get());
+}
+
+} // namespace Engine
