@@ -1,6 +1,6 @@
 #!/bin/sh
-# Sets up the machine, builds the developer configuration (sanitizers on)
-# and runs every test suite.
+# Sets up the machine, builds the developer configuration (sanitizers on) and
+# the release configuration, and runs every test suite in both.
 set -eu
 cd "$(dirname "$0")/.."
 tools/setup.sh
@@ -17,3 +17,8 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-abort_on_error=0}"
 export LSAN_OPTIONS="suppressions=$(pwd)/tools/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 ctest --preset dev -j "$jobs"
+# The release configuration links differently (libraries only as needed, no
+# sanitizers) and is what bench/run measures: its suite must pass too.
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$jobs"
+ctest --preset release -j "$jobs"
