@@ -5,6 +5,8 @@
 
 #include <map>
 #include <mutex>
+#include <typeindex>
+#include <unordered_map>
 
 namespace Engine {
 
@@ -14,6 +16,7 @@ struct Registry {
     std::map<std::string, const TypeInfo*, std::less<>> byFullName;
     std::map<std::string, std::vector<const TypeInfo*>, std::less<>> byShortName;
     std::vector<const TypeInfo*> all;
+    std::unordered_map<std::type_index, const TypeInfo*> byCppType;
 };
 Registry& TheRegistry() {
     static Registry r;
@@ -46,6 +49,8 @@ TypeRegistrar::TypeRegistrar(const TypeInfo& (*get)()) {
     r.byFullName.emplace(t.FullName(), &t);
     r.byShortName[t.Name()].push_back(&t);
     r.all.push_back(&t);
+    if (t.cppType)
+        r.byCppType.emplace(std::type_index(*t.cppType), &t);
 }
 
 const TypeInfo* TypeInfo::Find(std::string_view name) {
@@ -56,6 +61,13 @@ const TypeInfo* TypeInfo::Find(std::string_view name) {
     if (auto it = r.byShortName.find(name); it != r.byShortName.end() && it->second.size() == 1)
         return it->second.front();
     return nullptr;
+}
+
+const TypeInfo* TypeInfo::FindByCppType(const std::type_info& cppType) {
+    Registry& r = TheRegistry();
+    std::lock_guard<std::mutex> lock(r.mutex);
+    auto it = r.byCppType.find(std::type_index(cppType));
+    return it == r.byCppType.end() ? nullptr : it->second;
 }
 
 std::vector<const TypeInfo*> TypeInfo::All() {

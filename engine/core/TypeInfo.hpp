@@ -30,6 +30,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -181,6 +182,9 @@ public:
 
     // Registry lookups by full dotted name or by short name (when unique).
     static const TypeInfo* Find(std::string_view name);
+    // The registered type of a polymorphic C++ class (typeid of the object), so that
+    // objects that are no engine objects can be handled by their concrete class.
+    static const TypeInfo* FindByCppType(const std::type_info& cppType);
     static std::vector<const TypeInfo*> All();
 
     TypeInfo(const TypeInfo&) = delete;
@@ -212,6 +216,7 @@ private:
     std::vector<InjectPoint> injectPoints;
     std::vector<FieldInfo> fields;
     std::function<void*()> factory;
+    const std::type_info* cppType = nullptr; // polymorphic classes only
     void (*destroyRaw)(void*) = nullptr;
     void* (*fromObject)(Object*) = nullptr;
     Object* (*toObject)(void*) = nullptr;
@@ -370,6 +375,8 @@ public:
         info->shortName = std::string(dot == std::string_view::npos ? n : n.substr(dot + 1));
         info->category = category;
         info->abstract = std::is_abstract_v<C>;
+        if constexpr (std::is_polymorphic_v<C>)
+            info->cppType = &typeid(C);
         if constexpr (!std::is_void_v<B>) {
             info->baseClass = &B::StaticType();
             info->upToBase = &detail::UpCast<C, B>;

@@ -857,6 +857,14 @@ IBean* BaseKestrinContext::GetFromPool(const TypeInfo& type, const std::string& 
         throw KestrinException("No such pool named " + poolName);
     PoolConfig& config = **found;
 
+    // A template without a component registered under exactly the type could only
+    // give none: nothing is taken, so that no object stays in use with no holder.
+    if (std::find(config.BeanTypes.begin(), config.BeanTypes.end(), &type) == config.BeanTypes.end()) {
+        Engine::Log::Error("Kestrin: pool {0} holds no bean of type {1}; nothing is taken", poolName,
+                           type.FullName());
+        return nullptr;
+    }
+
     if (freeList->empty()) {
         if (config.ItemsInUse() >= config.MaximumCount) {
             if (IsDebug)
@@ -875,7 +883,7 @@ IBean* BaseKestrinContext::GetFromPool(const TypeInfo& type, const std::string& 
     obj->GetTransform()->SetParent(parent, true);
     obj->GetTransform()->SetPositionAndRotation(position, rotation);
 
-    itemsInUse.TryAdd(obj, PooledObject{poolName, Engine::Ref<GameObject>(obj)});
+    itemsInUse.TryAdd(obj, PooledObject{poolName, Engine::Ref<GameObject>(obj), false, ++handOuts});
     freeList->pop_back();
     config.SetItemsInUse(config.ItemsInUse() + 1);
 
@@ -890,24 +898,52 @@ IBean* BaseKestrinContext::GetFromPool(const TypeInfo& type, const std::string& 
     std::vector<Component*> beans;
     CollectPooledBeans(config, obj, beans);
     IBean* result = nullptr;
-    for (Component* c : beans) {
-        IBean* b = AsBean(c);
-        prototypeBeansToOwnGameObject[b] = obj;
-        for (const TypeInfo* t : config.TypesOf(c->GetType())) {
-            local.Add(t, b);
-            if (t == &type)
-                result = b;
+    try {
+        for (Component* c : beans) {
+            IBean* b = AsBean(c);
+            prototypeBeansToOwnGameObject[b] = obj;
+            for (const TypeInfo* t : config.TypesOf(c->GetType())) {
+                local.Add(t, b);
+                if (t == &type)
+                    result = b;
+            }
         }
+        for (Component* c : beans)
+            InjectBeanFields(AsBean(c));
+        for (Component* c : beans)
+            if (auto* p = static_cast<IPostResolved*>(ComponentAs(c, IPostResolved::StaticType())))
+                p->PostResolved();
+    } catch (...) {
+        // The take failed: the object goes back as it came, or its pool would count
+        // it in use for ever while nothing holds it.
+        UndoTake(config, obj, beans);
+        throw;
     }
-    for (Component* c : beans)
-        InjectBeanFields(AsBean(c));
-    for (Component* c : beans)
-        if (auto* p = static_cast<IPostResolved*>(ComponentAs(c, IPostResolved::StaticType())))
-            p->PostResolved();
 
     ++itemInUseCount;
     obj->SetActive(true);
     return result;
+}
+
+void BaseKestrinContext::UndoTake(PoolConfig& config, GameObject* obj, const std::vector<Component*>& beans) {
+    // What the beans started before the failure goes with them: prototypes they took
+    // for themselves and callbacks they registered for their own return.
+    ReturnSlaveBeans(obj);
+    beforReturnEventProcessor.Forget(obj);
+    for (Component* c : beans) {
+        IBean* b = AsBean(c);
+        ClearBeanFields(b);
+        prototypeBeansToOwnGameObject.erase(b);
+    }
+    Unlink(obj);
+    gameObjectToLocalContexts.Erase(obj);
+    itemsInUse.Erase(obj);
+    config.SetItemsInUse(config.ItemsInUse() - 1);
+    storage[config.Name()].push_back(obj);
+    Engine::Transform* t = obj->GetTransform();
+    Engine::Transform* wrapper = config.Wrapper() ? config.Wrapper()->GetTransform() : GetTransform();
+    t->SetParent(wrapper, obj->GetRectTransform() == nullptr);
+    t->SetPosition(Origin);
 }
 
 PoolConfig* BaseKestrinContext::GetConfig(const std::string& poolName) {
@@ -1038,21 +1074,26 @@ void BaseKestrinContext::ReturnSlaveBeans(GameObject* master) {
     }
 }
 
-namespace {
-Engine::Routine ReturnAfter(BaseKestrinContext* context, Engine::Ref<GameObject> pooledObject,
-                            float seconds) {
+Engine::Routine BaseKestrinContext::ReturnAfter(Engine::Ref<GameObject> pooledObject, uint64_t handOut,
+                                                float seconds) {
     co_await Engine::WaitForSeconds{seconds};
-    if (GameObject* g = pooledObject.Get())
-        context->ReturnBean(g);
+    GameObject* g = pooledObject.Get();
+    if (!g)
+        co_return;
+    // Returned early and handed out again meanwhile: the new holder keeps it.
+    const PooledObject* rec = itemsInUse.Find(g);
+    if (!rec || rec->handOut != handOut)
+        co_return;
+    ReturnBean(g);
 }
-} // namespace
 
 bool BaseKestrinContext::ReturnBeanWithDelay(GameObject* pooledObject, float timeDelay) {
     if (!pooledObject)
         throw std::invalid_argument("key");
-    if (!itemsInUse.Contains(pooledObject))
+    const PooledObject* rec = itemsInUse.Find(pooledObject);
+    if (!rec)
         return false;
-    StartCoroutine(ReturnAfter(this, Engine::Ref<GameObject>(pooledObject), timeDelay));
+    StartCoroutine(ReturnAfter(Engine::Ref<GameObject>(pooledObject), rec->handOut, timeDelay));
     return true;
 }
 

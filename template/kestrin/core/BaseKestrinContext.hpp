@@ -12,6 +12,7 @@
 #include "engine/core/Behaviour.hpp"
 #include "engine/core/GameObject.hpp"
 
+#include <cstdint>
 #include <list>
 #include <memory>
 #include <optional>
@@ -157,6 +158,7 @@ private:
         std::string poolName;
         Engine::Ref<Engine::GameObject> handle;
         bool returning = false;
+        uint64_t handOut = 0; // which take of the object this is
     };
 
     // Single-valued injections already resolved from the singletons, by value type.
@@ -172,12 +174,17 @@ private:
     void CollectPooledBeans(PoolConfig& config, Engine::GameObject* root,
                             std::vector<Engine::Component*>& out) const;
     void Unlink(Engine::GameObject* child);
+    // Puts back an object whose take failed after it was recorded in use.
+    void UndoTake(PoolConfig& config, Engine::GameObject* obj, const std::vector<Engine::Component*>& beans);
+    Engine::Routine ReturnAfter(Engine::Ref<Engine::GameObject> pooledObject, uint64_t handOut,
+                                float seconds);
     // Drops every record of an in-use object that has been destroyed; true when it was.
     bool ForgetIfDestroyed(Engine::GameObject* pooledObject);
     // False for an in-use object that has been destroyed.
     bool IsAlivePooled(Engine::GameObject* pooledObject) const;
 
     int itemInUseCount = 0;
+    uint64_t handOuts = 0;
     OrderedMap<std::string, std::vector<Engine::GameObject*>> storage;
     OrderedMap<Engine::GameObject*, PooledObject> itemsInUse;
     OrderedMap<std::string, PoolConfig*> poolConfigsByName;

@@ -110,7 +110,15 @@ public:
             const Engine::TypeInfo& type = obj->GetType();
             InjectSubBean(type, type.FromObject(obj));
         } else {
-            InjectSubBean(T::StaticType(), obj);
+            // Injection starts at the object's concrete class, which may be below T:
+            // its own fields and its PostInject are known only there.
+            const Engine::TypeInfo* concrete = nullptr;
+            if constexpr (std::is_polymorphic_v<T>)
+                concrete = Engine::TypeInfo::FindByCppType(typeid(*obj));
+            if (concrete)
+                InjectSubBean(*concrete, dynamic_cast<void*>(obj));
+            else
+                InjectSubBean(T::StaticType(), obj);
         }
         return obj;
     }

@@ -186,6 +186,27 @@ TEST_F(Injection, SubBeansAreInjectedFromSingletonsAndGlobalThenPostInjected) {
     EXPECT_EQ(scene->SingletonBeans().Size(), 4u);
 }
 
+TEST_F(Injection, SubBeanHandedOverByABaseIsInjectedFromItsConcreteClass) {
+    StartPair();
+    IServiceA* sa = sceneA;
+    IServiceB* sb = sceneB;
+    // By its base class and by the marker interface: the derived class's fields and PostInject too.
+    SubDerived byBase;
+    EXPECT_EQ(scene->InjectDependenciesTo<SubBase>(&byBase), &byBase);
+    SubDerived byInterface;
+    ISubBean* asInterface = &byInterface;
+    EXPECT_EQ(scene->InjectDependenciesTo(asInterface), asInterface);
+    for (SubDerived* d : {&byBase, &byInterface}) {
+        EXPECT_EQ(d->a, sa);
+        EXPECT_EQ(d->b, sb);
+        EXPECT_EQ(d->postInjectCalls, 1);
+    }
+    // A base instance gets the base's fields only.
+    SubBase plain;
+    scene->InjectDependenciesTo(&plain);
+    EXPECT_EQ(plain.a, sa);
+}
+
 TEST_F(Injection, LookupFromAnObjectWithoutLocalContextFails) {
     auto* ctx = Context<GlobalContext>("Ctx");
     Engine::GameObject* stranger = Engine::GameObject::Create("Stranger");

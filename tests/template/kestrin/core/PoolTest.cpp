@@ -312,9 +312,61 @@ TEST_F(Pools, CreatePrototypeChoosesThePoolByBeanType) {
     EXPECT_EQ(ctx->PrefabOf(first->GetGameObject()), tmpl);
     EXPECT_TRUE(tw.Log().Contains(LogLevel::Error,
                                   "Kestrin: Resolving duplicate prefabs for type: KestrinTests.ProtoBean"));
-    // A template without a component registered under exactly the type gives none, but is still taken.
+}
+
+TEST_F(Pools, TemplateWithoutAComponentOfExactlyTheTypeGivesNoneAndKeepsItsObjects) {
+    GameObject* tmpl = Template<ProtoLeaf>("Leaf")->GetGameObject();
+    PoolConfig* config = Pool(tmpl);
     EXPECT_EQ(ctx->CreatePrototypeFromPrefab<ServiceA>(tmpl, nullptr, static_cast<GameObject*>(nullptr)),
               nullptr);
+    EXPECT_EQ(config->ItemsInUse(), 0);
+    EXPECT_EQ(ctx->ItemInUseCount(), 0);
+    EXPECT_EQ(ctx->FreeList("Leaf")->size(), 2u);
+    EXPECT_THAT(Calls(), IsEmpty()); // nothing of the pool was started
+    EXPECT_TRUE(tw.Log().ContainsSubstring(LogLevel::Error, "KestrinTests.ServiceA"));
+    // The pool still gives what it holds.
+    EXPECT_NE(ctx->CreatePrototypeFromPrefab<ProtoLeaf>(tmpl, nullptr, static_cast<GameObject*>(nullptr)),
+              nullptr);
+    EXPECT_EQ(config->ItemsInUse(), 1);
+}
+
+TEST_F(Pools, TakeWhoseInjectionOrStartFailsLeavesNothingInUse) {
+    struct Case {
+        const char* name;
+        std::function<GameObject*()> make;
+        const char* what;
+    };
+    const std::vector<Case> cases = {
+        {"start-up call throws", [&] { return Template<Thrower>("Throws")->GetGameObject(); }, "boom"},
+        {"injection fails", [&] { return Template<PartlyWired>("Unwired")->GetGameObject(); },
+         "Couldn't resolve bean by type: KestrinTests.IUnused"},
+    };
+    GameObject* master = Take(ProtoTemplate("Master"))->GetGameObject();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        GameObject* tmpl = c.make();
+        PoolConfig* config = Pool(tmpl);
+        const std::vector<GameObject*> before = *ctx->FreeList(config->Name());
+        try {
+            ctx->CreatePrototypeFromPrefab<Started>(tmpl, nullptr, master);
+            FAIL() << "the take must fail";
+        } catch (const std::exception& e) {
+            EXPECT_STREQ(e.what(), c.what);
+        }
+        EXPECT_EQ(config->ItemsInUse(), 0);
+        EXPECT_EQ(ctx->ItemInUseCount(), 1); // the master only
+        EXPECT_EQ(*ctx->FreeList(config->Name()), before);
+        GameObject* failed = before.back();
+        EXPECT_FALSE(ctx->IsInUse(failed));
+        EXPECT_FALSE(failed->IsActiveSelf());
+        EXPECT_EQ(ctx->LocalContextOf(failed), nullptr);
+        EXPECT_EQ(ctx->MasterOf(failed), nullptr);
+        EXPECT_EQ(ctx->GetOwnGameObject(static_cast<IBean*>(failed->GetComponent<Started>())), nullptr);
+        EXPECT_EQ(failed->GetTransform()->GetParent(), config->Wrapper()->GetTransform());
+    }
+    EXPECT_THAT(ctx->ChildrenOf(master), IsEmpty());
+    // A partly filled object is cleared: its next take starts from nothing.
+    EXPECT_EQ(ctx->FreeList("Unwired")->back()->GetComponent<PartlyWired>()->a, nullptr);
 }
 
 TEST_F(Pools, SharedInterfaceOfTwoComponentsIsRegisteredOncePerComponent) {
@@ -370,6 +422,22 @@ TEST_F(Pools, DelayedReturnWaitsGameTime) {
     EXPECT_FALSE(ctx->IsInUse(go));
     EXPECT_FALSE(ctx->ReturnBeanWithDelay(go, 0.1f));
     EXPECT_THROW(ctx->ReturnBeanWithDelay(static_cast<GameObject*>(nullptr), 0.1f), std::invalid_argument);
+}
+
+TEST_F(Pools, DelayedReturnSparesTheObjectOnceItIsTakenAgain) {
+    GameObject* tmpl = ProtoTemplate("Reused");
+    ProtoBean* p = Take(tmpl);
+    GameObject* go = p->GetGameObject();
+    EXPECT_TRUE(ctx->ReturnBeanWithDelay(go, 0.5f));
+    EXPECT_TRUE(ctx->ReturnBean(go)); // returned early ...
+    EXPECT_EQ(Take(tmpl), p);         // ... and handed to a new holder
+    tw.Advance(0.6f);
+    EXPECT_TRUE(ctx->IsInUse(go));
+    EXPECT_EQ(p->a, static_cast<IServiceA*>(single));
+    // A delayed return asked for by the new holder still happens.
+    EXPECT_TRUE(ctx->ReturnBeanWithDelay(go, 0.2f));
+    tw.Advance(0.3f);
+    EXPECT_FALSE(ctx->IsInUse(go));
 }
 
 TEST_F(Pools, PrototypeDestroyedWhileInUseIsDroppedFromItsPool) {

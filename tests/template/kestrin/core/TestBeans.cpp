@@ -77,6 +77,15 @@ FF_TYPE(HelperWithList, "KestrinTests.HelperWithList", void)
     .Inject("all", &HelperWithList::all, Visibility::Public)
 FF_END
 
+FF_TYPE(SubBase, "KestrinTests.SubBase", void)
+    .Implements<ISubBean>()
+    .Inject("a", &SubBase::a, Visibility::Public)
+FF_END
+FF_TYPE(SubDerived, "KestrinTests.SubDerived", SubBase)
+    .Implements<IPostInject>()
+    .Inject("b", &SubDerived::b, Visibility::Public)
+FF_END
+
 FF_INTERFACE_TYPE(IProto, "KestrinTests.IProto").Extends<IBean>() FF_END
 FF_TYPE(ProtoBean, "KestrinTests.ProtoBean", Engine::Behaviour)
     .Implements<IProto, IPostResolved, IPreReturned>()

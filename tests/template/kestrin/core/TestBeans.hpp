@@ -235,6 +235,21 @@ public:
     std::list<IServiceA*> all;
 };
 
+// A sub-bean handed over by its base: only its concrete class knows every field
+// and that it wants PostInject.
+class SubBase : public virtual ISubBean {
+public:
+    FF_STRUCT(SubBase)
+    IServiceA* a = nullptr;
+};
+class SubDerived : public SubBase, public IPostInject {
+public:
+    FF_STRUCT(SubDerived)
+    IServiceB* b = nullptr;
+    int postInjectCalls = 0;
+    void PostInject() override { ++postInjectCalls; }
+};
+
 // ---- prototypes
 class IProto : public virtual IBean {
     FF_INTERFACE(IProto)
