@@ -1,0 +1,42 @@
+#pragma once
+#include "template/global/localization/LanguageChangedEvent.hpp"
+#include "template/global/localization/LanguageType.hpp"
+
+#include "template/common/event_controller/IEventController.hpp"
+#include "template/kestrin/core/IBean.hpp"
+
+#include <string>
+#include <vector>
+
+namespace Engine {
+class Font;
+}
+
+namespace Quorvane::Template::Global::Localization {
+
+// The language in force, the translation of texts made of keys, the font of
+// each language, and the language-changed event.
+class ILocalizationManager
+    : public virtual Kestrin::Core::IBean,
+      public Common::EventController::IEventController<LanguageChangedEvent, LanguageChangedEventParametrs> {
+    FF_INTERFACE(ILocalizationManager)
+public:
+    virtual LanguageType GetCurrentLanguageType() const = 0;
+    // Switches, announces and stores the language. A language whose file is
+    // missing or broken is refused with an error in the log; the previous
+    // language stays in force.
+    virtual void ChangeLanguage(LanguageType newLanguage) = 0;
+    // A text is keys separated by "~" ("~Hello~ ~World~"); pieces made only of
+    // spaces are kept, a key without translation gives nothing. "\n" written
+    // as backslash and n becomes a line break.
+    virtual std::string Translate(const std::string& text) = 0;
+    virtual Engine::Font* GetFontForCurrentLanguage() const = 0;
+    // The configured font of the language, else the built-in default font.
+    virtual Engine::Font* GetFontForLanguage(LanguageType languageType) const = 0;
+    // The languages whose file was found at start, in ascending order of value.
+    virtual std::vector<LanguageType> GetAvaibleLanguages() const = 0;
+    // The language's name in its own script; std::out_of_range for None.
+    virtual std::string GetLanguageName(LanguageType languageType) const = 0;
+};
+
+} // namespace Quorvane::Template::Global::Localization

@@ -1,0 +1,23 @@
+#pragma once
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Quorvane::Template::Global::Localization {
+
+// Helpers shared by the translation of texts and the localization files.
+class LocalizationUtils {
+public:
+    // The character that separates the keys of a text.
+    static constexpr char KeySeparator = '~';
+
+    // Appends every non-empty piece of `text` between "~" characters to
+    // `keys`, in order; with `exceptWhiteSpaces`, pieces made only of spaces
+    // are left out as well.
+    static void SpliTextOnKeys(std::string_view text, bool exceptWhiteSpaces, std::vector<std::string>& keys);
+    // True when nothing is left once the space character is trimmed (tabs and
+    // line breaks are not spaces).
+    static bool StringIsWhiteSpaces(std::string_view text);
+};
+
+} // namespace Quorvane::Template::Global::Localization

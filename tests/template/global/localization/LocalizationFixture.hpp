@@ -1,0 +1,71 @@
+#pragma once
+// A world whose assets folder holds the build's fonts and the localization
+// files a test writes, and an in-memory preference store that counts writes.
+#include "template/global/json/BoxedValue.hpp"
+#include "template/global/load_scene/LoadSceneManager.hpp"
+#include "template/global/localization/LocalizationManager.hpp"
+#include "template/global/preference/IPreferenceManager.hpp"
+
+#include "tests/support/TestWorld.hpp"
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <string>
+
+namespace LocalizationTesting {
+
+using Quorvane::Template::Global::Json::BoxedValue;
+
+class MemoryPreferences : public Quorvane::Template::Global::Preference::IPreferenceManager {
+public:
+    void EmergencySave() override {}
+    void SaveBoxed(const std::string& key, const BoxedValue& value) override {
+        values[key] = value;
+        ++saves;
+    }
+    BoxedValue LoadBoxed(const std::string& key, const BoxedValue& defaultValue) override {
+        auto it = values.find(key);
+        if (it == values.end())
+            return defaultValue;
+        return it->second.index() == defaultValue.index() ? it->second : defaultValue;
+    }
+    std::map<std::string, BoxedValue> values;
+    int saves = 0;
+};
+
+// A fresh folder, removed at the end.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    const std::filesystem::path& Path() const { return path; }
+    void Write(const std::string& relative, const std::string& text) const;
+    std::string Read(const std::string& relative) const;
+
+private:
+    std::filesystem::path path;
+};
+
+// Assets: the build's fonts plus localization files given by the test.
+class LocalizationTest : public ::testing::Test {
+protected:
+    using LanguageType = Quorvane::Template::Global::Localization::LanguageType;
+    using LocalizationManager = Quorvane::Template::Global::Localization::LocalizationManager;
+
+    // Writes a file into the assets folder; call before Start().
+    void Ship(LanguageType language, const std::string& text);
+    // Makes the world and the manager (its authoring writes go to `saved`), and post-resolves it.
+    void Start(bool postResolve = true);
+
+    TempFolder assets;
+    TempFolder saved;
+    std::unique_ptr<Testing::TestWorld> tw;
+    MemoryPreferences preferences;
+    Quorvane::Template::Global::LoadScene::LoadSceneManager* loadScene = nullptr;
+    LocalizationManager* manager = nullptr;
+    int changes = 0;
+};
+
+} // namespace LocalizationTesting
