@@ -2,7 +2,7 @@
 #include "template/global/localization/ILocalizationManager.hpp"
 
 #include "engine/core/Behaviour.hpp"
-#include "engine/ui/Graphic.hpp"
+#include "engine/ui/Text.hpp"
 
 #include <string>
 

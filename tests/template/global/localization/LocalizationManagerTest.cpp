@@ -3,7 +3,7 @@
 #include "template/global/localization/LocalizedText.hpp"
 
 #include "engine/core/Assets.hpp"
-#include "engine/ui/Graphic.hpp"
+#include "engine/ui/Text.hpp"
 
 #include <stdexcept>
 #include <string>
