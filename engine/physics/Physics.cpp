@@ -1,0 +1,31 @@
+#include "engine/physics/Physics.hpp"
+
+#include "engine/core/World.hpp"
+#include "engine/physics/PhysicsWorld.hpp"
+
+namespace Engine {
+
+Vector3 Physics::Gravity() {
+    return PhysicsWorld::Get().Gravity();
+}
+void Physics::SetGravity(const Vector3& g) {
+    PhysicsWorld::Get().SetGravity(g);
+}
+void Physics::IgnoreLayerCollision(int a, int b, bool ignore) {
+    PhysicsWorld::Get().IgnoreLayerCollision(a, b, ignore);
+}
+bool Physics::GetIgnoreLayerCollision(int a, int b) {
+    return !PhysicsWorld::Get().LayersCollide(a, b);
+}
+
+namespace {
+// The layers the game's physics names, known before any scene file is read.
+const bool layersNamed = [] {
+    Layers::SetName(Physics::PlayerLayer, "Player");
+    Layers::SetName(Physics::CoinLayer, "Coin");
+    Layers::SetName(Physics::ObstacleLayer, "Obstacle");
+    return true;
+}();
+} // namespace
+
+} // namespace Engine
