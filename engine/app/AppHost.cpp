@@ -4,7 +4,7 @@
 #include "engine/core/World.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/render/GraphicsContext.hpp"
-#include "engine/render/Renderer.hpp"
+#include "engine/render/RenderSystem.hpp"
 #include "engine/render/Screen.hpp"
 
 #include <SDL2/SDL.h>

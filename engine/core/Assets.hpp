@@ -18,6 +18,14 @@ class Asset : public Object {
     FF_OBJECT(Asset)
 public:
     Asset() = default;
+    ~Asset() override;
+
+    // Copies made of assets elsewhere (the renderer's GPU buffers) go with
+    // them: every listener hears the instance id of each asset as it is
+    // destroyed, on the thread that destroys it (the main thread).
+    using DestroyListener = std::function<void(int64_t instanceId)>;
+    static int AddDestroyListener(DestroyListener listener);
+    static void RemoveDestroyListener(int handle);
 
 protected:
     friend class AssetDatabase;

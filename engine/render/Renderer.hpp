@@ -4,7 +4,6 @@
 #include "engine/render/DrawList.hpp"
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -73,6 +72,8 @@ public:
     // Compiles every program and draws with each once; returns how many are ready.
     int WarmUp();
     int CompiledPrograms() const;
+    // Meshes and textures with a copy on the GPU; a copy goes with its asset.
+    size_t GpuCopies() const;
 
     const RenderStats& Stats() const { return stats; }
     int OutputWidth() const { return outW; }
@@ -90,35 +91,6 @@ private:
     int appliedSamples = 0;
     float appliedScale = 1;
     friend struct Impl;
-};
-
-// The engine system that renders the world each frame once the host has
-// given it a graphics context; without one (headless) it draws nothing, the
-// null renderer.
-class RenderSystem : public EngineSystem {
-public:
-    RenderSystem();
-    ~RenderSystem() override;
-    int Order() const override { return 1000; }
-    void OnRender() override;
-
-    // The host hands over its context (which must outlive the attachment).
-    void Attach(GraphicsContext* context);
-    void Detach();
-    bool HasRenderer() const { return static_cast<bool>(renderer); }
-    Renderer* GetRenderer() const { return renderer.get(); }
-    GraphicsContext* Context() const { return context; }
-
-    // Figures of the last rendered frame (zero for the null renderer).
-    RenderStats LastStats() const;
-    // Writes the last rendered frame as a PNG; false without a renderer.
-    bool SaveScreenshot(const std::filesystem::path& file);
-
-    static RenderSystem& Get() { return World::Get().GetOrAddSystem<RenderSystem>(); }
-
-private:
-    GraphicsContext* context = nullptr;
-    std::unique_ptr<Renderer> renderer;
 };
 
 } // namespace Engine

@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/core/World.hpp"
-#include "engine/render/Renderer.hpp"
+#include "engine/render/RenderSystem.hpp"
 #include "engine/ui/EventSystem.hpp"
 
 #include <vector>

@@ -8,7 +8,7 @@
 #include "engine/render/Light.hpp"
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/render/Quality.hpp"
-#include "engine/render/Renderer.hpp"
+#include "engine/render/RenderSystem.hpp"
 #include "engine/render/Screen.hpp"
 #include "engine/render/SpriteRenderer.hpp"
 #include "engine/render/Texture.hpp"
@@ -35,18 +35,15 @@ protected:
         o.visible = false;
         o.width = 540;
         o.height = 960;
-        context = GraphicsContext::Create(o).release();
+        context = GraphicsContext::Create(o);
     }
-    static void TearDownTestSuite() {
-        delete context;
-        context = nullptr;
-    }
+    static void TearDownTestSuite() { context.reset(); }
 
     void SetUp() override {
         ASSERT_NE(context, nullptr) << "no offscreen OpenGL context (SDL offscreen driver on EGL)";
         Screen::SetSize(540, 960);
         tw = std::make_unique<Testing::TestWorld>();
-        RenderSystem::Get().Attach(context);
+        RenderSystem::Get().Attach(context.get());
     }
     void TearDown() override {
         QualitySettings::SetQualityLevel(2);
@@ -84,13 +81,30 @@ protected:
     Rgb At(Vector2 p) const { return At(static_cast<int>(p.x), static_cast<int>(p.y)); }
     static int Brightness(Rgb c) { return c.r + c.g + c.b; }
 
-    static GraphicsContext* context;
+    static std::unique_ptr<GraphicsContext> context;
     std::unique_ptr<Testing::TestWorld> tw;
     std::vector<uint8_t> pixels;
     int width = 0, height = 0;
 };
 
-GraphicsContext* OffscreenRender::context = nullptr;
+std::unique_ptr<GraphicsContext> OffscreenRender::context;
+
+TEST_F(OffscreenRender, GpuCopiesGoWithTheirAssets) {
+    MakeCamera({0, 0, -10});
+    auto mesh = Mesh::Box({1, 1, 1});
+    auto texture = Texture::Solid(2, 2, Color(1, 0, 0, 1));
+    MeshRenderer* r = MakeMesh("Box", {0, 0, 0}, Color(1, 1, 1, 1));
+    r->Mesh = Ref<Mesh>(mesh.get());
+    r->MainTexture = Ref<Texture>(texture.get());
+    Render();
+    Renderer* renderer = RenderSystem::Get().GetRenderer();
+    const size_t drawn = renderer->GpuCopies();
+    ASSERT_GE(drawn, 2u);
+    mesh.reset();
+    texture.reset();
+    Render();
+    EXPECT_EQ(renderer->GpuCopies(), drawn - 2) << "the destroyed mesh and texture left the GPU";
+}
 
 TEST_F(OffscreenRender, SkyGradientRunsFromBottomToTopAndClearColourFillsOtherwise) {
     Camera* cam = MakeCamera({0, 0, -10});

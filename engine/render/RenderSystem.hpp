@@ -1,0 +1,41 @@
+#pragma once
+#include "engine/core/World.hpp"
+#include "engine/render/Renderer.hpp"
+
+#include <filesystem>
+#include <memory>
+
+namespace Engine {
+
+class GraphicsContext;
+
+// The engine system that renders the world each frame once the host has
+// given it a graphics context; without one (headless) it draws nothing, the
+// null renderer.
+class RenderSystem : public EngineSystem {
+public:
+    RenderSystem();
+    ~RenderSystem() override;
+    int Order() const override { return 1000; }
+    void OnRender() override;
+
+    // The host hands over its context (which must outlive the attachment).
+    void Attach(GraphicsContext* context);
+    void Detach();
+    bool HasRenderer() const { return static_cast<bool>(renderer); }
+    Renderer* GetRenderer() const { return renderer.get(); }
+    GraphicsContext* Context() const { return context; }
+
+    // Figures of the last rendered frame (zero for the null renderer).
+    RenderStats LastStats() const;
+    // Writes the last rendered frame as a PNG; false without a renderer.
+    bool SaveScreenshot(const std::filesystem::path& file);
+
+    static RenderSystem& Get() { return World::Get().GetOrAddSystem<RenderSystem>(); }
+
+private:
+    GraphicsContext* context = nullptr;
+    std::unique_ptr<Renderer> renderer;
+};
+
+} // namespace Engine

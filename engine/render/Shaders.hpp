@@ -1,0 +1,26 @@
+#pragma once
+// Internal to the renderer: the GLSL sources of its programs.
+#include <string>
+
+namespace Engine::RenderDetail {
+
+enum ProgramKind { Lit, Sky, Ui1, Ui2, Ui4, Ui8, Shadow, ProgramCount };
+
+// The texture slots of a UI program (0 for the others).
+int UiSlots(ProgramKind k);
+// The UI program with the fewest slots that holds `textures` textures.
+ProgramKind UiProgramFor(int textures);
+
+struct ShaderSource {
+    const char* vertex;
+    const char* fragment;
+    const char* label; // for messages
+};
+
+// The bodies of a program's shaders, without the version header (the
+// context decides that).
+ShaderSource SourceOf(ProgramKind k);
+// The version and precision lines for desktop GL or GL ES.
+std::string ShaderHeader(bool gles);
+
+} // namespace Engine::RenderDetail
