@@ -1,0 +1,26 @@
+#include "template/common/input/additional_components/InputShootButton.hpp"
+
+#include "template/common/input/additional_components/InputTouchPad.hpp"
+
+namespace Quorvane::Template::Common::Input::AdditionalComponents {
+
+void InputShootButton::OnPointerDown(Engine::PointerEventData& eventData) {
+    InputButton::OnPointerDown(eventData);
+    if (InputTouchPad* pad = TouchPad.Get())
+        pad->OnDrag(eventData);
+}
+
+void InputShootButton::OnPointerUp(Engine::PointerEventData& eventData) {
+    InputButton::OnPointerUp(eventData);
+    if (InputTouchPad* pad = TouchPad.Get())
+        pad->OnEndDrag(eventData);
+}
+
+// Type registrations last, where the formatter cannot run them into the code after them.
+// clang-format off
+FF_TYPE(InputShootButton, "Quorvane.Template.Common.Input.AdditionalComponents.InputShootButton", InputButton)
+    .Field("TouchPad", &InputShootButton::TouchPad)
+FF_END
+// clang-format on
+
+} // namespace Quorvane::Template::Common::Input::AdditionalComponents
