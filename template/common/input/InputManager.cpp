@@ -64,7 +64,8 @@ void InputManager::RaiseLogicalInputEvent(InputType type, bool value) {
     input.Raise(v);
 }
 
-const std::vector<InputType> StandaloneInputsManager::AxisInputs = {InputType::Horizontal, InputType::Vertical};
+const std::vector<InputType> StandaloneInputsManager::AxisInputs = {InputType::Horizontal,
+                                                                    InputType::Vertical};
 
 void StandaloneInputsManager::PostResolved() {
     // Not restored from the stored preferences: every start begins with it off.

@@ -15,5 +15,5 @@ enum class InputType {
 
 } // namespace Quorvane::Template::Common::Input
 
-FF_ENUM(Quorvane::Template::Common::Input::InputType, "Quorvane.Template.Common.Input.InputType", {"None", -1},
-        {"Jump", 0}, {"Horizontal", 1}, {"Vertical", 2}, {"Fire1", 3}, {"Interact", 4})
+FF_ENUM(Quorvane::Template::Common::Input::InputType, "Quorvane.Template.Common.Input.InputType",
+        {"None", -1}, {"Jump", 0}, {"Horizontal", 1}, {"Vertical", 2}, {"Fire1", 3}, {"Interact", 4})

@@ -1,6 +1,7 @@
 #include "template/common/panel_manager/PanelManager.hpp"
 
 #include "template/global/back_button/IBackButtonManager.hpp"
+#include "template/global/sound/ISoundManager.hpp"
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Transform.hpp"
@@ -121,6 +122,8 @@ void PanelManager::OpenToolbar(IView* view) {
 }
 
 void PanelManager::OpenPopUp(IView* view) {
+    if (soundManager)
+        soundManager->SetPause(view, true);
     if (view->IsOverlapFocus()) {
         if (openedPopUps.empty()) {
             if (currentContent)
@@ -169,6 +172,8 @@ void PanelManager::CloseBanner(IView* view) {
 }
 
 void PanelManager::ClosePopUp(IView* view) {
+    if (soundManager)
+        soundManager->SetPause(view, false);
     view->OnFocusLost();
     if (auto it = std::find(openedPopUps.begin(), openedPopUps.end(), view); it != openedPopUps.end())
         openedPopUps.erase(it);
@@ -273,6 +278,7 @@ FF_TYPE(PanelManager, "Quorvane.Template.Common.PanelManager.PanelManager", Engi
     .Implements<IPanelManager, Kestrin::Core::IPostResolved>()
     .Singleton()
     .Inject("backButtonManager", &PanelManager::backButtonManager)
+    .Inject("soundManager", &PanelManager::soundManager)
 FF_END
 // clang-format on
 

@@ -11,6 +11,9 @@
 namespace Quorvane::Template::Global::BackButton {
 class IBackButtonManager;
 }
+namespace Quorvane::Template::Global::Sound {
+class ISoundManager;
+}
 
 namespace Quorvane::Template::Common::PanelManager {
 
@@ -61,6 +64,7 @@ private:
     static void SetViewObjectActive(UI::IView* view, bool active);
 
     Global::BackButton::IBackButtonManager* backButtonManager = nullptr;
+    Global::Sound::ISoundManager* soundManager = nullptr;
     std::vector<UI::IView*> openedPopUps;
     std::vector<IUIHider*> hiders;
     UI::IView* currentContent = nullptr;

@@ -2,7 +2,7 @@
 #include "template/common/input/additional_components/InputCaller.hpp"
 
 #include "engine/ui/EventSystem.hpp"
-#include "engine/ui/Graphic.hpp"
+#include "engine/ui/Image.hpp"
 
 namespace Quorvane::Template::Common::Input::AdditionalComponents {
 

@@ -1,7 +1,7 @@
 #pragma once
 #include "template/common/input/additional_components/InputButton.hpp"
 
-#include "engine/ui/Graphic.hpp"
+#include "engine/ui/Image.hpp"
 
 namespace Quorvane::Template::Common::Input::AdditionalComponents {
 

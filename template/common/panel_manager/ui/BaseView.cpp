@@ -71,7 +71,7 @@ void BaseView::ResetInputCallers() {
 // Type registrations last, where the formatter cannot run them into the code after them.
 // clang-format off
 FF_INTERFACE_TYPE(IView, "Quorvane.Template.Common.PanelManager.UI.IView")
-    .Extends<Kestrin::Core::IBean>()
+    .Extends<Kestrin::Core::IBean, Global::Sound::ISoundPauseChanger>()
 FF_END
 
 FF_INTERFACE_TYPE(IUIController, "Quorvane.Template.Common.PanelManager.UI.IUIController")

@@ -1,5 +1,6 @@
 #pragma once
 #include "template/common/panel_manager/ui/ViewType.hpp"
+#include "template/global/sound/ISoundPauseChanger.hpp"
 #include "template/kestrin/core/IBean.hpp"
 
 namespace Engine {
@@ -11,8 +12,9 @@ namespace Quorvane::Template::Common::PanelManager::UI {
 class IUIController;
 
 // The contract of every screen, of the loading screen and of the offline ad
-// views. The panel manager activates and deactivates GetGameObject().
-class IView : public virtual Kestrin::Core::IBean {
+// views. The panel manager activates and deactivates GetGameObject(); a
+// pop-up is the key of the sound pause it holds while open.
+class IView : public virtual Kestrin::Core::IBean, public virtual Global::Sound::ISoundPauseChanger {
     FF_INTERFACE(IView)
 public:
     virtual void Open() = 0;

@@ -13,5 +13,6 @@ enum class ViewType {
 
 } // namespace Quorvane::Template::Common::PanelManager::UI
 
-FF_ENUM(Quorvane::Template::Common::PanelManager::UI::ViewType, "Quorvane.Template.Common.PanelManager.UI.ViewType",
-        {"Content", 0}, {"Toolbar", 1}, {"PopUp", 2}, {"Banner", 3})
+FF_ENUM(Quorvane::Template::Common::PanelManager::UI::ViewType,
+        "Quorvane.Template.Common.PanelManager.UI.ViewType", {"Content", 0}, {"Toolbar", 1}, {"PopUp", 2},
+        {"Banner", 3})
