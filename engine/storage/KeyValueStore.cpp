@@ -4,6 +4,7 @@
 
 #include <sqlite3.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <system_error>
@@ -47,11 +48,11 @@ KeyValueStore& KeyValueStore::Get() {
 
 KeyValueStore::KeyValueStore() {
     const World* world = World::Current();
-    Open(DefaultFolder(world ? world->DataDir() : std::filesystem::path{}) / FileName);
+    Open(DefaultFolder(world ? world->DataDir() : std::filesystem::path{}) / FileName, OpenWaitMs);
 }
 
-KeyValueStore::KeyValueStore(const std::filesystem::path& path) {
-    Open(path);
+KeyValueStore::KeyValueStore(const std::filesystem::path& path, int openWaitMs) {
+    Open(path, openWaitMs);
 }
 
 KeyValueStore::~KeyValueStore() {
@@ -70,7 +71,7 @@ std::filesystem::path KeyValueStore::DefaultFolder(const std::filesystem::path& 
     return std::filesystem::path("freefall-data");
 }
 
-void KeyValueStore::Open(const std::filesystem::path& path) {
+void KeyValueStore::Open(const std::filesystem::path& path, int openWaitMs) {
     std::error_code ec;
     if (path.has_parent_path())
         std::filesystem::create_directories(path.parent_path(), ec);
@@ -81,8 +82,8 @@ void KeyValueStore::Open(const std::filesystem::path& path) {
         return;
     }
     std::string error;
-    bool damaged = false;
-    if (TryOpen(path, error, &damaged)) {
+    Failure failure = Failure::None;
+    if (TryOpen(path, error, &failure, Access::ReadWrite, openWaitMs)) {
         file = path;
         return;
     }
@@ -92,12 +93,37 @@ void KeyValueStore::Open(const std::filesystem::path& path) {
         OpenInMemory();
         return;
     }
-    // A sound store that is locked or out of reach is left as it is for the next run.
-    if (!damaged) {
-        Log::Error("Key-value store: cannot open {0}: {1}; values are kept in memory only", path.string(),
-                   error);
+    switch (failure) {
+    case Failure::Locked:
+        // Another process holds the file longer than opening waits. Nothing can be
+        // read; what this run writes is kept and goes to the file once it opens.
+        Log::Error("Key-value store: {0} is locked by another process ({1}); stored values are not read, "
+                   "and this run's values are written to it once it can be opened",
+                   path.string(), error);
+        reopenPath = path;
+        return;
+    case Failure::Unwritable: {
+        // Read-only, or no room for the journal: the values are still worth reading.
+        std::string readError;
+        if (TryOpen(path, readError, nullptr, Access::ReadOnly, openWaitMs) ||
+            TryOpen(path, readError, nullptr, Access::Immutable, openWaitMs)) {
+            Close(); // everything is in memory now; a reopen for writing opens anew
+            file = path;
+            readOnly = true;
+            reopenPath = path;
+            Log::Error("Key-value store: {0} cannot be written ({1}); its values are read, but nothing will "
+                       "be saved while it stays so",
+                       path.string(), error);
+            return;
+        }
+        Log::Error("Key-value store: cannot open {0}: {1} (read-only: {2}); values are kept in memory only",
+                   path.string(), error, readError);
         OpenInMemory();
         return;
+    }
+    case Failure::None:
+    case Failure::Damaged:
+        break;
     }
     // A file that is not a readable store is kept for inspection, never overwritten.
     Log::Error("Key-value store: {0} is not a valid store: {1}", path.string(), error);
@@ -115,17 +141,45 @@ void KeyValueStore::Open(const std::filesystem::path& path) {
     OpenInMemory();
 }
 
-bool KeyValueStore::TryOpen(const std::filesystem::path& path, std::string& error, bool* damaged) {
+namespace {
+// A file URI for SQLite: the characters that end or escape a path are encoded.
+std::string FileUri(const std::filesystem::path& path, const char* query) {
+    std::string out = "file:";
+    for (char c : std::filesystem::absolute(path).string()) {
+        if (c == '?' || c == '#' || c == '%') {
+            static const char* hex = "0123456789ABCDEF";
+            out += '%';
+            out += hex[(static_cast<unsigned char>(c) >> 4) & 0xf];
+            out += hex[static_cast<unsigned char>(c) & 0xf];
+        } else {
+            out += c;
+        }
+    }
+    return out + "?" + query;
+}
+} // namespace
+
+bool KeyValueStore::TryOpen(const std::filesystem::path& path, std::string& error, Failure* failure,
+                            Access access, int waitMs) {
     Close();
     values.clear();
-    const int rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    int rc = SQLITE_OK;
+    if (access == Access::ReadWrite)
+        rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    else if (access == Access::ReadOnly)
+        rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
+    else // a file nobody can write: read without the journal's shared memory
+        rc = sqlite3_open_v2(FileUri(path, "immutable=1").c_str(), &db,
+                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
     bool ok = rc == SQLITE_OK;
-    bool broken = false;
+    Failure found = Failure::None;
     // These say that the file is out of reach for now, not that its content is bad.
     auto noteFailure = [&] {
         switch (db ? sqlite3_errcode(db) & 0xff : rc & 0xff) {
         case SQLITE_BUSY:
         case SQLITE_LOCKED:
+            found = Failure::Locked;
+            break;
         case SQLITE_CANTOPEN:
         case SQLITE_READONLY:
         case SQLITE_PERM:
@@ -133,17 +187,21 @@ bool KeyValueStore::TryOpen(const std::filesystem::path& path, std::string& erro
         case SQLITE_IOERR:
         case SQLITE_NOMEM:
         case SQLITE_FULL:
+            found = Failure::Unwritable;
             break;
         default:
-            broken = true;
+            found = Failure::Damaged;
         }
     };
     if (!ok) {
         error = LastError(db);
         noteFailure();
     }
+    // Another process may hold the file for a moment (a backup, a second instance).
+    if (ok)
+        sqlite3_busy_timeout(db, waitMs);
     // FULL makes every commit durable on its own, not only against a crash of the process.
-    if (ok) {
+    if (ok && access == Access::ReadWrite) {
         ok = Exec(db, "PRAGMA journal_mode = WAL", error) && Exec(db, "PRAGMA synchronous = FULL", error) &&
              Exec(db, SchemaSql, error);
         if (!ok)
@@ -159,7 +217,7 @@ bool KeyValueStore::TryOpen(const std::filesystem::path& path, std::string& erro
                 error = text ? std::string(text).substr(0, std::string(text).find('\n'))
                              : "integrity check failed";
                 ok = false;
-                broken = true;
+                found = Failure::Damaged;
             }
         } else if (ok) {
             ok = false;
@@ -203,18 +261,45 @@ bool KeyValueStore::TryOpen(const std::filesystem::path& path, std::string& erro
         }
         sqlite3_finalize(select);
     }
-    if (ok && sqlite3_prepare_v2(db, UpsertSql, -1, &upsert, nullptr) != SQLITE_OK) {
+    if (ok && access == Access::ReadWrite &&
+        sqlite3_prepare_v2(db, UpsertSql, -1, &upsert, nullptr) != SQLITE_OK) {
         error = LastError(db);
         noteFailure();
         ok = false;
     }
+    // Writes during the run wait less than opening: they block the frame.
+    if (ok)
+        sqlite3_busy_timeout(db, std::min(waitMs, WriteWaitMs));
     if (!ok) {
         Close();
         values.clear();
     }
-    if (damaged)
-        *damaged = broken;
+    if (failure)
+        *failure = found;
     return ok;
+}
+
+bool KeyValueStore::Reopen() {
+    auto kept = std::move(values);
+    std::string error;
+    if (!TryOpen(reopenPath, error, nullptr, Access::ReadWrite, RetryWaitMs)) {
+        values = std::move(kept);
+        if (!reportedUnsaved)
+            Log::Error("Key-value store: {0} still cannot be written ({1}); unsaved changes: {2}",
+                       reopenPath.string(), error, dirty.size());
+        reportedUnsaved = true;
+        return false;
+    }
+    // The file is the truth for what this run did not write; this run's writes win.
+    for (const std::string& key : dirty)
+        values[key] = kept.at(key);
+    Log::Warning("Key-value store: {0} can be written now; the {1} changes of this run are saved to it",
+                 reopenPath.string(), dirty.size());
+    file = reopenPath;
+    reopenPath.clear();
+    readOnly = false;
+    reportedUnsaved = false;
+    return true;
 }
 
 void KeyValueStore::MoveAside(const std::filesystem::path& path) {
@@ -283,9 +368,27 @@ bool KeyValueStore::HasKey(const std::string& key) const {
     return values.count(key) != 0;
 }
 
+KeyValueStore::EntryKind KeyValueStore::KindOf(const std::string& key) const {
+    auto it = values.find(key);
+    if (it == values.end())
+        return EntryKind::None;
+    return std::holds_alternative<std::string>(it->second) ? EntryKind::String : EntryKind::Int;
+}
+
+std::vector<std::string> KeyValueStore::StringKeysWithPrefix(const std::string& prefix) const {
+    std::vector<std::string> out;
+    for (const auto& [key, value] : values)
+        if (std::holds_alternative<std::string>(value) && key.compare(0, prefix.size(), prefix) == 0)
+            out.push_back(key);
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
 bool KeyValueStore::Flush() {
     if (dirty.empty())
         return true;
+    if (!reopenPath.empty() && !Reopen())
+        return false;
     if (!db || !upsert) {
         Log::Error("Key-value store: no open store; {0} changes stay unsaved", dirty.size());
         return false;

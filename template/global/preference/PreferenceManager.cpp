@@ -176,29 +176,52 @@ void PreferenceManager::PostResolved() {
 }
 
 void PreferenceManager::PullKeys() {
+    Engine::KeyValueStore& kv = Engine::KeyValueStore::Get();
     const std::string entry = KeyListEntry();
-    const std::string text = Engine::KeyValueStore::Get().GetString(entry);
-    if (text.empty())
-        return;
-    std::optional<Json::StringList> keys;
-    try {
-        keys = serializer->Deserialize<Json::StringList>(text);
-    } catch (const std::exception& e) {
-        // The values stay in the store; the unreadable list is kept beside
-        // them, since the next key-list write replaces the entry.
-        const std::string kept = entry + ".unreadable";
-        Engine::Log::Error(
-            "PreferenceManager: Can't load the key list with key {0}, starting without stored keys "
-            "(its text is kept under {1}): {2}",
-            entry, kept, e.what());
-        Engine::KeyValueStore::Get().SetString(kept, text);
-        return;
+    const std::string kept = entry + ".unreadable";
+    std::string problem;
+    if (kv.KindOf(entry) == Engine::KeyValueStore::EntryKind::Int) {
+        problem = "it holds an integer";
+    } else {
+        const std::string text = kv.GetString(entry);
+        if (text.empty())
+            return;
+        std::optional<Json::StringList> keys;
+        try {
+            keys = serializer->Deserialize<Json::StringList>(text);
+            if (!keys)
+                problem = "it is not a list of keys";
+        } catch (const std::exception& e) {
+            problem = e.what();
+        }
+        if (problem.empty()) {
+            for (const std::string& key : *keys)
+                if (cache.emplace(key, BoxedValue{}).second)
+                    cacheOrder.push_back(key);
+            return;
+        }
+        // The next key-list write replaces the entry: its text is kept beside it.
+        kv.SetString(kept, text);
     }
-    if (!keys)
-        return;
-    for (const std::string& key : *keys)
-        if (cache.emplace(key, BoxedValue{}).second)
-            cacheOrder.push_back(key);
+    // Every value entry carries the prefix, so the store itself still knows the
+    // keys: read them all rather than let defaults overwrite intact values.
+    const std::string prefix = Prefix();
+    size_t recovered = 0;
+    for (const std::string& stored : kv.StringKeysWithPrefix(prefix)) {
+        if (stored == entry || stored == kept)
+            continue;
+        std::string key = stored.substr(prefix.size());
+        if (cache.emplace(key, BoxedValue{}).second) {
+            cacheOrder.push_back(std::move(key));
+            ++recovered;
+        }
+    }
+    Engine::Log::Error(
+        "PreferenceManager: Can't load the key list with key {0} ({1}); {2} keys recovered from "
+        "the stored entries under the prefix \"{3}\"{4}",
+        entry, problem, recovered, prefix,
+        kv.KindOf(kept) == Engine::KeyValueStore::EntryKind::String ? " (its text is kept under " + kept + ")"
+                                                                    : std::string{});
 }
 
 void PreferenceManager::PullPrefs() {

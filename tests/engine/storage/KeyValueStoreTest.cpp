@@ -8,9 +8,13 @@
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <optional>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <thread>
 #include <unistd.h>
 
 using Engine::KeyValueStore;
@@ -189,7 +193,7 @@ TEST_F(KeyValueStoreTest, StoreLockedByAnotherConnectionIsNeverMovedAside) {
                            nullptr),
               SQLITE_OK);
     {
-        KeyValueStore kv(File());
+        KeyValueStore kv(File(), 100);
         EXPECT_TRUE(AsideFiles(dir.path).empty());
         EXPECT_TRUE(log.ContainsSubstring(Engine::LogLevel::Error, File().string()));
     }
@@ -197,6 +201,132 @@ TEST_F(KeyValueStoreTest, StoreLockedByAnotherConnectionIsNeverMovedAside) {
     EXPECT_TRUE(AsideFiles(dir.path).empty());
     KeyValueStore kv(File());
     EXPECT_EQ(kv.GetInt("level", 0), 7);
+}
+
+// Another connection holding the store with an exclusive lock, as a second process would.
+sqlite3* LockExclusively(const fs::path& file) {
+    sqlite3* other = nullptr;
+    EXPECT_EQ(sqlite3_open_v2(file.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    EXPECT_EQ(sqlite3_exec(other, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    return other;
+}
+
+TEST_F(KeyValueStoreTest, LockHeldForAMomentAtStartUpIsWaitedFor) {
+    {
+        KeyValueStore kv(File());
+        kv.SetInt("level", 7);
+        ASSERT_TRUE(kv.Flush());
+    }
+    sqlite3* other = LockExclusively(File());
+    std::thread release([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+        sqlite3_close(other);
+    });
+    KeyValueStore kv(File());
+    release.join();
+    EXPECT_EQ(kv.FilePath(), File());
+    EXPECT_EQ(kv.GetInt("level", 0), 7);
+    EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0u);
+    kv.SetInt("level", 8);
+    EXPECT_TRUE(kv.Flush());
+    EXPECT_EQ(ReadRaw(File(), "level"), "8");
+}
+
+TEST_F(KeyValueStoreTest, LockHeldLongerKeepsTheRunsWritesUntilTheFileOpens) {
+    {
+        KeyValueStore kv(File());
+        kv.SetInt("level", 7);
+        kv.SetString("other", "untouched");
+        ASSERT_TRUE(kv.Flush());
+    }
+    sqlite3* other = LockExclusively(File());
+    KeyValueStore kv(File(), 100);
+    EXPECT_TRUE(kv.IsWaitingToOpen());
+    EXPECT_TRUE(log.ContainsSubstring(Engine::LogLevel::Error, "is locked by another process"));
+    kv.SetInt("level", 8);
+    kv.SetString("new", "written while locked");
+    EXPECT_FALSE(kv.Flush());
+    EXPECT_EQ(kv.GetInt("level", 0), 8);
+    sqlite3_close(other);
+    EXPECT_TRUE(kv.Flush());
+    EXPECT_FALSE(kv.IsWaitingToOpen());
+    EXPECT_EQ(kv.FilePath(), File());
+    EXPECT_EQ(kv.GetString("other"), "untouched"); // what the run did not write is read now
+    EXPECT_EQ(ReadRaw(File(), "level"), "8");
+    EXPECT_EQ(ReadRaw(File(), "new"), "written while locked");
+    EXPECT_EQ(ReadRaw(File(), "other"), "untouched");
+    EXPECT_TRUE(AsideFiles(dir.path).empty());
+}
+
+// Runs `body` in a child process (after `setup` there) and returns its exit status; 0 is success.
+int InChild(const std::function<void()>& setup, const std::function<int()>& body) {
+    const pid_t child = fork();
+    if (child == 0) {
+        setup();
+        _exit(body());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+}
+
+TEST_F(KeyValueStoreTest, StoreThatCannotBeWrittenIsStillRead) {
+    {
+        KeyValueStore kv(File());
+        kv.SetInt("level", 7);
+        kv.SetString("name", "kept");
+        ASSERT_TRUE(kv.Flush());
+    }
+    struct Case {
+        const char* name;
+        std::function<void()> setup; // in the child, before the store opens
+    };
+    const fs::path folder = dir.path;
+    const fs::path file = File();
+    const std::vector<Case> cases = {
+        {"read-only file and folder",
+         [&] {
+             chmod(file.c_str(), 0444);
+             chmod(folder.c_str(), 0555);
+             // Permissions do not bind the superuser: run as nobody.
+             if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+                 _exit(90);
+         }},
+        {"no room left for the journal",
+         [&] {
+             signal(SIGXFSZ, SIG_IGN);
+             const rlim_t size = static_cast<rlim_t>(fs::file_size(file));
+             const rlimit limit{size, size};
+             if (setrlimit(RLIMIT_FSIZE, &limit) != 0)
+                 _exit(91);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const int status = InChild(c.setup, [&] {
+            Engine::LogCapture childLog;
+            KeyValueStore kv(file);
+            int failed = 0;
+            failed |= kv.GetInt("level", 0) == 7 ? 0 : 1;
+            failed |= kv.GetString("name") == "kept" ? 0 : 2;
+            failed |= kv.IsReadOnly() ? 0 : 4;
+            failed |= childLog.ContainsSubstring(Engine::LogLevel::Error, "nothing will be saved") ? 0 : 8;
+            kv.SetInt("level", 9);
+            failed |= kv.Flush() ? 16 : 0;
+            failed |= kv.GetInt("level", 0) == 9 ? 0 : 32;
+            return failed;
+        });
+        chmod(folder.c_str(), 0700);
+        chmod(file.c_str(), 0644);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(ReadRaw(file, "level"), "7");
+        EXPECT_TRUE(AsideFiles(folder).empty());
+    }
+    KeyValueStore kv(file);
+    EXPECT_EQ(kv.GetInt("level", 0), 7);
+    EXPECT_EQ(kv.GetString("name"), "kept");
 }
 
 TEST_F(KeyValueStoreTest, UnusableFolderKeepsValuesInMemory) {

@@ -14,6 +14,7 @@
 #include <gmock/gmock.h>
 
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -224,16 +225,56 @@ TEST_F(PreferenceManagerTest, UnreadableValueIsReportedAndGivesDefaultsUntilSave
     EXPECT_EQ(Store().GetString("MusicVolume"), R"({"$content":0.4,"$type":"Float32"})");
 }
 
-TEST_F(PreferenceManagerTest, UnreadableKeyListIsReportedKeptAndTheGameStarts) {
-    Seed({{"Keys", "[\"MusicVolume\","}, {"MusicVolume", R"({"$content":0.8,"$type":"Float32"})"}});
-    Start("", "Keys");
-    EXPECT_TRUE(log.ContainsSubstring(Engine::LogLevel::Error, "Can't load the key list with key Keys"));
-    EXPECT_TRUE(prefs->Keys().empty());
-    EXPECT_FLOAT_EQ(prefs->LoadValue(OptionsKeysContainer::SoundVolumeKey, 0.5f), 0.5f);
-    Step();
-    Settle();
-    EXPECT_EQ(Store().GetString("Keys.unreadable"), "[\"MusicVolume\",");
-    EXPECT_EQ(Store().GetString("Keys"), R"({"$content":["SoundVolume"],"$type":"StringList"})");
+TEST_F(PreferenceManagerTest, DamagedKeyListIsRecoveredFromTheStoredEntriesAndNoValueIsLost) {
+    struct Case {
+        const char* name;
+        std::function<void(Engine::KeyValueStore&)> damage;
+        const char* kept; // the damaged text kept beside the list, when it had text
+    };
+    const std::vector<Case> cases = {
+        {"not JSON", [](Engine::KeyValueStore& kv) { kv.SetString("P.Keys", "[\"MusicVolume\","); },
+         "[\"MusicVolume\","},
+        {"a list of numbers",
+         [](Engine::KeyValueStore& kv) {
+             kv.SetString("P.Keys", R"({"$content":[1,2],"$type":"StringList"})");
+         },
+         R"({"$content":[1,2],"$type":"StringList"})"},
+        {"a bare list of numbers", [](Engine::KeyValueStore& kv) { kv.SetString("P.Keys", "[1,2,3]"); },
+         "[1,2,3]"},
+        {"an integer", [](Engine::KeyValueStore& kv) { kv.SetInt("P.Keys", 42); }, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Seed({{"P.MusicVolume", R"({"$content":0.8,"$type":"Float32"})"},
+              {"P.SoundVolume", R"({"$content":0.6,"$type":"Float32"})"},
+              {"Elsewhere", R"({"$content":true,"$type":"Boolean"})"}});
+        Store().SetInt("level", 5); // the level flow's own entry, outside the prefix
+        c.damage(Store());
+        ASSERT_TRUE(Store().Flush());
+        log.Clear();
+        Start("P.", "Keys");
+        EXPECT_TRUE(
+            log.ContainsSubstring(Engine::LogLevel::Error, "Can't load the key list with key P.Keys"));
+        EXPECT_TRUE(log.ContainsSubstring(Engine::LogLevel::Error, "2 keys recovered"));
+        EXPECT_THAT(prefs->Keys(), ElementsAre("MusicVolume", "SoundVolume"));
+        EXPECT_FLOAT_EQ(prefs->LoadValue(OptionsKeysContainer::MusicVolumeKey, 0.25f), 0.8f);
+        EXPECT_FLOAT_EQ(prefs->LoadValue(OptionsKeysContainer::SoundVolumeKey, 0.5f), 0.6f);
+        EXPECT_TRUE(prefs->PendingChanges().empty()) << "nothing read back is written again";
+        Step();
+        Settle();
+        EXPECT_EQ(Store().GetString("P.Keys"),
+                  R"({"$content":["MusicVolume","SoundVolume"],"$type":"StringList"})");
+        EXPECT_EQ(Store().GetString("P.MusicVolume"), R"({"$content":0.8,"$type":"Float32"})");
+        EXPECT_EQ(Store().GetString("P.Keys.unreadable"), c.kept ? c.kept : "");
+        Stop();
+        // The repaired list is read as it is by the next run.
+        log.Clear();
+        Start("P.", "Keys");
+        EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0u);
+        EXPECT_THAT(prefs->Keys(), ElementsAre("MusicVolume", "SoundVolume"));
+        Stop();
+        std::filesystem::remove_all(dir.path / Engine::KeyValueStore::FileName);
+    }
 }
 
 TEST_F(PreferenceManagerTest, CorruptStoreFileIsMovedAsideAndTheStoreStartsEmpty) {
