@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace Engine {
 
@@ -22,10 +23,37 @@ FF_TYPE(Text, "Engine.Text", Graphic)
         return std::clamp(static_cast<int>(std::lround(static_cast<float>(fontSize) * pixelScale)), 1, 512);
     }
 
-    // Scripts written without spaces break between any two of their characters.
-    bool BreaksAnywhere(char32_t c) {
-        return (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) ||
-               (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x3000 && c <= 0x30FF);
+    // Chinese and Japanese put no spaces between words: a line may break
+    // between any two of their characters.
+    bool IsIdeographic(char32_t c) {
+        return (c >= 0x2E80 && c <= 0x312F) || (c >= 0x31C0 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
+               (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF9F) || (c >= 0x20000 && c <= 0x3FFFF);
+    }
+
+    // Closing punctuation, small kana and the prolonged sound mark never start a line.
+    bool NoBreakBefore(char32_t c) {
+        static constexpr std::u32string_view closing =
+            U")]}>,.:;!?%\u2019\u201D\u2026\u00BB\u3001\u3002\uFF0C\uFF0E\u30FB\uFF1A\uFF1B\uFF1F\uFF01"
+            U"\uFF09\uFF3D\uFF5D\u3015\u3009\u300B\u300D\u300F\u3011\u3019\u3017\u301F\u30FC\u309D\u309E"
+            U"\u30FD\u30FE\u3005\u303B\u3041\u3043\u3045\u3047\u3049\u3063\u3083\u3085\u3087\u308E\u3095"
+            U"\u3096\u30A1\u30A3\u30A5\u30A7\u30A9\u30C3\u30E3\u30E5\u30E7\u30EE\u30F5\u30F6\uFF5E\u301C";
+        return closing.find(c) != std::u32string_view::npos;
+    }
+
+    // Opening brackets and quotes never end a line.
+    bool NoBreakAfter(char32_t c) {
+        static constexpr std::u32string_view opening =
+            U"([{<\u2018\u201C\u00AB\uFF08\uFF3B\uFF5B\u3014\u3008\u300A\u300C\u300E\u3010\u3018\u3016\u301D";
+        return opening.find(c) != std::u32string_view::npos;
+    }
+
+    // Whether a line may break between `prev` and `c` without a space. Korean
+    // separates its words with spaces, so Hangul breaks at spaces as Latin
+    // does, and inside a word only when the word is longer than the line.
+    bool BreaksBetween(char32_t prev, char32_t c) {
+        if (NoBreakBefore(c) || NoBreakAfter(prev))
+            return false;
+        return IsIdeographic(prev) || IsIdeographic(c);
     }
 
     float Measure(GlyphAtlas & atlas, const std::u32string& s, size_t from, size_t to) {
@@ -92,7 +120,7 @@ std::vector<Text::Line> Text::LayoutLines(float pixelScale) const {
                     const Glyph& g = atlas.Get(para[i]);
                     const float nw = w + g.advance + (prev ? atlas.Kerning(*prev, g) : 0);
                     const bool isSpace = para[i] == U' ';
-                    if (i > from && (isSpace || BreaksAnywhere(para[i]) || BreaksAnywhere(para[i - 1])))
+                    if (i > from && (isSpace || BreaksBetween(para[i - 1], para[i])))
                         lastBreak = i;
                     if (nw > maxWidth + 0.01f && i > from && !isSpace)
                         break;

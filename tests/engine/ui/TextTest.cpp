@@ -111,6 +111,56 @@ TEST_F(TextLayout, WordsWithoutSpacesBreakAnywhereAndCjkBreaksBetweenCharacters)
     EXPECT_EQ(lines[0], U"漢語");
 }
 
+TEST_F(TextLayout, CjkLinesKeepTheirPunctuationAndHangulBreaksAtSpaces) {
+    const std::u32string neverFirst = U"。、！？」』）ーっゃ…";
+    const std::u32string neverLast = U"「『（";
+    struct Case {
+        const char* text;
+        float width;
+    } cases[] = {{"あいう。えおかき、くけこ", 65},
+                 {"あい「うえお」かきくけ", 65},
+                 {"今日はいい天気ですね！明日も晴れ。", 85},
+                 {"ちょっと待って、スーパーへ行こう。", 65},
+                 {"在屏幕任意位置拖动即可控制方向。", 65}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Text* t = Label(c.text, {c.width, 400}, "WenQuanYiMicroHei.ttc");
+        const auto lines = Lines(*t);
+        ASSERT_GT(lines.size(), 1u);
+        std::u32string joined;
+        for (size_t i = 0; i < lines.size(); ++i) {
+            ASSERT_FALSE(lines[i].empty());
+            if (i > 0) {
+                EXPECT_EQ(neverFirst.find(lines[i].front()), std::u32string::npos) << "line " << i;
+            }
+            if (i + 1 < lines.size()) {
+                EXPECT_EQ(neverLast.find(lines[i].back()), std::u32string::npos) << "line " << i;
+            }
+            joined += lines[i];
+        }
+        EXPECT_EQ(joined, DecodeUtf8(c.text)) << "nothing is lost or added";
+        for (auto& l : t->LayoutLines(1))
+            EXPECT_LE(l.width, c.width + 0.01f);
+    }
+
+    // Korean words are kept whole; a word longer than the line still breaks.
+    Text* ko = Label("우리말 좋아요 한국어", {90, 400}, "WenQuanYiMicroHei.ttc");
+    EXPECT_EQ(Lines(*ko), (std::vector<std::u32string>{U"우리말", U"좋아요", U"한국어"}));
+    Text* longWord = Label("가나다라마바사아자차", {90, 400}, "WenQuanYiMicroHei.ttc");
+    const auto pieces = Lines(*longWord);
+    EXPECT_GT(pieces.size(), 1u);
+    std::u32string joined;
+    for (auto& l : pieces)
+        joined += l;
+    EXPECT_EQ(joined, U"가나다라마바사아자차");
+
+    // Latin inside Chinese may break where the scripts meet.
+    Text* mixed = Label("使用Freefall游戏", {90, 400}, "WenQuanYiMicroHei.ttc");
+    const auto mixedLines = Lines(*mixed);
+    ASSERT_GT(mixedLines.size(), 1u);
+    EXPECT_EQ(mixedLines[0], U"使用");
+}
+
 TEST_F(TextLayout, AlignmentPlacesGlyphsInsideTheRectangle) {
     struct Case {
         TextAnchor align;

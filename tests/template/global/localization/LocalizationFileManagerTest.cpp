@@ -39,7 +39,10 @@ TEST(LocalizationCsvTest, LinesBecomePairsInFileOrder) {
         {"Windows line ends: translations keep their carriage return, blank lines stay blank",
          "A;a\r\n\r\n  \r\nB;b\r\n\r\n",
          {{"A", "a\r"}, {"B", "b\r"}}},
-        {"a leading byte-order mark", "\xEF\xBB\xBF" "A;a\n", {{"A", "a"}}},
+        {"a leading byte-order mark",
+         "\xEF\xBB\xBF"
+         "A;a\n",
+         {{"A", "a"}}},
         {"nothing is trimmed", " A ; a \n", {{" A ", " a "}}},
         {"an empty file", "", {}},
         {"the escaped line break stays as written", "T;one\\ntwo\n", {{"T", "one\\ntwo"}}},
@@ -74,7 +77,8 @@ TEST(LocalizationCsvTest, WritingAndReadingBackGivesTheSameTextInFileOrder) {
 TEST(LocalizationCsvTest, ALineFeedInATranslationIsWrittenEscaped) {
     const std::string text = LocalizationFileManager::ParseDictToCSV(DictOf({{"T", "one\ntwo"}, {"U", "u"}}));
     EXPECT_EQ(text, "T;one\\ntwo\nU;u\n");
-    EXPECT_EQ(PairsOf(LocalizationFileManager::ParseCSVToDict(text)), (Pairs{{"T", "one\\ntwo"}, {"U", "u"}}));
+    EXPECT_EQ(PairsOf(LocalizationFileManager::ParseCSVToDict(text)),
+              (Pairs{{"T", "one\\ntwo"}, {"U", "u"}}));
 }
 
 TEST(LocalizationCsvTest, WhatTheFormatCannotHoldIsRefusedByName) {
@@ -103,7 +107,9 @@ TEST(LocalizationCsvTest, WhatTheFormatCannotHoldIsRefusedByName) {
 class LocalizationFilesTest : public LocalizationTest {
 protected:
     LocalizationFileManager& Files() { return manager->FileManager(); }
-    std::string Saved(LanguageType language) { return saved.Read(LocalizationFileManager::FileName(language)); }
+    std::string Saved(LanguageType language) {
+        return saved.Read(LocalizationFileManager::FileName(language));
+    }
     void SaveAll(const std::string& text) {
         for (LanguageType language : LocalizationFileManager::AllLanguages())
             saved.Write(LocalizationFileManager::FileName(language), text);
@@ -134,7 +140,8 @@ TEST_F(LocalizationFilesTest, OnlyLanguagesWithAResourceAreAvailable) {
 }
 
 TEST_F(LocalizationFilesTest, AWindowsFileIsReadAtStartUp) {
-    Ship(LanguageType::En, "\xEF\xBB\xBF" "Title;Title\r\n\r\nStart;Play\r\n\r\n");
+    Ship(LanguageType::En, "\xEF\xBB\xBF"
+                           "Title;Title\r\n\r\nStart;Play\r\n\r\n");
     Start();
     EXPECT_EQ(manager->GetCurrentLanguageType(), LanguageType::En);
     EXPECT_EQ(manager->Translate("~Title~ ~Start~"), "Title Play");

@@ -23,7 +23,8 @@ class ShippedLocalizationTest : public Testing::WorldTest {
 protected:
     void SetUp() override {
         ASSERT_TRUE(tw.LoadScene("Global"));
-        manager = dynamic_cast<LocalizationManager*>(GlobalContext::Instance().GetBean<ILocalizationManager>());
+        manager =
+            dynamic_cast<LocalizationManager*>(GlobalContext::Instance().GetBean<ILocalizationManager>());
         ASSERT_NE(manager, nullptr);
     }
     std::set<std::string> Keys(LanguageType language) {
@@ -47,9 +48,9 @@ TEST_F(ShippedLocalizationTest, TheGlobalSceneStartsInEnglishWithEveryLanguage) 
 TEST_F(ShippedLocalizationTest, EveryLanguageHasTheSameKeysAndTheKeysTheGameAsksFor) {
     const std::set<std::string> english = Keys(LanguageType::En);
     std::vector<std::string> required = {"Hint1", "Hint2", "Hint3"};
-    for (const std::string& key :
-         GlobalContext::Instance().GetBean<Quorvane::Template::Global::Quality::IQualityManager>()
-             ->GetAvailableConfigsLocalizationKeys())
+    for (const std::string& key : GlobalContext::Instance()
+                                      .GetBean<Quorvane::Template::Global::Quality::IQualityManager>()
+                                      ->GetAvailableConfigsLocalizationKeys())
         required.push_back(key);
     for (const std::string& key : required)
         EXPECT_EQ(english.count(key), 1u) << key;
@@ -71,10 +72,12 @@ TEST_F(ShippedLocalizationTest, EveryTranslationIsDrawnWithGlyphsOfItsLanguagesF
         ASSERT_EQ(manager->GetCurrentLanguageType(), language);
         Engine::Font* font = manager->GetFontForCurrentLanguage();
         ASSERT_NE(font, nullptr);
-        EXPECT_NE(font, Engine::Font::Default()) << "every language has a font of its own in the global scene";
+        EXPECT_NE(font, Engine::Font::Default())
+            << "every language has a font of its own in the global scene";
         for (const std::string& key : keys) {
             const std::string text = manager->Translate(key);
-            EXPECT_FALSE(text.find_first_not_of(" \t\r\n") == std::string::npos) << key << " is not translated";
+            EXPECT_FALSE(text.find_first_not_of(" \t\r\n") == std::string::npos)
+                << key << " is not translated";
             for (char32_t c : Engine::DecodeUtf8(text)) {
                 if (c == U'\n')
                     continue;
