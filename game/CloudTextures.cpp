@@ -52,6 +52,24 @@ std::unique_ptr<Engine::Texture> Paint(const CloudStyle& style) {
         const float y = static_cast<float>(h) * 0.62f - r * (0.35f + 0.4f * rng.Next());
         puffs.push_back({x, y, r});
     }
+    // Fit the heap inside the picture with a clear margin: a disc running off the
+    // edge would show as a straight cut in the sky. The flat base stays where it is.
+    float left = 1e9f, right = -1e9f, top = 1e9f;
+    for (const Puff& p : puffs) {
+        left = std::min(left, p.x - p.r);
+        right = std::max(right, p.x + p.r);
+        top = std::min(top, p.y - p.r);
+    }
+    const float margin = 0.06f * static_cast<float>(std::min(w, h));
+    const float base = static_cast<float>(h) * 0.78f;
+    const float fit = std::min({1.0f, (static_cast<float>(w) - 2 * margin) / (right - left),
+                                (base - margin) / std::max(1.0f, base - top)});
+    const float cx = (left + right) * 0.5f;
+    for (Puff& p : puffs) {
+        p.x = static_cast<float>(w) * 0.5f + (p.x - cx) * fit;
+        p.y = base - (base - p.y) * fit;
+        p.r *= fit;
+    }
     std::vector<uint8_t> px(static_cast<size_t>(w * h * 4), 0);
     const float floor = static_cast<float>(h) * 0.78f;
     for (int y = 0; y < h; ++y)

@@ -46,6 +46,7 @@ void DynamicCloud::Update() {
 
 void StaticCloud::Start() {
     currentSpeed = Engine::Random::Range(minSpeed, maxSpeed);
+    startRotation = GetTransform()->GetRotation();
 }
 
 void StaticCloud::Update() {
@@ -55,7 +56,8 @@ void StaticCloud::Update() {
         p.y = minHight;
         t->SetPosition(p);
         currentSpeed = Engine::Random::Range(minSpeed, maxSpeed);
-        t->SetRotation(Engine::Random::Rotation());
+        const float turn = Engine::Random::Range(0.0f, 360.0f);
+        t->SetRotation(startRotation * glm::angleAxis(glm::radians(turn), Engine::Vector3(0, 0, 1)));
     }
     t->Translate(Engine::Vector3(0, 1, 0) * currentSpeed * Engine::Time::DeltaTime(), true);
 }

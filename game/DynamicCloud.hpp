@@ -32,7 +32,9 @@ private:
 };
 
 // A free cloud that rises at its own speed and, above its top height, starts
-// again at its bottom height with a new speed and a new turn.
+// again at its bottom height with a new speed and a new turn. The turn is about
+// the sprite's own normal only: a flat sprite turned any other way shows its
+// edge to the camera.
 class StaticCloud : public Engine::Behaviour {
     FF_OBJECT(StaticCloud)
 public:
@@ -49,6 +51,7 @@ protected:
 
 private:
     float currentSpeed = 0;
+    Engine::Quaternion startRotation{1, 0, 0, 0};
 };
 
 } // namespace Game

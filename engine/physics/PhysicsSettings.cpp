@@ -13,6 +13,10 @@ void PhysicsSettings::Awake() {
 bool PhysicsSettings::Apply() const {
     PhysicsWorld& pw = PhysicsWorld::Get();
     pw.SetGravity(Gravity);
+    if (SolverSubsteps < 1)
+        Log::Warning("{0}: physics settings: SolverSubsteps {1} is below 1; 1 is used",
+                     GetGameObject()->GetName(), SolverSubsteps);
+    pw.SetSubsteps(SolverSubsteps);
     bool ok = true;
     for (const std::string& pair : IgnoredLayerPairs) {
         const auto slash = pair.find('/');
@@ -33,4 +37,5 @@ bool PhysicsSettings::Apply() const {
 
 FF_TYPE(Engine::PhysicsSettings, "Engine.PhysicsSettings", Engine::Component)
     .Field("Gravity", &Engine::PhysicsSettings::Gravity)
-    .Field("IgnoredLayerPairs", &Engine::PhysicsSettings::IgnoredLayerPairs) FF_END
+    .Field("IgnoredLayerPairs", &Engine::PhysicsSettings::IgnoredLayerPairs)
+    .Field("SolverSubsteps", &Engine::PhysicsSettings::SolverSubsteps) FF_END

@@ -15,6 +15,8 @@ class PhysicsSettings : public Component {
 public:
     Vector3 Gravity{0, -9.81f, 0};
     std::vector<std::string> IgnoredLayerPairs;
+    // Solver passes per fixed step; see PhysicsWorld::SetSubsteps.
+    int SolverSubsteps = 1;
 
     // Applies the settings to the current world's physics; false when a pair was skipped.
     bool Apply() const;

@@ -836,13 +836,17 @@ void PhysicsWorld::OnFixedStep(float dt) {
     // 5. Joints, springs and queued forces.
     for (auto& j : I.joints)
         I.BuildJoint(*j);
-    for (auto& j : I.joints)
-        I.ApplySpring(*j, dt);
     for (auto& b : I.bodies)
         I.ApplyPending(*b, dt);
 
-    // 6. The step.
-    I.world.stepSimulation(dt, 0, dt);
+    // 6. The step. Queued forces became velocities above; springs are forces of
+    // the solver, which it forgets after each pass, so each pass applies them anew.
+    const float passDt = dt / static_cast<float>(substeps);
+    for (int pass = 0; pass < substeps; ++pass) {
+        for (auto& j : I.joints)
+            I.ApplySpring(*j, passDt);
+        I.world.stepSimulation(passDt, 0, passDt);
+    }
 
     // 7. Poses back to the transforms, parents before children.
     std::vector<std::pair<int, BodyEntry*>> moving;

@@ -38,6 +38,10 @@ public:
     void SetGravity(const Vector3& g);
     void IgnoreLayerCollision(int a, int b, bool ignore);
     bool LayersCollide(int a, int b) const;
+    // Solver passes per fixed step (at least 1). More passes keep chains of
+    // joints (a ragdoll) together when a body is yanked hard.
+    int Substeps() const { return substeps; }
+    void SetSubsteps(int n) { substeps = n < 1 ? 1 : n; }
 
     // Registration by the components (enable / disable).
     void Add(Rigidbody* rb);
@@ -59,6 +63,7 @@ public:
     struct Impl;
 
 private:
+    int substeps = 1;
     std::unique_ptr<Impl> impl;
     Vector3 gravity{0, -9.81f, 0};
     uint32_t matrix[32];

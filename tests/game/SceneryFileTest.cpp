@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 using namespace Engine;
 
 namespace {
@@ -47,7 +49,13 @@ TEST_F(SceneryFileTest, GeneratedCloudTexturesAreSoftEdged) {
         SCOPED_TRACE(name);
         auto* tex = AssetDatabase::Load<Texture>(name);
         ASSERT_NE(tex, nullptr);
-        EXPECT_EQ(tex->GetPixel(0, 0).a, 0.0f);
+        // Clear all round: a heap running off the picture shows as a straight cut.
+        float edge = 0;
+        for (int x = 0; x < tex->Width(); ++x)
+            edge = std::max({edge, tex->GetPixel(x, 0).a, tex->GetPixel(x, tex->Height() - 1).a});
+        for (int y = 0; y < tex->Height(); ++y)
+            edge = std::max({edge, tex->GetPixel(0, y).a, tex->GetPixel(tex->Width() - 1, y).a});
+        EXPECT_LT(edge, 0.02f);
         EXPECT_GT(tex->GetPixel(tex->Width() / 2, tex->Height() / 2).a, 0.5f);
     }
 }
@@ -64,7 +72,8 @@ TEST_F(SceneryFileTest, SceneryPlaysTheLevelStart) {
     auto* zone = Game::ObstacleManager::Instance.Get();
     ASSERT_NE(zone, nullptr);
 
-    tw.Advance(2);
+    // The preview starts the level 3 s in; the menu airplane is gone a second later.
+    tw.Advance(4.5f);
     EXPECT_FALSE(menuPlane);
     EXPECT_FALSE(man);
     EXPECT_NEAR(zone->WorldGameZone.Min().x, -2.1f, 1e-3f);

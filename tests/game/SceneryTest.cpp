@@ -249,6 +249,8 @@ TEST_F(CloudTest, PausedCloudsStandStill) {
 TEST_F(CloudTest, StaticCloudRestartsAtItsBottomHeightWithANewSpeed) {
     GameObject* go = GameObject::Create("FreeCloud");
     go->GetTransform()->SetPosition({4, 0, 7});
+    go->GetTransform()->SetEulerAngles({53, 0, 0});
+    const Vector3 facing = go->GetTransform()->GetRotation() * Vector3(0, 0, 1);
     auto* cloud = go->AddComponent<Game::StaticCloud>();
     cloud->maxHight = 10;
     cloud->minHight = -10;
@@ -269,6 +271,9 @@ TEST_F(CloudTest, StaticCloudRestartsAtItsBottomHeightWithANewSpeed) {
             EXPECT_NEAR(p.y, -10 + cloud->CurrentSpeed() * 0.05f, 1e-4f);
             EXPECT_GE(cloud->CurrentSpeed(), 20.0f);
             EXPECT_LE(cloud->CurrentSpeed(), 40.0f);
+            // Turned about its own normal only: a flat sprite never shows its edge.
+            const Vector3 now = go->GetTransform()->GetRotation() * Vector3(0, 0, 1);
+            EXPECT_GT(glm::dot(now, facing), 0.9999f);
         }
         EXPECT_NEAR(p.x, 4.0f, 1e-4f);
         EXPECT_NEAR(p.z, 7.0f, 1e-4f);
