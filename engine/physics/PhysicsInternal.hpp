@@ -3,6 +3,7 @@
 // place that includes the physics library's headers.
 #include "engine/core/Math.hpp"
 #include "engine/core/Object.hpp"
+#include "engine/core/Transform.hpp"
 
 #include <btBulletDynamicsCommon.h>
 
@@ -100,6 +101,14 @@ inline btQuaternion ToBt(const Quaternion& q) {
 }
 inline Quaternion FromBt(const btQuaternion& q) {
     return Quaternion(q.w(), q.x(), q.y(), q.z());
+}
+
+inline Tag* TagOf(const btCollisionObject* o) {
+    return o ? static_cast<Tag*>(o->getUserPointer()) : nullptr;
+}
+
+inline btTransform PoseOf(const Transform* t) {
+    return btTransform(ToBt(glm::normalize(t->GetRotation())), ToBt(t->GetPosition()));
 }
 
 } // namespace Engine::PhysicsDetail

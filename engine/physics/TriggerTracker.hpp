@@ -1,0 +1,33 @@
+#pragma once
+// Internal to the physics module: which pairs of colliders overlap where at
+// least one is a trigger, and which of them are new since the last step.
+#include "engine/physics/PhysicsInternal.hpp"
+
+#include <set>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+namespace Engine::PhysicsDetail {
+
+class TriggerTracker {
+public:
+    using Pair = std::pair<int64_t, int64_t>; // collider ids, lower first
+
+    // Reads the touching pairs after a step; returns those that were not
+    // touching after the last one.
+    std::vector<Pair> Update(btCollisionDispatcher& dispatcher);
+    // Tells both colliders of each new pair, and the body's object of a
+    // collider that is part of a body. Handlers may destroy or add anything:
+    // every delivery looks its colliders up again.
+    static void Deliver(const std::vector<Pair>& entered,
+                        const std::unordered_map<int64_t, ColliderEntry*>& colliderById);
+    // A collider that leaves the simulation leaves its pairs.
+    void Forget(int64_t colliderId);
+    size_t Count() const { return overlaps.size(); }
+
+private:
+    std::set<Pair> overlaps;
+};
+
+} // namespace Engine::PhysicsDetail
