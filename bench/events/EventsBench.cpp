@@ -3,6 +3,7 @@
 //                       plain loop calling the same 10 member functions through std::function
 //   event_raise_allocs  heap allocations counted during 1,000 raises
 #include "template/common/event_controller/EventController.hpp"
+#include "template/global/load_scene/SceneEvents.hpp"
 
 #include "engine/core/Component.hpp"
 #include "engine/core/GameObject.hpp"

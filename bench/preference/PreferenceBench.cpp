@@ -8,14 +8,18 @@
 #include "template/global/main_thread/MainThreadExecutor.hpp"
 #include "template/global/preference/PreferenceManager.hpp"
 #include "template/global/preference/SerializationKeyBuilder.hpp"
-#include "tests/template/global/load_scene/ServiceRig.hpp"
+#include "template/kestrin/core/ServiceRig.hpp"
 
 #include "engine/core/Log.hpp"
+#include "engine/core/World.hpp"
 #include "engine/storage/KeyValueStore.hpp"
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -32,6 +36,32 @@ double Ms(Clock::time_point a, Clock::time_point b) {
     return std::chrono::duration<double, std::milli>(b - a).count();
 }
 
+// A headless world whose key-value store lives in `dataDir`, removed after.
+class BenchWorld {
+public:
+    explicit BenchWorld(const std::filesystem::path& dataDir) : dataDir(dataDir) {
+        Engine::World::Options o;
+        const char* assets = std::getenv("FF_ASSETS");
+        o.assetsDir = assets && *assets ? assets : "assets";
+        o.dataDir = dataDir;
+        o.seed = 7;
+        world = std::make_unique<Engine::World>(o);
+    }
+    ~BenchWorld() {
+        world.reset();
+        std::error_code ec;
+        std::filesystem::remove_all(dataDir, ec);
+    }
+    void Step(int frames, float dt) {
+        for (int i = 0; i < frames; ++i)
+            world->Frame(dt);
+    }
+
+private:
+    std::filesystem::path dataDir;
+    std::unique_ptr<Engine::World> world;
+};
+
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
@@ -41,11 +71,12 @@ double Median(std::vector<double> v) {
 
 int main() {
     Engine::Log::SetLevel(Engine::LogLevel::Error);
-    ServiceTests::TempDir dir;
-    ServiceTests::DataWorld world(dir.path);
+    std::string pattern = (std::filesystem::temp_directory_path() / "ff-bench-XXXXXX").string();
+    const std::filesystem::path dataDir = mkdtemp(pattern.data());
+    BenchWorld world(dataDir);
     std::vector<double> mainMs, workerMs;
     {
-        ServiceTests::ServiceRig rig;
+        Quorvane::Template::Kestrin::Core::ServiceRig rig;
         rig.Add<LoadScene::LoadSceneManager>();
         rig.Add<MainThread::MainThreadExecutor>();
         rig.Add<Preference::SerializationKeyBuilder>()->Prefix = "Freefall.";

@@ -3,7 +3,7 @@
 // owner of the family raises through it; subscribers reach it through the
 // owner's IEventController.
 #include "template/common/event_controller/IEventController.hpp"
-#include "template/global/load_scene/ILoadSceneManager.hpp"
+#include "template/common/event_controller/ISceneUnloadNotifier.hpp"
 
 #include "engine/core/Component.hpp"
 
@@ -23,14 +23,13 @@ void WarnMultipleSubscribe();
 void WarnRemoveUnhandled();
 } // namespace detail
 
-template <class T, class TS> class EventController : public IEventController<T, TS> {
+template <class T, class TS>
+class EventController : public IEventController<T, TS>, private ISceneUnloadListener {
 public:
     using Listener = Action<TS>;
     using ListenerList = std::vector<Listener>;
-    using ILoadSceneManager = Global::LoadScene::ILoadSceneManager;
-    using SceneEventParametrs = Global::LoadScene::SceneEventParametrs;
 
-    EventController(ILoadSceneManager* loadSceneManager_, bool autoUnloadSceneEvents)
+    EventController(ISceneUnloadNotifier* loadSceneManager_, bool autoUnloadSceneEvents)
         : loadSceneManager(loadSceneManager_) {
         if (autoUnloadSceneEvents)
             SubscribeOnSceneUnload();
@@ -44,16 +43,18 @@ public:
             return;
         const bool managerAlive = !managerIsObject || managerObject.Get() != nullptr;
         if (managerAlive)
-            loadSceneManager->template RemoveListener<Global::LoadScene::UnloadSceneEvent>(
-                UnloadListener(), EventContextType::Global);
+            loadSceneManager->RemoveSceneUnloadListener(this);
     }
 
     // Scene subscriptions of this controller end at every scene unload.
     void SubscribeOnSceneUnload() {
         if (!loadSceneManager)
             return;
-        loadSceneManager->template AddListener<Global::LoadScene::UnloadSceneEvent>(UnloadListener(),
-                                                                                    EventContextType::Global);
+        if (subscribed) {
+            detail::WarnMultipleSubscribe();
+            return;
+        }
+        loadSceneManager->AddSceneUnloadListener(this);
         subscribed = true;
         if (Engine::Component* c = Kestrin::Core::ComponentOf(loadSceneManager)) {
             managerIsObject = true;
@@ -124,7 +125,7 @@ public:
         return lists->lists[c];
     }
 
-    void OnSceneUnload(const SceneEventParametrs&) {
+    void OnSceneUnloaded() override {
         for (auto& [key, lists] : allEventsDictionary) {
             ListenerList& scene = lists->lists[static_cast<size_t>(EventContextType::Scene)];
             for (const Listener& l : scene)
@@ -173,11 +174,7 @@ private:
         return nullptr;
     }
 
-    Action<SceneEventParametrs> UnloadListener() {
-        return Action<SceneEventParametrs>::template Bind<&EventController::OnSceneUnload>(this);
-    }
-
-    ILoadSceneManager* loadSceneManager = nullptr;
+    ISceneUnloadNotifier* loadSceneManager = nullptr;
     bool subscribed = false;
     bool managerIsObject = false;
     Engine::Ref<Engine::Object> managerObject;

@@ -1,13 +1,17 @@
 #pragma once
 #include "template/common/event_controller/IEventController.hpp"
+#include "template/common/event_controller/ISceneUnloadNotifier.hpp"
 #include "template/global/load_scene/SceneEvents.hpp"
 #include "template/kestrin/core/IBean.hpp"
 
+#include <algorithm>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace Quorvane::Template::Global::LoadScene {
 
-class ILoadSceneManager : public virtual Kestrin::Core::IBean,
+class ILoadSceneManager : public Common::EventController::ISceneUnloadNotifier,
                           public Common::EventController::IEventController<SceneEvent, SceneEventParametrs> {
     FF_INTERFACE(ILoadSceneManager)
 public:
@@ -16,6 +20,29 @@ public:
     // False when no loaded scene has that name; otherwise raises
     // BeforeUnloadSceneEvent and starts the unload.
     virtual bool UnloadScene(const std::string& sceneName) = 0;
+
+    // Every manager hands unload listeners to its own unload event the same
+    // way: one Global listener each, kept so that it can be removed again.
+    void AddSceneUnloadListener(Common::EventController::ISceneUnloadListener* listener) final {
+        const Common::EventController::Action<SceneEventParametrs> action(
+            [listener](const SceneEventParametrs&) { listener->OnSceneUnloaded(); });
+        unloadListeners.emplace_back(listener, action);
+        AddListener<UnloadSceneEvent>(action, Common::EventController::EventContextType::Global);
+    }
+    void RemoveSceneUnloadListener(Common::EventController::ISceneUnloadListener* listener) final {
+        auto it = std::find_if(unloadListeners.begin(), unloadListeners.end(),
+                               [&](const auto& entry) { return entry.first == listener; });
+        if (it == unloadListeners.end())
+            return;
+        const auto action = it->second;
+        unloadListeners.erase(it);
+        RemoveListener<UnloadSceneEvent>(action, Common::EventController::EventContextType::Global);
+    }
+
+private:
+    std::vector<std::pair<Common::EventController::ISceneUnloadListener*,
+                          Common::EventController::Action<SceneEventParametrs>>>
+        unloadListeners;
 };
 
 } // namespace Quorvane::Template::Global::LoadScene

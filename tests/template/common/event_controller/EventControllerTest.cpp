@@ -1,4 +1,5 @@
 #include "template/common/event_controller/EventController.hpp"
+#include "template/global/load_scene/ILoadSceneManager.hpp"
 
 #include "tests/support/TestWorld.hpp"
 

@@ -1,11 +1,8 @@
 #pragma once
 // Hand-wired global services for the suites of the template's services: a
-// world on a private data folder, and services on one kept-alive object,
-// injected through their registered injection points and started in the
-// order they were added.
-#include "template/kestrin/core/IBean.hpp"
+// world on a private data folder, and the services of a ServiceRig.
+#include "template/kestrin/core/ServiceRig.hpp"
 
-#include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/World.hpp"
 
@@ -13,7 +10,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <vector>
 
 namespace ServiceTests {
 
@@ -60,51 +56,7 @@ private:
     std::unique_ptr<Engine::World> world;
 };
 
-class ServiceRig {
-public:
-    explicit ServiceRig(const std::string& name = "Services") {
-        root = Engine::GameObject::Create(name);
-        // Inactive until started, as the container keeps its singletons.
-        root->SetActive(false);
-        Engine::DontDestroyOnLoad(root);
-    }
-
-    template <class T> T* Add() {
-        T* c = root->AddComponent<T>();
-        services.push_back(c);
-        return c;
-    }
-
-    // Fills every injection point whose type one of the services has.
-    void Wire() {
-        for (Engine::Component* c : services)
-            for (const Engine::TypeInfo* level = &c->GetType(); level; level = level->BaseClass())
-                for (const Engine::InjectPoint& p : level->OwnInjectPoints()) {
-                    if (p.kind != Engine::InjectKind::Single)
-                        continue;
-                    const Engine::TypeInfo& wanted = *p.valueType();
-                    for (Engine::Component* s : services)
-                        if (s != c && s->Is(wanted)) {
-                            p.setSingle(c->As(*level), s->As(wanted));
-                            break;
-                        }
-                }
-    }
-
-    // Wires, post-resolves in order of addition, then activates.
-    void Start() {
-        Wire();
-        for (Engine::Component* c : services)
-            if (auto* pr = c->As<Quorvane::Template::Kestrin::Core::IPostResolved>())
-                pr->PostResolved();
-        root->SetActive(true);
-    }
-
-    Engine::GameObject* Root() const { return root; }
-
-private:
-    Engine::GameObject* root;
-    std::vector<Engine::Component*> services;
-};
+// Services on one kept-alive object, wired by hand.
+using ServiceRig = Quorvane::Template::Kestrin::Core::ServiceRig;
 
 } // namespace ServiceTests
