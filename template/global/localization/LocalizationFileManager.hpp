@@ -113,10 +113,11 @@ public:
     // The file the authoring operations read and write for the language.
     std::filesystem::path SavedFilePath(LanguageType languageType) const;
     const std::filesystem::path& SaveFolder() const { return saveFolder; }
+    // The language's file in the save folder, parsed; empty when absent.
+    // Throws LocalizationFileException naming the file when it cannot be used.
+    Dictionary ReadSaved(LanguageType languageType) const;
 
 private:
-    // The language's file in the save folder, parsed; empty when absent.
-    Dictionary ReadSaved(LanguageType languageType) const;
     // Writes every dictionary, after serialising all of them.
     void WriteAll(const std::vector<std::pair<LanguageType, Dictionary>>& dictionaries);
 

@@ -1,0 +1,126 @@
+// tools/localization on a checkout of its own: what it lists, what it writes
+// and that a wrong request writes nothing.
+#include "tools/localization/LocalizationTool.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::vector<std::string> Languages = {"En", "Es", "It", "Zh", "Ko", "De", "Ru", "Fr", "Ja"};
+
+class LocalizationToolTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "ff_tool_XXXXXX").string();
+        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+        root = tmpl;
+        Write("assets/scenes/Menu.json", R"({"objects": [
+          {"name": "Canvas", "children": [
+            {"name": "Title", "components": [
+              {"type": "Engine.Text", "Text": "~Title~ ~Subtitle~"},
+              {"type": "Quorvane.Template.Global.Localization.LocalizedText"}]},
+            {"name": "Count", "components": [
+              {"type": "Engine.Text", "Text": "12"},
+              {"type": "Quorvane.Template.Global.Localization.LocalizedFont"}]}]}]})");
+        Write("assets/prefabs/Button.json", R"({"object": {"name": "Button", "components": [
+              {"type": "Text", "Text": "Play"}, {"type": "LocalizedText"}]}})");
+        Write("assets/data/QualityLow.json",
+              R"({"type": "Quorvane.Template.Global.Quality.QualityConfig", "titleKey": "QualityLow"})");
+        for (const std::string& l : Languages)
+            Write("assets/localization/" + l + "LocalizationFile.csv", "Title;T-" + l + "\nOld;old\n");
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(root, ec);
+    }
+    void Write(const std::string& relative, const std::string& text) {
+        fs::create_directories((root / relative).parent_path());
+        std::ofstream(root / relative, std::ios::binary) << text;
+    }
+    std::string File(const std::string& language) {
+        std::ifstream in(root / "assets/localization" / (language + "LocalizationFile.csv"),
+                         std::ios::binary);
+        std::ostringstream s;
+        s << in.rdbuf();
+        return s.str();
+    }
+    int Run(std::vector<std::string> args) {
+        args.insert(args.begin(), {"localization", "--repository", root.string()});
+        std::vector<const char*> argv;
+        for (const std::string& a : args)
+            argv.push_back(a.c_str());
+        out.str("");
+        err.str("");
+        return Tools::Localization::Run(static_cast<int>(argv.size()), argv.data(), out, err);
+    }
+
+    fs::path root;
+    std::ostringstream out, err;
+};
+
+TEST_F(LocalizationToolTest, TheKeysOfLocalizedLabelsAndQualityTitlesAreFound) {
+    EXPECT_EQ(Tools::Localization::KeysUsedByAssets(root / "assets"),
+              (std::set<std::string>{"Play", "QualityLow", "Subtitle", "Title"}));
+    Write("assets/scenes/Broken.json", "{ not json");
+    EXPECT_EQ(Run({"missing"}), 1);
+    EXPECT_NE(err.str().find("Broken.json"), std::string::npos) << err.str();
+}
+
+TEST_F(LocalizationToolTest, ListingWritesNothing) {
+    ASSERT_EQ(Run({"missing"}), 0) << err.str();
+    EXPECT_NE(out.str().find("EnLocalizationFile.csv: Subtitle"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("JaLocalizationFile.csv: QualityLow"), std::string::npos);
+    ASSERT_EQ(Run({"unused"}), 0);
+    EXPECT_EQ(out.str(), "Old\n");
+    ASSERT_EQ(Run({"unused", "--keep", "Old"}), 0);
+    EXPECT_EQ(out.str(), "");
+    EXPECT_EQ(File("Ru"), "Title;T-Ru\nOld;old\n");
+}
+
+TEST_F(LocalizationToolTest, AddRemoveAndSetKeepTheFilesInStep) {
+    ASSERT_EQ(Run({"add-missing", "Hint1"}), 0) << err.str();
+    EXPECT_EQ(File("De"), "Title;T-De\nOld;old\nHint1;\nPlay;\nQualityLow;\nSubtitle;\n");
+
+    std::vector<std::string> set = {"set", "Play"};
+    for (const std::string& l : Languages)
+        set.push_back(l + "=Play " + l);
+    ASSERT_EQ(Run(set), 0) << err.str();
+    EXPECT_EQ(File("Ko"), "Title;T-Ko\nOld;old\nHint1;\nPlay;Play Ko\nQualityLow;\nSubtitle;\n");
+
+    ASSERT_EQ(Run({"remove-unused", "--keep", "Hint1"}), 0) << err.str();
+    for (const std::string& l : Languages)
+        EXPECT_EQ(File(l), "Title;T-" + l + "\nHint1;\nPlay;Play " + l + "\nQualityLow;\nSubtitle;\n") << l;
+}
+
+TEST_F(LocalizationToolTest, AWrongRequestIsRefusedBeforeAnyFileIsWritten) {
+    const std::vector<std::vector<std::string>> requests = {
+        {"set", "Play", "En=Play", "Es=Jugar"},
+        {"set", "Play", "En=Play", "En=Again", "Es=a", "It=a", "Zh=a", "Ko=a", "De=a", "Ru=a", "Fr=a",
+         "Ja=a"},
+        {"set", "Play", "Xx=Play"},
+        {"set", "Pl;ay", "En=a", "Es=a", "It=a", "Zh=a", "Ko=a", "De=a", "Ru=a", "Fr=a", "Ja=a"},
+        {"set", "Play", "En=a;b", "Es=a", "It=a", "Zh=a", "Ko=a", "De=a", "Ru=a", "Fr=a", "Ja=a"},
+    };
+    for (const auto& request : requests) {
+        SCOPED_TRACE(request[2]);
+        EXPECT_EQ(Run(request), 1);
+        EXPECT_FALSE(err.str().empty());
+        for (const std::string& l : Languages)
+            EXPECT_EQ(File(l), "Title;T-" + l + "\nOld;old\n") << l;
+    }
+    EXPECT_EQ(Run({"frobnicate"}), 2) << "an unknown command is a usage error";
+    fs::remove_all(root / "assets/localization");
+    EXPECT_EQ(Run({"add-missing"}), 1);
+    EXPECT_FALSE(fs::exists(root / "assets/localization")) << "no folder is made anywhere";
+}
+
+} // namespace
