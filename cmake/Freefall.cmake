@@ -19,7 +19,15 @@ pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
 pkg_check_modules(EGL IMPORTED_TARGET egl)
 
 set(FF_WARNINGS -Wall -Wextra)
-if(FF_SANITIZE)
+if(FF_FUZZ)
+  # Every module carries the fuzzer's coverage hooks; only the fuzz executables
+  # link its driver. Clang 14 cannot check function pointer types in the
+  # coroutine code, so that one check is left out.
+  set(FF_SAN_FLAGS -fsanitize=fuzzer-no-link,address,undefined -fno-sanitize=function
+                   -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+elseif(FF_TSAN)
+  set(FF_SAN_FLAGS -fsanitize=thread -fno-omit-frame-pointer)
+elseif(FF_SANITIZE)
   set(FF_SAN_FLAGS -fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
 endif()
 

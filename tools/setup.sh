@@ -9,6 +9,7 @@ libsdl2-dev libepoxy-dev libegl-dev libgl-dev libgl1-mesa-dri libegl-mesa0 mesa-
 libglm-dev libbullet-dev libstb-dev nlohmann-json3-dev libsqlite3-dev
 libspdlog-dev libfmt-dev libcli11-dev
 libgtest-dev libgmock-dev libbenchmark-dev
+clang-14 libclang-rt-14-dev
 fonts-dejavu-core fonts-wqy-microhei fonts-liberation
 xvfb xauth
 "

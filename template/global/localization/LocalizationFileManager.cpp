@@ -180,6 +180,10 @@ std::string LocalizationFileManager::ParseDictToCSV(const Dictionary& dictionary
     std::string out;
     for (const auto& [key, translation] : dictionary.Entries()) {
         CheckKey(key);
+        // Reading skips a byte-order mark at the start of the file: the first key cannot begin with one.
+        if (out.empty() && key.compare(0, ByteOrderMark.size(), ByteOrderMark) == 0)
+            throw LocalizationFileException("Localization key '" + key.substr(ByteOrderMark.size()) +
+                                            "' starts with a byte-order mark");
         CheckTranslation(key, translation);
         out += key;
         out += ';';
