@@ -1,5 +1,6 @@
 // The freefall executable: command line, first scene, main loop.
 #include "engine/app/AppHost.hpp"
+#include "engine/audio/AudioSystem.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/World.hpp"
 
@@ -24,6 +25,7 @@ struct Settings {
     std::string screenshot;
     std::string size = "540x960";
     std::string input;
+    bool mute = false;
 };
 
 // Runs the frames through the engine's host: a window when a display is
@@ -69,6 +71,7 @@ int main(int argc, char** argv) {
                    "Render offscreen and write the last frame to this PNG file");
     app.add_option("--size", s.size, "Window or offscreen size in pixels, WxH")->capture_default_str();
     app.add_option("--input", s.input, "Replay a recorded input script")->check(CLI::ExistingFile);
+    app.add_flag("--mute", s.mute, "Keep the sound device closed");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -96,6 +99,9 @@ int main(int argc, char** argv) {
     options.dataDir = s.dataDir;
     options.seed = s.seed;
     Engine::World world(options);
+    // Only a window run is heard; without a sound card the mixer plays to nothing.
+    if (!s.mute && !s.headless && s.screenshot.empty())
+        world.GetOrAddSystem<Engine::AudioSystem>().OpenOutputDevice();
     if (!world.SceneExists(s.scene)) {
         std::fprintf(stderr, "--scene: there is no scene named '%s'\n", s.scene.c_str());
         return 2;

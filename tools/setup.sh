@@ -6,7 +6,7 @@ set -eu
 PACKAGES="
 build-essential cmake ninja-build pkg-config git
 libsdl2-dev libepoxy-dev libegl-dev libgl-dev libgl1-mesa-dri libegl-mesa0 mesa-utils-bin
-libglm-dev libbullet-dev libstb-dev nlohmann-json3-dev libsqlite3-dev
+libglm-dev libbullet-dev libstb-dev libvorbis-dev nlohmann-json3-dev libsqlite3-dev
 libspdlog-dev libfmt-dev libcli11-dev
 libgtest-dev libgmock-dev libbenchmark-dev
 clang-14 libclang-rt-14-dev

@@ -1,0 +1,260 @@
+#include "engine/audio/MixerEngine.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace Engine {
+
+MixerEngine::MixerEngine() : buses(static_cast<size_t>(MaxGroups) * BlockFrames * 2, 0.0f) {
+    for (int i = 0; i < MaxVoices; ++i) {
+        voiceDone[i].store(0, std::memory_order_relaxed);
+        positionGeneration[i].store(0, std::memory_order_relaxed);
+        voicePosition[i].store(0, std::memory_order_relaxed);
+    }
+    // Until the mixer describes its groups, group 0 is an open root.
+    groups[0].used = true;
+}
+
+bool MixerEngine::Position(int slot, uint32_t generation, double& frames) const {
+    if (positionGeneration[slot].load(std::memory_order_acquire) != generation)
+        return false;
+    frames = voicePosition[slot].load(std::memory_order_relaxed);
+    // The slot moved on to a newer voice between the two reads.
+    return positionGeneration[slot].load(std::memory_order_acquire) == generation;
+}
+
+void MixerEngine::Finish(int slot) {
+    Voice& v = voices[slot];
+    v.active = false;
+    v.clip = nullptr;
+    voiceDone[slot].store(v.generation, std::memory_order_release);
+}
+
+void MixerEngine::Apply(const Command& c) {
+    switch (c.type) {
+    case Command::Type::Start: {
+        if (c.index >= MaxVoices || !c.clip || c.clip->frames <= 0)
+            return;
+        Voice& v = voices[c.index];
+        v = Voice{};
+        v.active = true;
+        v.generation = c.generation;
+        v.clip = c.clip;
+        v.position = std::clamp(c.position, 0.0, double(c.clip->frames - 1));
+        v.rate = c.rate;
+        v.loop = c.loop;
+        v.group = c.group;
+        // Starts from silence and glides up over the first block: no click
+        // even when a clip does not begin at zero.
+        v.gainL = v.gainR = 0;
+        v.targetL = c.gainL;
+        v.targetR = c.gainR;
+        positionGeneration[c.index].store(c.generation, std::memory_order_release);
+        voicePosition[c.index].store(v.position, std::memory_order_relaxed);
+        break;
+    }
+    case Command::Type::Params: {
+        if (c.index >= MaxVoices)
+            return;
+        Voice& v = voices[c.index];
+        if (!v.active || v.generation != c.generation || v.stopping)
+            return;
+        v.targetL = c.gainL;
+        v.targetR = c.gainR;
+        v.rate = c.rate;
+        v.group = c.group;
+        v.loop = c.loop;
+        break;
+    }
+    case Command::Type::Stop: {
+        if (c.index >= MaxVoices)
+            return;
+        Voice& v = voices[c.index];
+        if (!v.active || v.generation != c.generation)
+            return;
+        v.stopping = true;
+        v.targetL = v.targetR = 0;
+        break;
+    }
+    case Command::Type::Seek: {
+        if (c.index >= MaxVoices)
+            return;
+        Voice& v = voices[c.index];
+        if (v.active && v.generation == c.generation && v.clip)
+            v.position = std::clamp(c.position, 0.0, double(std::max<int64_t>(0, v.clip->frames - 1)));
+        break;
+    }
+    case Command::Type::Group: {
+        if (c.index >= MaxGroups)
+            return;
+        Group& g = groups[c.index];
+        const int parent = c.parent >= 0 && c.parent < MaxGroups && c.parent != c.index ? c.parent : -1;
+        if (!g.used || g.parent != parent)
+            orderDirty = true;
+        if (!g.used) {
+            g.gain = c.gainL;
+            g.coef = c.lowpassCoef;
+        }
+        g.used = true;
+        g.parent = parent;
+        g.targetGain = c.gainL;
+        g.targetCoef = std::clamp(c.lowpassCoef, 0.0001f, 1.0f);
+        break;
+    }
+    }
+}
+
+void MixerEngine::Render(float* out, int frames) {
+    Command c;
+    while (commands.Pop(c))
+        Apply(c);
+    if (orderDirty) {
+        // Deepest groups first, so a group's bus is complete before it is mixed into its parent.
+        std::array<int, MaxGroups> depth{};
+        orderCount = 0;
+        for (int g = 0; g < MaxGroups; ++g) {
+            if (!groups[g].used)
+                continue;
+            int d = 0;
+            for (int p = groups[g].parent; p >= 0 && d < MaxGroups; p = groups[p].parent)
+                ++d;
+            depth[g] = d;
+            order[orderCount++] = g;
+        }
+        std::stable_sort(order.begin(), order.begin() + orderCount,
+                         [&depth](int a, int b) { return depth[a] > depth[b]; });
+        orderDirty = false;
+    }
+    while (frames > 0) {
+        const int n = std::min(frames, BlockFrames);
+        MixBlock(out, n);
+        out += static_cast<ptrdiff_t>(n) * 2;
+        frames -= n;
+    }
+    for (int i = 0; i < MaxVoices; ++i)
+        if (voices[i].active)
+            voicePosition[i].store(voices[i].position, std::memory_order_relaxed);
+}
+
+void MixerEngine::MixBlock(float* out, int n) {
+    for (int k = 0; k < orderCount; ++k)
+        std::memset(&buses[static_cast<size_t>(order[k]) * BlockFrames * 2], 0, sizeof(float) * 2 * n);
+    const float invN = 1.0f / float(n);
+
+    for (int slot = 0; slot < MaxVoices; ++slot) {
+        Voice& v = voices[slot];
+        if (!v.active)
+            continue;
+        const AudioClipData& clip = *v.clip;
+        const int g = v.group < MaxGroups && groups[v.group].used ? v.group : 0;
+        float* bus = &buses[static_cast<size_t>(g) * BlockFrames * 2];
+        const float dL = (v.targetL - v.gainL) * invN, dR = (v.targetR - v.gainR) * invN;
+        float gl = v.gainL, gr = v.gainR;
+        const int64_t length = clip.frames;
+        const float* s = clip.samples.data();
+        const bool stereo = clip.channels == 2;
+        double pos = v.position;
+        bool ended = false;
+        for (int i = 0; i < n; ++i) {
+            gl += dL;
+            gr += dR;
+            const int64_t i0 = static_cast<int64_t>(pos);
+            const float f = static_cast<float>(pos - double(i0));
+            int64_t i1 = i0 + 1;
+            float l0, r0, l1 = 0, r1 = 0;
+            if (stereo) {
+                l0 = s[i0 * 2];
+                r0 = s[i0 * 2 + 1];
+            } else {
+                l0 = r0 = s[i0];
+            }
+            if (i1 >= length)
+                i1 = v.loop ? 0 : -1;
+            if (i1 >= 0) {
+                if (stereo) {
+                    l1 = s[i1 * 2];
+                    r1 = s[i1 * 2 + 1];
+                } else {
+                    l1 = r1 = s[i1];
+                }
+            }
+            bus[i * 2] += (l0 + (l1 - l0) * f) * gl;
+            bus[i * 2 + 1] += (r0 + (r1 - r0) * f) * gr;
+            pos += v.rate;
+            if (pos >= double(length)) {
+                if (v.loop) {
+                    pos = std::fmod(pos, double(length));
+                } else {
+                    ended = true;
+                    break;
+                }
+            }
+        }
+        v.position = pos;
+        v.gainL = v.targetL;
+        v.gainR = v.targetR;
+        if (ended || v.stopping)
+            Finish(slot);
+    }
+
+    float* master = nullptr;
+    for (int k = 0; k < orderCount; ++k) {
+        const int gi = order[k];
+        Group& g = groups[gi];
+        float* bus = &buses[static_cast<size_t>(gi) * BlockFrames * 2];
+        const float dg = (g.targetGain - g.gain) * invN, dc = (g.targetCoef - g.coef) * invN;
+        float gain = g.gain, coef = g.coef, zl = g.stateL, zr = g.stateR;
+        double sum = 0;
+        for (int i = 0; i < n; ++i) {
+            gain += dg;
+            coef += dc;
+            // One-pole low-pass; a coefficient of 1 passes the signal unchanged.
+            zl += coef * (bus[i * 2] - zl);
+            zr += coef * (bus[i * 2 + 1] - zr);
+            const float l = zl * gain, r = zr * gain;
+            bus[i * 2] = l;
+            bus[i * 2 + 1] = r;
+            sum += double(l) * l + double(r) * r;
+        }
+        // Denormals would make a silent group expensive.
+        g.stateL = std::fabs(zl) < 1e-20f ? 0.0f : zl;
+        g.stateR = std::fabs(zr) < 1e-20f ? 0.0f : zr;
+        g.gain = g.targetGain;
+        g.coef = g.targetCoef;
+        if (metering)
+            meter.groupSumSquares[gi] += sum;
+        if (g.parent >= 0 && groups[g.parent].used) {
+            float* dst = &buses[static_cast<size_t>(g.parent) * BlockFrames * 2];
+            for (int i = 0; i < n * 2; ++i)
+                dst[i] += bus[i];
+        } else if (!master) {
+            master = bus;
+        } else {
+            for (int i = 0; i < n * 2; ++i)
+                master[i] += bus[i];
+        }
+    }
+
+    double sum = 0;
+    float maxStep = meter.maxStep;
+    for (int i = 0; i < n; ++i) {
+        const float l = master ? std::clamp(master[i * 2], -1.0f, 1.0f) : 0.0f;
+        const float r = master ? std::clamp(master[i * 2 + 1], -1.0f, 1.0f) : 0.0f;
+        out[i * 2] = l;
+        out[i * 2 + 1] = r;
+        if (metering) {
+            sum += double(l) * l + double(r) * r;
+            maxStep = std::max(maxStep, std::max(std::fabs(l - lastL), std::fabs(r - lastR)));
+        }
+        lastL = l;
+        lastR = r;
+    }
+    if (metering) {
+        meter.masterSumSquares += sum;
+        meter.frames += n;
+        meter.maxStep = maxStep;
+    }
+}
+
+} // namespace Engine
