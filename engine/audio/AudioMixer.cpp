@@ -86,6 +86,7 @@ void AudioMixer::Rebuild() {
         }
         snapshots.push_back(std::move(snap));
     }
+    target = snapshots.empty() ? nullptr : &snapshots.front();
     if (!snapshots.empty()) {
         toVolume = snapshots.front().volume;
         toLowpass = snapshots.front().lowpass;
@@ -156,6 +157,7 @@ void AudioMixer::BeginTransition(const AudioMixerSnapshot& to, float seconds) {
     CurrentState(now, fromVolume, fromLowpass);
     toVolume = to.volume;
     toLowpass = to.lowpass;
+    target = &to;
     // A zero or negative duration arrives at once instead of dividing by it.
     transitioning = seconds > 0 && std::isfinite(seconds);
     transitionStart = now;

@@ -87,6 +87,8 @@ public:
     // Counts every change, so the engine sends group settings only when they move.
     uint64_t Revision() const { return revision; }
     bool InTransition() const { return transitioning; }
+    // The snapshot last transitioned to (the first one after loading).
+    const AudioMixerSnapshot* TargetSnapshot() const { return target; }
 
     // Makes this the mixer the engine plays through.
     void MakeCurrent();
@@ -110,6 +112,7 @@ private:
     double transitionStart = 0;
     float transitionLength = 0;
     bool transitioning = false;
+    const AudioMixerSnapshot* target = nullptr;
     uint64_t revision = 1;
 };
 
