@@ -44,8 +44,8 @@ float AudioClip::Length() const {
     return data && data->frequency > 0 ? static_cast<float>(double(data->frames) / data->frequency) : 0.0f;
 }
 
-std::unique_ptr<AudioClip> AudioClip::Create(const std::string& name, std::vector<float> samples, int channels,
-                                             int frequency) {
+std::unique_ptr<AudioClip> AudioClip::Create(const std::string& name, std::vector<float> samples,
+                                             int channels, int frequency) {
     auto clip = std::make_unique<AudioClip>();
     clip->SetName(name);
     auto d = std::make_shared<AudioClipData>();
@@ -67,7 +67,8 @@ std::unique_ptr<AudioClip> AudioClip::LoadFile(const std::filesystem::path& file
     std::vector<uint8_t> bytes;
     std::string error;
     std::string ext = file.extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     if (!ReadBytes(file, bytes))
         error = "cannot be read";
     else if (ext == ".wav")
@@ -139,7 +140,8 @@ bool DecodeWav(const std::vector<uint8_t>& bytes, AudioClipData& out, std::strin
         return false;
     }
     const size_t bytesPerSample = static_cast<size_t>(bits / 8);
-    const size_t count = pcmSize / bytesPerSample / static_cast<size_t>(channels) * static_cast<size_t>(channels);
+    const size_t count =
+        pcmSize / bytesPerSample / static_cast<size_t>(channels) * static_cast<size_t>(channels);
     if (count == 0) {
         error = "holds no samples";
         return false;
@@ -196,7 +198,8 @@ bool DecodeOggVorbis(const std::vector<uint8_t>& bytes, AudioClipData& out, std:
     std::vector<float> samples;
     std::vector<float> buffer(4096 * static_cast<size_t>(ch));
     for (;;) {
-        const int got = stb_vorbis_get_samples_float_interleaved(v, ch, buffer.data(), static_cast<int>(buffer.size()));
+        const int got =
+            stb_vorbis_get_samples_float_interleaved(v, ch, buffer.data(), static_cast<int>(buffer.size()));
         if (got <= 0)
             break;
         samples.insert(samples.end(), buffer.begin(), buffer.begin() + static_cast<ptrdiff_t>(got) * ch);
@@ -259,7 +262,8 @@ namespace {
 // file), so that a sound database naming it loads and the other sounds play.
 std::unique_ptr<Object> MissingSound(const std::string& name) {
     std::string ext = std::filesystem::path(name).extension().string();
-    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return char(std::tolower(c)); });
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
     if (ext != ".wav" && ext != ".ogg")
         return nullptr;
     Log::Error("Sound file '{0}' is missing; it will not play", name);

@@ -28,8 +28,8 @@ public:
     AudioClip() = default;
 
     // Interleaved samples of 1 or 2 channels.
-    static std::unique_ptr<AudioClip> Create(const std::string& name, std::vector<float> samples, int channels,
-                                             int frequency);
+    static std::unique_ptr<AudioClip> Create(const std::string& name, std::vector<float> samples,
+                                             int channels, int frequency);
     // A clip from a file by its extension; an invalid clip (and the error logged) on failure.
     static std::unique_ptr<AudioClip> LoadFile(const std::filesystem::path& file);
 

@@ -59,8 +59,8 @@ void AudioMixer::Rebuild() {
     for (const AudioMixerParameter& p : Parameters) {
         const int g = FindGroup(p.Group);
         if (g < 0)
-            Log::Error("Audio mixer '{0}': parameter '{1}' names the group '{2}', which does not exist", GetName(),
-                       p.Name, p.Group);
+            Log::Error("Audio mixer '{0}': parameter '{1}' names the group '{2}', which does not exist",
+                       GetName(), p.Name, p.Group);
         paramGroups.push_back(g);
         paramValues.push_back(p.Value);
     }

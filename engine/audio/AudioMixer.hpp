@@ -27,7 +27,7 @@ struct AudioMixerParameter {
 struct AudioMixerSnapshotGroup {
     FF_STRUCT(AudioMixerSnapshotGroup)
     std::string Group;
-    float Volume = 0;        // dB
+    float Volume = 0;         // dB
     float Lowpass = 22000.0f; // cut-off in Hz; 22000 or more leaves the sound open
 };
 
@@ -59,7 +59,8 @@ private:
 //   {"type": "Engine.AudioMixer",
 //    "Groups": [{"Name": "Master"}, {"Name": "Music", "Parent": "Master"}],
 //    "Parameters": [{"Name": "musicVol", "Group": "Music"}],
-//    "Snapshots": [{"Name": "Main"}, {"Name": "Pause", "Groups": [{"Group": "Music", "Volume": -10, "Lowpass": 1200}]}]}
+//    "Snapshots": [{"Name": "Main"}, {"Name": "Pause", "Groups": [{"Group": "Music", "Volume": -10,
+//    "Lowpass": 1200}]}]}
 // The engine mixes through the mixer that was loaded first (or the one made current).
 class AudioMixer : public Asset {
     FF_OBJECT(AudioMixer)

@@ -21,7 +21,7 @@ constexpr float Pi = 3.14159265358979f;
 
 void SdlCallback(void* userdata, Uint8* stream, int len) {
     static_cast<MixerEngine*>(userdata)->Render(reinterpret_cast<float*>(stream),
-                                                 len / static_cast<int>(sizeof(float) * 2));
+                                                len / static_cast<int>(sizeof(float) * 2));
 }
 
 float LowpassCoefficient(float hz) {
@@ -40,8 +40,9 @@ float ToDb(float rms) {
 } // namespace
 
 float AudioSystem::Levels::GroupDb(int group) const {
-    return group >= 0 && group < static_cast<int>(groupRms.size()) ? ToDb(groupRms[static_cast<size_t>(group)])
-                                                                    : -200.0f;
+    return group >= 0 && group < static_cast<int>(groupRms.size())
+               ? ToDb(groupRms[static_cast<size_t>(group)])
+               : -200.0f;
 }
 float AudioSystem::Levels::MasterDb() const {
     return ToDb(masterRms);
@@ -297,7 +298,8 @@ float Rate(const AudioSource& s, int frequency) {
 bool AudioSystem::StartVoice(AudioSource& s, AudioClip& clip, float scale, double startFrames, bool oneShot) {
     CollectFreedSlots();
     if (freeSlots.empty()) {
-        Log::Warning("All {0} voices are playing; '{1}' is not started", MixerEngine::MaxVoices, clip.GetName());
+        Log::Warning("All {0} voices are playing; '{1}' is not started", MixerEngine::MaxVoices,
+                     clip.GetName());
         return false;
     }
     const int slot = freeSlots.back();
@@ -361,7 +363,8 @@ void AudioSystem::StopVoices(AudioSource& s) {
     s.oneShots.clear();
 }
 
-template <class V> void AudioSystem::UpdateVoice(AudioSource& s, V& v, float gl, float gr, int group, bool loop) {
+template <class V>
+void AudioSystem::UpdateVoice(AudioSource& s, V& v, float gl, float gr, int group, bool loop) {
     const float rate = Rate(s, v.frequency);
     if (std::fabs(gl - v.sentL) < 1e-6f && std::fabs(gr - v.sentR) < 1e-6f && rate == v.sentRate &&
         group == v.sentGroup && loop == v.sentLoop)

@@ -30,7 +30,7 @@ public:
         const AudioClipData* clip = nullptr;
         double position = 0; // Start, Seek: frames into the clip
         float gainL = 0, gainR = 0;
-        float rate = 1;       // clip frames per output frame
+        float rate = 1;        // clip frames per output frame
         float lowpassCoef = 1; // Group: one-pole coefficient, 1 = open
         int8_t parent = -1;    // Group: parent group, -1 for the root
         uint8_t group = 0;     // Start, Params: output group
@@ -74,7 +74,7 @@ private:
         const AudioClipData* clip = nullptr;
         double position = 0;
         float rate = 1;
-        float gainL = 0, gainR = 0;             // at the start of the block
+        float gainL = 0, gainR = 0; // at the start of the block
         float targetL = 0, targetR = 0;
         uint8_t group = 0;
     };
@@ -96,7 +96,7 @@ private:
     std::array<std::atomic<uint32_t>, MaxVoices> voiceDone{};
     std::array<std::atomic<uint32_t>, MaxVoices> positionGeneration{};
     std::array<std::atomic<double>, MaxVoices> voicePosition{};
-    std::vector<float> buses; // MaxGroups stereo buffers of BlockFrames
+    std::vector<float> buses;           // MaxGroups stereo buffers of BlockFrames
     std::array<int, MaxGroups> order{}; // groups children first
     int orderCount = 0;
     bool orderDirty = true;

@@ -47,7 +47,9 @@ struct Track {
     std::vector<float> s; // interleaved stereo
     size_t frames;
     bool wrap;
-    Track(double seconds, bool loop) : frames(size_t(seconds * Rate)), wrap(loop) { s.assign(frames * 2, 0.0f); }
+    Track(double seconds, bool loop) : frames(size_t(seconds * Rate)), wrap(loop) {
+        s.assign(frames * 2, 0.0f);
+    }
     void Add(size_t frame, float l, float r) {
         if (frame >= frames) {
             if (!wrap)
@@ -84,7 +86,8 @@ void Pluck(Track& tr, double start, double freq, double length, double gain, dou
         const double release = t > length ? std::exp(-(t - length) / 0.08) : 1.0;
         double v = 0;
         for (int h = 1; h <= 5; ++h)
-            v += std::sin(2 * Pi * freq * h * t) * std::pow(brightness, h - 1) * std::exp(-t * (2.0 + h * 1.5)) / h;
+            v += std::sin(2 * Pi * freq * h * t) * std::pow(brightness, h - 1) *
+                 std::exp(-t * (2.0 + h * 1.5)) / h;
         v *= Env(t, 0.004, 0.5) * release * gain;
         tr.Add(s0 + i, float(v * (1 - pan) * 0.5 * 2), float(v * (1 + pan) * 0.5 * 2));
     }
@@ -146,8 +149,8 @@ std::vector<float> Music() {
     const int scale[] = {60, 62, 64, 65, 67, 69, 71, 72, 74, 76, 77, 79};
     const int phraseA[] = {4, 4, 5, 4, 2, 1, 2, 0, 4, 4, 5, 7, 6, 4, 5, -1,
                            5, 5, 6, 5, 4, 2, 4, 3, 2, 2, 3, 2, 1, 0, 1, -1};
-    const int phraseB[] = {7, 6, 4, 6, 7, 9, 7, -1, 4, 5, 4, 2, 4, 7, 6, -1,
-                           5, 4, 5, 7, 9, 7, 5, 4, 2, 4, 2, 1, 0, -1, 0, -1};
+    const int phraseB[] = {7, 6, 4, 6, 7, 9, 7, -1, 4, 5, 4, 2, 4, 7,  6, -1,
+                           5, 4, 5, 7, 9, 7, 5, 4,  2, 4, 2, 1, 0, -1, 0, -1};
     for (int bar = 0; bar < bars; ++bar) {
         const double t0 = bar * 4 * beat;
         const int c = bar % 4;
@@ -196,12 +199,12 @@ std::vector<float> Click(double pitch, uint32_t seed) {
 
 std::vector<float> Win() {
     Track tr(1.6, false);
-    const int notes[] = {72, 76, 79, 84};
-    for (int i = 0; i < 4; ++i)
-        Pluck(tr, i * 0.11, Midi(notes[i]), i == 3 ? 0.7 : 0.12, 0.5, (i - 1.5) * 0.2, 0.7);
-    // A chord ringing under the last note.
-    for (int n : {72, 76, 79})
-        Pad(tr, 0.33, Midi(n), 0.8, 0.08, 0.0);
+    // A rising arpeggio that lands high and rings, a bright chord under its last note.
+    const int notes[] = {72, 76, 79, 84, 88};
+    for (int i = 0; i < 5; ++i)
+        Pluck(tr, i * 0.1, Midi(notes[i]), i == 4 ? 0.8 : 0.11, i == 4 ? 0.6 : 0.45, (i - 2) * 0.15, 0.7);
+    for (int n : {79, 84, 88})
+        Pad(tr, 0.4, Midi(n), 0.7, 0.05, 0.0);
     tr.Normalize(0.8f);
     return tr.s;
 }
@@ -216,7 +219,8 @@ std::vector<float> Lose() {
         for (size_t k = 0; k < n; ++k) {
             const double t = double(k) / Rate;
             // The last note sags and wobbles: the sad trombone of cartoons.
-            const double bend = i == 3 ? std::pow(2.0, (-1.0 * t / len + 0.15 * std::sin(2 * Pi * 6 * t)) / 12) : 1.0;
+            const double bend =
+                i == 3 ? std::pow(2.0, (-1.0 * t / len + 0.15 * std::sin(2 * Pi * 6 * t)) / 12) : 1.0;
             phase += 2 * Pi * Midi(notes[i]) * bend / Rate;
             double v = 0;
             for (int h = 1; h <= 6; ++h)
@@ -267,7 +271,8 @@ std::vector<float> Thud(double low, uint32_t seed) {
 
 bool WriteBytes(const fs::path& file, const std::vector<uint8_t>& bytes) {
     std::ofstream f(file, std::ios::binary | std::ios::trunc);
-    return static_cast<bool>(f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size())));
+    return static_cast<bool>(
+        f.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size())));
 }
 
 bool WriteOgg(const fs::path& file, const std::vector<float>& stereo) {
@@ -362,29 +367,37 @@ int main(int argc, char** argv) {
         return name;
     };
     std::vector<Sound> sounds;
-    sounds.push_back({SoundTypes::ButtonClick, "UISource", {wav("ui_click_1.wav", Click(1800, 11)), wav("ui_click_2.wav", Click(1650, 12))}});
+    sounds.push_back({SoundTypes::ButtonClick,
+                      "UISource",
+                      {wav("ui_click_1.wav", Click(1800, 11)), wav("ui_click_2.wav", Click(1650, 12))}});
     ok = WriteOgg(out / "sounds" / "background_music.ogg", Music()) && ok;
     sounds.push_back({SoundTypes::BackgroundMusic, "MusicSource", {"background_music.ogg"}});
     sounds.push_back({SoundTypes::WinSound, "EffectSource", {wav("win.wav", Win())}});
     sounds.push_back({SoundTypes::LooseSound, "EffectSource", {wav("lose.wav", Lose())}});
-    sounds.push_back({SoundTypes::CoinUp, "CoinSource",
+    sounds.push_back({SoundTypes::CoinUp,
+                      "CoinSource",
                       {wav("coin_1.wav", Coin(0)), wav("coin_2.wav", Coin(2)), wav("coin_3.wav", Coin(-1))}});
-    sounds.push_back({SoundTypes::Inpact, "EffectSource", {wav("impact_1.wav", Thud(42, 31)), wav("impact_2.wav", Thud(36, 32))}});
+    sounds.push_back({SoundTypes::Inpact,
+                      "EffectSource",
+                      {wav("impact_1.wav", Thud(42, 31)), wav("impact_2.wav", Thud(36, 32))}});
 
     // Every tag but "None" (which means no sound) must have its sound.
-    for (const std::string& tag : Quorvane::Template::SelectiveStrings::SelectiveStringTagsContainer::SoundTypes) {
+    for (const std::string& tag :
+         Quorvane::Template::SelectiveStrings::SelectiveStringTagsContainer::SoundTypes) {
         if (tag == SoundTypes::None)
             continue;
-        const bool present = std::any_of(sounds.begin(), sounds.end(), [&](const Sound& s) { return s.type == tag; });
+        const bool present =
+            std::any_of(sounds.begin(), sounds.end(), [&](const Sound& s) { return s.type == tag; });
         if (!present) {
             std::fprintf(stderr, "ff_sound_gen: the sound type '%s' has no sound\n", tag.c_str());
             return 1;
         }
     }
-    std::string json = "{\n  \"type\": \"Quorvane.Template.Global.Sound.SoundDatabase\",\n  \"entities\": [\n";
+    std::string json =
+        "{\n  \"type\": \"Quorvane.Template.Global.Sound.SoundDatabase\",\n  \"entities\": [\n";
     for (size_t i = 0; i < sounds.size(); ++i) {
-        json += "    { \"soundType\": \"" + sounds[i].type + "\", \"sourcePrefab\": \"@" + sounds[i].sourcePrefab +
-                "\", \"clips\": [";
+        json += "    { \"soundType\": \"" + sounds[i].type + "\", \"sourcePrefab\": \"@" +
+                sounds[i].sourcePrefab + "\", \"clips\": [";
         for (size_t k = 0; k < sounds[i].clips.size(); ++k)
             json += (k ? ", \"@" : "\"@") + sounds[i].clips[k] + "\"";
         json += "] }";

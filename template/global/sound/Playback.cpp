@@ -33,7 +33,8 @@ Playback::Playback(int id_, Common::Pool::IPoolManager* pool_, const RuntimeSoun
 void Playback::Start(const RuntimeSoundInfo& info, float additionalClipLength) {
     Engine::AudioSource* source = pool && info.SourcePrefab ? pool->GetFromPool(info.SourcePrefab) : nullptr;
     sourceInstance = source;
-    expireTime = Engine::Time::UnscaledTime() + (info.Clip ? info.Clip->Length() : 0.0f) + additionalClipLength;
+    expireTime =
+        Engine::Time::UnscaledTime() + (info.Clip ? info.Clip->Length() : 0.0f) + additionalClipLength;
     if (!source)
         return;
     defaultPitch = source->Pitch;

@@ -12,11 +12,12 @@ class Playback {
 public:
     // `source` is the audio source of a clone taken from `pool`; none makes a
     // playback that is expired from the start.
-    Playback(int id, Common::Pool::IPoolManager* pool, const RuntimeSoundInfo& info, float additionalClipLength);
+    Playback(int id, Common::Pool::IPoolManager* pool, const RuntimeSoundInfo& info,
+             float additionalClipLength);
     Playback(int id, Common::Pool::IPoolManager* pool, const RuntimeSoundInfo& info,
              const Engine::Vector3& position, float additionalClipLength);
-    Playback(int id, Common::Pool::IPoolManager* pool, const RuntimeSoundInfo& info, Engine::Transform* target,
-             float additionalClipLength);
+    Playback(int id, Common::Pool::IPoolManager* pool, const RuntimeSoundInfo& info,
+             Engine::Transform* target, float additionalClipLength);
 
     int Id() const { return id; }
     bool IsExpired() const;

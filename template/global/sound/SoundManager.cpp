@@ -130,7 +130,7 @@ int SoundManager::StartPlayback(const std::string& type, int form, const Engine:
         --playbackIdCounter;
         return -1;
     }
-    const Engine::Vector3 where = form == Positional ? position
+    const Engine::Vector3 where = form == Positional           ? position
                                   : form == Targeted && target ? target->GetPosition()
                                                                : Engine::Vector3(0, 0, 0);
     if (!channelManager || !channelManager->FillChannelWith(info, id, where)) {
@@ -319,7 +319,8 @@ void SoundManager::AdvanceCrossfades() {
 void SoundManager::OnSceneUnload(const LoadScene::SceneEventParametrs&) {
     toDestroyCache.clear();
     for (const auto& [id, playback] : activePlaybackMap)
-        if (std::find(notDestroyableSounds.begin(), notDestroyableSounds.end(), id) == notDestroyableSounds.end())
+        if (std::find(notDestroyableSounds.begin(), notDestroyableSounds.end(), id) ==
+            notDestroyableSounds.end())
             toDestroyCache.push_back(id);
     // Deleted through the one path, so their channel slots are freed too and
     // the queue drops them at their next turn.

@@ -14,7 +14,8 @@ ISoundManager* FindGlobalSoundManager(const Engine::Component& asker) {
             return m;
     } catch (const Kestrin::Core::KestrinException&) {
     }
-    Engine::Log::Warning("{0} found no sound manager in the global context; it stays silent", asker.ToString());
+    Engine::Log::Warning("{0} found no sound manager in the global context; it stays silent",
+                         asker.ToString());
     return nullptr;
 }
 

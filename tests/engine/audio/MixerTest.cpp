@@ -26,8 +26,8 @@ using Engine::AudioSystem;
 constexpr int Block = 4800; // 0.1 s
 
 // A steady 437 Hz tone (a whole number of cycles per second, so it loops
-// seamlessly, but not per measured block, so changes land at any phase): its RMS is amplitude / sqrt(2) and its largest natural
-// step between two samples is 2*pi*440/48000 times the amplitude (0.029 at 0.5).
+// seamlessly, but not per measured block, so changes land at any phase): its RMS is amplitude / sqrt(2) and
+// its largest natural step between two samples is 2*pi*440/48000 times the amplitude (0.029 at 0.5).
 AudioClip* Tone(const std::string& name, float seconds = 1.0f, float amplitude = 0.5f) {
     std::vector<float> s(size_t(seconds * 48000));
     for (size_t i = 0; i < s.size(); ++i)
