@@ -154,7 +154,10 @@ void AppHost::UpdateScreenSize() {
             Screen::SetSize(w, h);
         int ww = 0, wh = 0;
         context->WindowSize(ww, wh);
-        if (ww > 0)
+        float ddpi = 0;
+        if (SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) == 0 && ddpi > 0 && ww > 0)
+            Screen::SetDpi(ddpi * static_cast<float>(w) / static_cast<float>(ww));
+        else if (ww > 0)
             Screen::SetDpi(96.0f * static_cast<float>(w) / static_cast<float>(ww));
     } else {
         Screen::SetSize(options.width, options.height);

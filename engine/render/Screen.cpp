@@ -7,7 +7,8 @@ namespace Engine {
 namespace {
 int screenWidth = Screen::DefaultWidth;
 int screenHeight = Screen::DefaultHeight;
-float screenDpi = 160.0f;
+// 0 until a window reports its display's density.
+float screenDpi = 0.0f;
 } // namespace
 
 int Screen::Width() {
@@ -24,7 +25,7 @@ void Screen::SetSize(int width, int height) {
     screenHeight = std::max(1, height);
 }
 void Screen::SetDpi(float dpi) {
-    screenDpi = dpi > 0 ? dpi : 160.0f;
+    screenDpi = dpi > 0 ? dpi : 0.0f;
 }
 
 } // namespace Engine

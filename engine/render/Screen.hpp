@@ -11,6 +11,7 @@ public:
     static int Width();
     static int Height();
     static Vector2 Size() { return {static_cast<float>(Width()), static_cast<float>(Height())}; }
+    // Dots per inch a window's display reported; 0 when none did (offscreen, headless).
     static float Dpi();
     static void SetSize(int width, int height);
     static void SetDpi(float dpi);

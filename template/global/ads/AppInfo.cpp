@@ -1,0 +1,22 @@
+#include "template/global/ads/AdsApps.hpp"
+#include "template/global/ads/AppInfo.hpp"
+
+namespace Quorvane::Template::Global::Ads {
+
+// clang-format off
+FF_TYPE(AppInfo, "Quorvane.Template.Global.Ads.AppInfo", Engine::Asset)
+    .Field("appName", &AppInfo::appName)
+    .Field("feedbackCount", &AppInfo::feedbackCount)
+    .Field("rate", &AppInfo::rate)
+    .Field("icon", &AppInfo::icon)
+    .Field("fullScreenSplash", &AppInfo::fullScreenSplash)
+    .Field("bannerSplash", &AppInfo::bannerSplash)
+    .Field("packageName", &AppInfo::packageName)
+FF_END
+
+FF_TYPE(AdsApps, "Quorvane.Template.Global.Ads.AdsApps", Engine::Asset)
+    .Field("apps", &AdsApps::apps)
+FF_END
+// clang-format on
+
+} // namespace Quorvane::Template::Global::Ads

@@ -1,0 +1,25 @@
+#pragma once
+#include "template/global/ads/IAdsManager.hpp"
+
+#include "engine/core/Behaviour.hpp"
+
+namespace Quorvane::Template::Global::Ads {
+
+// The ads manager of a build without advertising: nothing shows, and a
+// rewarded video fails at once.
+class DisabledAdsManager : public Engine::Behaviour, public IAdsManager, public Kestrin::Core::IPostResolved {
+    FF_OBJECT(DisabledAdsManager)
+public:
+    void PostResolved() override {}
+    void ToggleBanner(bool) override {}
+    void ShowInterstitial() override {}
+    bool IsInterstitialReady() override { return false; }
+    void RunRewardAds(RewardCallback callback) override {
+        if (callback)
+            callback(AdsResult::Failed);
+    }
+    bool IsRewardReady() override { return false; }
+    void MakeAdsFree() override {}
+};
+
+} // namespace Quorvane::Template::Global::Ads
