@@ -9,7 +9,8 @@
 // with a close button for interstitials, a countdown with skip and reward for
 // rewarded videos. Everything else is called on the main thread.
 #include "engine/core/World.hpp"
-#include "engine/ui/Graphic.hpp"
+#include "engine/ui/Image.hpp"
+#include "engine/ui/Text.hpp"
 
 #include <atomic>
 #include <cstdint>
