@@ -50,6 +50,9 @@ public:
     bool IsBannerToggled() const { return bannerToggled; }
     float InterstitialLastTime() const { return interstitialLastTime; }
 
+    // After a watched or skipped reward the next interstitial waits a full spacing again.
+    void CorrectInterstitialShowTime(AdsResult result);
+
     // The local date and time, as the device reports it.
     static Json::DateTime LocalNow();
 
@@ -78,7 +81,6 @@ private:
     void UpdateBanner();
     void CheckFail();
     void OnCloseAd();
-    void CorrectInterstitialShowTime(AdsResult result);
     AdMobRewardVideo::ResultCallback MainThreadCallBack(RewardCallback callback);
 
     std::unique_ptr<AdMob> adMob;
