@@ -1,8 +1,10 @@
 // The freefall executable: command line, first scene, main loop.
+#include "engine/ads/AdsSdk.hpp"
 #include "engine/app/AppHost.hpp"
 #include "engine/audio/AudioSystem.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/World.hpp"
+#include "engine/device/Device.hpp"
 
 #include <CLI/CLI.hpp>
 
@@ -26,6 +28,8 @@ struct Settings {
     std::string size = "540x960";
     std::string input;
     bool mute = false;
+    Engine::Ads::AdsSdk::Settings ads;
+    bool offline = false, online = false;
 };
 
 // Runs the frames through the engine's host: a window when a display is
@@ -72,6 +76,16 @@ int main(int argc, char** argv) {
     app.add_option("--size", s.size, "Window or offscreen size in pixels, WxH")->capture_default_str();
     app.add_option("--input", s.input, "Replay a recorded input script")->check(CLI::ExistingFile);
     app.add_flag("--mute", s.mute, "Keep the sound device closed");
+    app.add_option("--ads-fill", s.ads.fillRate,
+                   "Share of ad requests the simulated ad network fills, 0 to 1")
+        ->check(CLI::Range(0.0, 1.0))
+        ->capture_default_str();
+    app.add_option("--ads-latency", s.ads.latency, "Mean seconds an ad takes to load")
+        ->check(CLI::Range(0.0, 600.0))
+        ->capture_default_str();
+    app.add_option("--ads-seed", s.ads.seed, "Seed of the simulated ad network")->capture_default_str();
+    auto* offline = app.add_flag("--offline", s.offline, "Behave as if the internet cannot be reached");
+    app.add_flag("--online", s.online, "Behave as if the internet can be reached")->excludes(offline);
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -93,6 +107,11 @@ int main(int argc, char** argv) {
                      app.help().c_str());
         return 2;
     }
+
+    Engine::Ads::AdsSdk::SetDefaultSettings(s.ads);
+    if (s.offline || s.online)
+        Engine::Device::SetReachabilityOverride(s.offline ? Engine::Device::ReachabilityOverride::Offline
+                                                          : Engine::Device::ReachabilityOverride::Online);
 
     Engine::World::Options options;
     options.assetsDir = s.assetsDir;

@@ -1,14 +1,15 @@
 #pragma once
-#include "template/kestrin/core/IBean.hpp"
+#include "template/common/panel_manager/ui/IView.hpp"
 
 namespace Quorvane::Template::Global::Ads {
 
 class AppInfo;
 
 // The banner strip: a promoted app, and the place the network banner takes in the layout.
-class IAdsBannerView : public virtual Kestrin::Core::IBean {
+class IAdsBannerView : public virtual Common::PanelManager::UI::IView {
     FF_INTERFACE(IAdsBannerView)
 public:
+    using Common::PanelManager::UI::IView::Open;
     virtual void Open(AppInfo* appInfo) = 0;
     virtual void TogglePlaceForBanner(bool status) = 0;
 };

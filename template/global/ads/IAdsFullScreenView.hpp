@@ -1,5 +1,5 @@
 #pragma once
-#include "template/kestrin/core/IBean.hpp"
+#include "template/common/panel_manager/ui/IView.hpp"
 
 #include <functional>
 
@@ -8,13 +8,12 @@ namespace Quorvane::Template::Global::Ads {
 class AppInfo;
 
 // The full-screen page: a promoted app, or the cover shown while a network ad comes up.
-class IAdsFullScreenView : public virtual Kestrin::Core::IBean {
+class IAdsFullScreenView : public virtual Common::PanelManager::UI::IView {
     FF_INTERFACE(IAdsFullScreenView)
 public:
     virtual void OpenWithApp(AppInfo* appInfo) = 0;
     virtual void OpenWithLoading() = 0;
-    virtual void Close() = 0;
-    // Runs once, the next time the page closes (then forgotten).
+    // Runs once, the next time the page closes, then is forgotten.
     virtual void SetOnClosed(std::function<void()> onClosed) = 0;
 };
 

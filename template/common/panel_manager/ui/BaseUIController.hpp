@@ -7,7 +7,7 @@ namespace Quorvane::Template::Common::PanelManager::UI {
 
 // Base of every screen controller. Subclasses override the calls and call
 // the base where they need IsOpened.
-class BaseUIController : public Engine::Behaviour, public IUIController {
+class BaseUIController : public Engine::Behaviour, public virtual IUIController {
     FF_OBJECT(BaseUIController)
 public:
     void OnOpen() override { IsOpened = true; }

@@ -31,9 +31,36 @@ public:
     std::function<void()> close;
 };
 
+// The view contract beyond what the ads manager asks.
+#define FF_VIEW_PROBE_CONTRACT                                                                               \
+    void Open() override {}                                                                                  \
+    void OnFocus() override {}                                                                               \
+    void OnFocusLost() override {}                                                                           \
+    Quorvane::Template::Common::PanelManager::UI::IUIController* GetCurrentController() override {           \
+        return nullptr;                                                                                      \
+    }                                                                                                        \
+    Engine::GameObject* GetGameObject() const override {                                                     \
+        return Engine::Behaviour::GetGameObject();                                                           \
+    }                                                                                                        \
+    Quorvane::Template::Common::PanelManager::UI::ViewType GetViewType() override {                          \
+        return Quorvane::Template::Common::PanelManager::UI::ViewType::PopUp;                                \
+    }                                                                                                        \
+    bool IsOverlapFocus() override {                                                                         \
+        return true;                                                                                         \
+    }                                                                                                        \
+    bool IsActive() override {                                                                               \
+        return false;                                                                                        \
+    }                                                                                                        \
+    void ResetInputCallers() override {}                                                                     \
+    bool CanBeClosedWithBackButton() override {                                                              \
+        return false;                                                                                        \
+    }                                                                                                        \
+    void ClosedByBackButton() override {}
+
 class FullScreenProbe : public Engine::Behaviour, public IAdsFullScreenView {
     FF_OBJECT(FullScreenProbe)
 public:
+    FF_VIEW_PROBE_CONTRACT
     void OpenWithApp(AppInfo*) override { calls.push_back("app"), open = true; }
     void OpenWithLoading() override { calls.push_back("loading"), open = true; }
     void Close() override {
@@ -50,6 +77,8 @@ public:
 class BannerProbe : public Engine::Behaviour, public IAdsBannerView {
     FF_OBJECT(BannerProbe)
 public:
+    FF_VIEW_PROBE_CONTRACT
+    void Close() override { calls.push_back("close"); }
     void Open(AppInfo*) override {}
     void TogglePlaceForBanner(bool status) override {
         calls.push_back(status ? "place on" : "place off");
@@ -69,9 +98,9 @@ FF_END
 FF_TYPE(BannerProbe, "AdsTests.BannerProbe", Engine::Behaviour)
     .Implements<IAdsBannerView>()
 FF_END
-// clang-format on
+    // clang-format on
 
-class AdsManagerTest : public AdsTestBase {
+    class AdsManagerTest : public AdsTestBase {
 protected:
     void Start() {
         AddServices();
@@ -206,7 +235,8 @@ TEST_F(AdsManagerTest, RewardIsReadyAfterTenSecondsAndThirtySecondsAfterEachRun)
     EXPECT_THAT(results, ElementsAre(AdsResult::Skipped, AdsResult::Skipped));
 }
 
-TEST_F(AdsManagerTest, AWatchedRewardCallsBackOnTheMainThreadAfterTheCoverClosedAndPushesTheNextInterstitialBack) {
+TEST_F(AdsManagerTest,
+       AWatchedRewardCallsBackOnTheMainThreadAfterTheCoverClosedAndPushesTheNextInterstitialBack) {
     Start();
     AdvanceTo(35);
     ASSERT_TRUE(ads->IsInterstitialReady());
@@ -223,7 +253,8 @@ TEST_F(AdsManagerTest, AWatchedRewardCallsBackOnTheMainThreadAfterTheCoverClosed
     AdvanceTo(Now() + 10.2); // the whole video
     Sdk().SkipOrCloseVideo();
     world->Step(4);
-    EXPECT_THAT(results, ElementsAre(AdsResult::Finished)) << "exactly once: the close after the reward reports nothing";
+    EXPECT_THAT(results, ElementsAre(AdsResult::Finished))
+        << "exactly once: the close after the reward reports nothing";
     ASSERT_EQ(threads.size(), 1u);
     EXPECT_EQ(threads[0], std::this_thread::get_id());
     EXPECT_NE(Sdk().ThreadId(), std::this_thread::get_id());
@@ -241,8 +272,8 @@ TEST_F(AdsManagerTest, OnlyAFinishedOrSkippedRewardPushesTheInterstitialBack) {
         bool pushedBack;
     };
     double at = 40;
-    for (const Case& c : {Case{AdsResult::Failed, false}, Case{AdsResult::Finished, true},
-                          Case{AdsResult::Skipped, true}}) {
+    for (const Case& c :
+         {Case{AdsResult::Failed, false}, Case{AdsResult::Finished, true}, Case{AdsResult::Skipped, true}}) {
         SCOPED_TRACE(static_cast<int>(c.result));
         AdvanceTo(at);
         const float before = ads->InterstitialLastTime();
@@ -282,7 +313,7 @@ TEST_F(AdsManagerTest, TheCoverComesDownEvenWhenASceneUnloadsBeforeTheCloseIsHan
     ads->ShowInterstitial();
     ASSERT_NE(Sdk().ShownInterstitial(), nullptr);
     Sdk().CloseInterstitial();
-    world->Step(1); // the close is raised and handed over
+    world->Step(1);                        // the close is raised and handed over
     ASSERT_TRUE(world->LoadScene("Menu")); // scene work is dropped here
     world->Step(4);
     EXPECT_FALSE(fullScreen->open);
@@ -332,7 +363,8 @@ TEST_F(AdsManagerTest, TheAdFreeWeekEndsAtTheFirstStartSevenDaysOn) {
         AddServices();
         rig->Start();
         prefs->SaveValue(AdsKeysContainer::IsAdsFree, true);
-        prefs->SaveValue(AdsKeysContainer::FullScreenAdsSwitchOffTime, AdsManager::LocalNow().AddDays(-c.daysAgo));
+        prefs->SaveValue(AdsKeysContainer::FullScreenAdsSwitchOffTime,
+                         AdsManager::LocalNow().AddDays(-c.daysAgo));
         auto* manager = rig->Root()->AddComponent<AdsManager>();
         manager->preferenceManager = prefs;
         manager->mainThreadExecutor = executor;
@@ -357,14 +389,16 @@ TEST_F(AdsManagerTest, MakeAdsFreeTakesTheBannerDownAndASecondCallRestartsTheWee
     AdvanceTo(1);
     ASSERT_TRUE(ads->IsBannerToggled());
     ads->MakeAdsFree();
-    const Json::DateTime first = prefs->LoadValue(AdsKeysContainer::FullScreenAdsSwitchOffTime, Json::DateTime());
+    const Json::DateTime first =
+        prefs->LoadValue(AdsKeysContainer::FullScreenAdsSwitchOffTime, Json::DateTime());
     world->Step(1);
     EXPECT_FALSE(ads->IsBannerToggled());
     EXPECT_EQ(banner->calls.back(), "place off");
     EXPECT_TRUE(prefs->LoadValue(AdsKeysContainer::IsAdsFree, false));
     DeviceClockMicros() += 3LL * 86400 * 1'000'000;
     ads->MakeAdsFree();
-    const Json::DateTime second = prefs->LoadValue(AdsKeysContainer::FullScreenAdsSwitchOffTime, Json::DateTime());
+    const Json::DateTime second =
+        prefs->LoadValue(AdsKeysContainer::FullScreenAdsSwitchOffTime, Json::DateTime());
     DeviceClockMicros() -= 3LL * 86400 * 1'000'000;
     EXPECT_EQ(second.Ticks() - first.Ticks(), 3LL * Json::DateTime::TicksPerDay);
     // Rewarded videos are not switched off.
