@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include "template/global/localization/LocalizationFileManager.hpp"
+
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -121,6 +124,26 @@ TEST_F(LocalizationToolTest, AWrongRequestIsRefusedBeforeAnyFileIsWritten) {
     fs::remove_all(root / "assets/localization");
     EXPECT_EQ(Run({"add-missing"}), 1);
     EXPECT_FALSE(fs::exists(root / "assets/localization")) << "no folder is made anywhere";
+}
+
+// The shipped assets ask only for keys every shipped file has.
+TEST(ShippedAssetsTest, EveryKeyTheAssetsUseIsInEveryLocalizationFile) {
+    const char* env = std::getenv("FF_ASSETS");
+    ASSERT_TRUE(env && *env) << "the suite runs with FF_ASSETS set to the build's assets folder";
+    const fs::path assets(env);
+    const std::set<std::string> used = Tools::Localization::KeysUsedByAssets(assets);
+    EXPECT_GT(used.size(), 30u);
+    for (const std::string& language : Languages) {
+        SCOPED_TRACE(language);
+        std::ifstream in(assets / "localization" / (language + "LocalizationFile.csv"), std::ios::binary);
+        ASSERT_TRUE(in);
+        std::ostringstream text;
+        text << in.rdbuf();
+        const auto dict =
+            Quorvane::Template::Global::Localization::LocalizationFileManager::ParseCSVToDict(text.str());
+        for (const std::string& key : used)
+            EXPECT_TRUE(dict.Contains(key)) << key << ": add it with tools/localization/localization.sh";
+    }
 }
 
 } // namespace
