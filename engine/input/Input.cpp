@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 
@@ -338,6 +339,44 @@ bool InputSystem::LoadScript(const std::string& text, std::string& error) {
             if (!(ls >> key) || !ParseKey(key, code))
                 return fail("'" + kind + "' needs a known key name");
             s.event.id = static_cast<int>(code);
+        } else if (kind == "two_finger" || kind == "pinch") {
+            // Two fingers down at once, moving in a straight line each, then lifting.
+            Vector2 from0, from1, to0, to1;
+            float steps = 0;
+            if (kind == "two_finger") {
+                if (!readPos(from0) || !readPos(from1) || !readPos(to0) || !readPos(to1) || !(ls >> steps))
+                    return fail(
+                        "'two_finger' needs two start positions, two end positions and a frame count");
+            } else {
+                Vector2 centre;
+                float fromDistance = 0, toDistance = 0;
+                if (!readPos(centre) || !(ls >> fromDistance >> toDistance >> steps))
+                    return fail("'pinch' needs a centre x y, a start and an end distance and a frame count");
+                if (fromDistance < 0 || toDistance < 0)
+                    return fail("'pinch' distances cannot be negative");
+                const Vector2 half(0.5f, 0);
+                from0 = centre - half * fromDistance, from1 = centre + half * fromDistance;
+                to0 = centre - half * toDistance, to1 = centre + half * toDistance;
+            }
+            if (steps < 1 || steps > 100000 || steps != std::floor(steps))
+                return fail("'" + kind + "' needs a whole frame count between 1 and 100000");
+            std::string extra;
+            if (ls >> extra)
+                return fail("unexpected '" + extra + "'");
+            const int n = static_cast<int>(steps);
+            auto add = [&](int64_t at, InputEvent::Type type, int finger, Vector2 p) {
+                parsed.push_back(Scripted{at, InputEvent{type, finger, p}, false});
+            };
+            add(frame, T::TouchDown, GestureFingers[0], from0);
+            add(frame, T::TouchDown, GestureFingers[1], from1);
+            for (int i = 1; i <= n; ++i) {
+                const float t = static_cast<float>(i) / static_cast<float>(n);
+                add(frame + i, T::TouchMove, GestureFingers[0], from0 + (to0 - from0) * t);
+                add(frame + i, T::TouchMove, GestureFingers[1], from1 + (to1 - from1) * t);
+            }
+            add(frame + n + 1, T::TouchUp, GestureFingers[0], to0);
+            add(frame + n + 1, T::TouchUp, GestureFingers[1], to1);
+            continue;
         } else if (kind == "quit") {
             s.quit = true;
         } else {

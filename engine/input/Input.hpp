@@ -142,9 +142,14 @@ public:
     //   30 key_down Escape         (a key name or code)
     //   31 key_up Escape
     //   40 quit                    (asks the world to stop)
+    // Two-finger gestures (fingers GestureFingers, down on the given frame,
+    // moving in a straight line over N frames, lifting on the frame after):
+    //   50 two_finger 200 480 340 480 240 480 300 480 20   (two starts, two ends, N)
+    //   80 pinch 270 480 300 100 20  (centre, start and end distance apart on x, N)
     // Positions are pixels from the lower left corner; '#' starts a comment.
     // Returns false, with `error` naming the line, when the script is malformed.
     bool LoadScript(const std::string& text, std::string& error);
+    static constexpr int GestureFingers[2] = {10, 11};
     bool LoadScriptFile(const std::filesystem::path& file, std::string& error);
     bool ScriptFinished() const { return scriptCursor >= script.size(); }
 

@@ -146,6 +146,42 @@ TEST_F(InputPolling, ScriptsReplayFrameByFrame) {
     EXPECT_TRUE(in->ScriptFinished());
 }
 
+TEST_F(InputPolling, TwoFingerGesturesReplayBothFingersTogether) {
+    std::string error;
+    ASSERT_TRUE(in->LoadScript("2 pinch 270 480 300 100 4   # close in by 50 px a frame\n"
+                               "9 two_finger 100 100 200 100 150 300 250 300 2\n",
+                               error))
+        << error;
+    const int a = InputSystem::GestureFingers[0], b = InputSystem::GestureFingers[1];
+    tw.Step(2);
+    ASSERT_EQ(Input::TouchCount(), 2);
+    EXPECT_EQ(Input::GetTouch(0).fingerId, a);
+    EXPECT_EQ(Input::GetTouch(0).position, Vector2(120, 480));
+    EXPECT_EQ(Input::GetTouch(1).position, Vector2(420, 480));
+    EXPECT_EQ(Input::GetTouch(1).phase, TouchPhase::Began);
+    for (int frame = 3; frame <= 6; ++frame) {
+        tw.Step();
+        ASSERT_EQ(Input::TouchCount(), 2);
+        EXPECT_EQ(Input::GetTouch(0).deltaPosition, Vector2(25, 0)) << "frame " << frame;
+        EXPECT_EQ(Input::GetTouch(1).deltaPosition, Vector2(-25, 0)) << "frame " << frame;
+        EXPECT_EQ(Input::GetTouch(1).phase, TouchPhase::Moved);
+    }
+    EXPECT_EQ(glm::length(Input::GetTouch(0).position - Input::GetTouch(1).position), 100.0f);
+    tw.Step();
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+    EXPECT_EQ(Input::GetTouch(1).phase, TouchPhase::Ended);
+    tw.Step();
+    EXPECT_EQ(Input::TouchCount(), 0);
+    tw.Step(2); // frame 10: the general form, both fingers moving up and apart
+    ASSERT_EQ(Input::TouchCount(), 2);
+    EXPECT_EQ(Input::GetTouch(0).position, Vector2(125, 200));
+    EXPECT_EQ(Input::GetTouch(1).position, Vector2(225, 200));
+    EXPECT_EQ(Input::GetTouch(1).fingerId, b);
+    tw.Step(2);
+    EXPECT_EQ(Input::GetTouch(0).phase, TouchPhase::Ended);
+    EXPECT_TRUE(in->ScriptFinished());
+}
+
 TEST_F(InputPolling, MalformedScriptsNameTheLineAndKeepTheOldScript) {
     const struct {
         const char* text;
@@ -160,6 +196,14 @@ TEST_F(InputPolling, MalformedScriptsNameTheLineAndKeepTheOldScript) {
         {"1 mouse_down 1 2 5\n", "line 1: mouse button 5 does not exist (0, 1 or 2)"},
         {"1 mouse_down 1 2 x\n", "line 1: unexpected 'x'"},
         {"1 mouse_up 1 2 -1\n", "line 1: mouse button -1 does not exist (0, 1 or 2)"},
+        {"1 pinch 270 480 300\n",
+         "line 1: 'pinch' needs a centre x y, a start and an end distance and a frame count"},
+        {"1 pinch 270 480 -3 100 4\n", "line 1: 'pinch' distances cannot be negative"},
+        {"1 pinch 270 480 300 100 0\n", "line 1: 'pinch' needs a whole frame count between 1 and 100000"},
+        {"1 pinch 270 480 300 100 2.5\n", "line 1: 'pinch' needs a whole frame count between 1 and 100000"},
+        {"1 pinch 270 480 300 100 2 9\n", "line 1: unexpected '9'"},
+        {"1 two_finger 1 2 3 4 5 6\n",
+         "line 1: 'two_finger' needs two start positions, two end positions and a frame count"},
     };
     std::string error;
     ASSERT_TRUE(in->LoadScript("1 key_down Space\n", error));
