@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <fstream>
+#include <limits>
 #include <sstream>
 
 namespace Engine {
@@ -364,6 +365,8 @@ bool InputSystem::LoadScript(const std::string& text, std::string& error) {
             if (ls >> extra)
                 return fail("unexpected '" + extra + "'");
             const int n = static_cast<int>(steps);
+            if (frame > std::numeric_limits<int64_t>::max() - n - 1)
+                return fail("'" + kind + "' would end after the last frame there is");
             auto add = [&](int64_t at, InputEvent::Type type, int finger, Vector2 p) {
                 parsed.push_back(Scripted{at, InputEvent{type, finger, p}, false});
             };

@@ -5,6 +5,8 @@
 #include "app/gallery/InputReadout.hpp"
 #include "template/common/panel_manager/PanelManager.hpp"
 #include "template/global/loading/LoadingView.hpp"
+#include "template/global/sound/SoundManager.hpp"
+#include "template/kestrin/core/GlobalContext.hpp"
 
 #include "tests/support/TestWorld.hpp"
 
@@ -69,12 +71,19 @@ TEST_F(ControlsGalleryTest, APushedJoystickUnderANonOverlappingPopUp) {
 }
 
 TEST_F(ControlsGalleryTest, TheBackKeyClosesTheOverlappingPopUpAndAPinchIsRead) {
+    auto* sound = dynamic_cast<Quorvane::Template::Global::Sound::SoundManager*>(
+        Quorvane::Template::Kestrin::Core::GlobalContext::Instance()
+            .GetBean<Quorvane::Template::Global::Sound::ISoundManager>());
+    ASSERT_NE(sound, nullptr);
+    EXPECT_EQ(sound->PauseChangerCount(), 0u);
     Replay("controls-pinch.txt", 20);
     EXPECT_THAT(panels->OpenedPopUps(), ::testing::ElementsAre(View("Popup A")));
+    EXPECT_EQ(sound->PauseChangerCount(), 1u) << "the open pop-up holds a sound pause";
     EXPECT_FALSE(View("Content")->HasFocus());
     EXPECT_FALSE(View("Toolbar")->HasFocus());
     tw.Step(40); // frame 60: the back key has closed it, the pinch is half way
     EXPECT_FALSE(panels->IsHaveOpenedPopup());
+    EXPECT_EQ(sound->PauseChangerCount(), 0u);
     EXPECT_TRUE(View("Content")->HasFocus());
     EXPECT_TRUE(View("Toolbar")->HasFocus());
     EXPECT_NEAR(readout->Value(InputType::Interact), 0.25f, 1e-4f) << "5 px a frame closer, times 0.05";

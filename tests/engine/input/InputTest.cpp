@@ -202,6 +202,9 @@ TEST_F(InputPolling, MalformedScriptsNameTheLineAndKeepTheOldScript) {
         {"1 pinch 270 480 300 100 0\n", "line 1: 'pinch' needs a whole frame count between 1 and 100000"},
         {"1 pinch 270 480 300 100 2.5\n", "line 1: 'pinch' needs a whole frame count between 1 and 100000"},
         {"1 pinch 270 480 300 100 2 9\n", "line 1: unexpected '9'"},
+        {"9223372036854775800 pinch 1 2 3 4 10\n", "line 1: 'pinch' would end after the last frame there is"},
+        {"1 pinch 1 2 3 4 nan\n",
+         "line 1: 'pinch' needs a centre x y, a start and an end distance and a frame count"},
         {"1 two_finger 1 2 3 4 5 6\n",
          "line 1: 'two_finger' needs two start positions, two end positions and a frame count"},
     };
