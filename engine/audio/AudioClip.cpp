@@ -35,6 +35,25 @@ bool ReadBytes(const std::filesystem::path& file, std::vector<uint8_t>& out) {
     return static_cast<bool>(f.read(reinterpret_cast<char*>(out.data()), size)) || size == 0;
 }
 
+float PcmSample(const uint8_t* p, int bits, bool isFloat) {
+    if (isFloat) {
+        float v;
+        std::memcpy(&v, p, 4);
+        return std::isfinite(v) ? v : 0.0f;
+    }
+    switch (bits) {
+    case 8:
+        return (float(p[0]) - 128.0f) / 128.0f;
+    case 16:
+        return float(int16_t(ReadU16(p))) / 32768.0f;
+    case 24:
+        return float(int32_t(uint32_t(p[0]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 24) >> 8) /
+               8388608.0f;
+    default:
+        return float(double(int32_t(ReadU32(p))) / 2147483648.0);
+    }
+}
+
 // Sounds longer than this are refused rather than decoded into memory.
 constexpr int64_t MaxFrames = int64_t(48000) * 60 * 10;
 
@@ -151,25 +170,8 @@ bool DecodeWav(const std::vector<uint8_t>& bytes, AudioClipData& out, std::strin
         return false;
     }
     out.samples.resize(count);
-    for (size_t i = 0; i < count; ++i) {
-        const uint8_t* p = pcm + i * bytesPerSample;
-        float v = 0;
-        if (isFloat) {
-            std::memcpy(&v, p, 4);
-            if (!std::isfinite(v))
-                v = 0;
-        } else if (bits == 8) {
-            v = (float(p[0]) - 128.0f) / 128.0f;
-        } else if (bits == 16) {
-            v = float(int16_t(ReadU16(p))) / 32768.0f;
-        } else if (bits == 24) {
-            const int32_t s = int32_t(uint32_t(p[0]) << 8 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 24) >> 8;
-            v = float(s) / 8388608.0f;
-        } else {
-            v = float(double(int32_t(ReadU32(p))) / 2147483648.0);
-        }
-        out.samples[i] = std::clamp(v, -1.0f, 1.0f);
-    }
+    for (size_t i = 0; i < count; ++i)
+        out.samples[i] = std::clamp(PcmSample(pcm + i * bytesPerSample, bits, isFloat), -1.0f, 1.0f);
     out.channels = channels;
     out.frequency = static_cast<int>(rate);
     out.frames = static_cast<int64_t>(count) / channels;
@@ -226,17 +228,20 @@ bool DecodeOggVorbis(const std::vector<uint8_t>& bytes, AudioClipData& out, std:
 
 std::vector<uint8_t> EncodeWav16(const std::vector<float>& samples, int channels, int frequency) {
     const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
-    std::vector<uint8_t> out;
-    out.reserve(44 + dataBytes);
-    auto u32 = [&out](uint32_t v) {
+    std::vector<uint8_t> out(44 + size_t(dataBytes));
+    size_t at = 0;
+    auto u32 = [&](uint32_t v) {
         for (int i = 0; i < 4; ++i)
-            out.push_back(uint8_t(v >> (8 * i)));
+            out[at++] = uint8_t(v >> (8 * i));
     };
-    auto u16 = [&out](uint16_t v) {
-        out.push_back(uint8_t(v));
-        out.push_back(uint8_t(v >> 8));
+    auto u16 = [&](uint16_t v) {
+        out[at++] = uint8_t(v);
+        out[at++] = uint8_t(v >> 8);
     };
-    auto tag = [&out](const char* t) { out.insert(out.end(), t, t + 4); };
+    auto tag = [&](const char* t) {
+        for (int i = 0; i < 4; ++i)
+            out[at++] = uint8_t(t[i]);
+    };
     tag("RIFF");
     u32(36 + dataBytes);
     tag("WAVE");
@@ -250,10 +255,8 @@ std::vector<uint8_t> EncodeWav16(const std::vector<float>& samples, int channels
     u16(16);
     tag("data");
     u32(dataBytes);
-    for (float s : samples) {
-        const float c = std::clamp(s, -1.0f, 1.0f);
-        u16(uint16_t(int16_t(std::lround(c * 32767.0f))));
-    }
+    for (float s : samples)
+        u16(uint16_t(int16_t(std::lround(std::clamp(s, -1.0f, 1.0f) * 32767.0f))));
     return out;
 }
 

@@ -151,44 +151,80 @@ void MixerEngine::MixBlock(float* out, int n) {
         float* bus = &buses[static_cast<size_t>(g) * BlockFrames * 2];
         const float dL = (v.targetL - v.gainL) * invN, dR = (v.targetR - v.gainR) * invN;
         float gl = v.gainL, gr = v.gainR;
+        const float startL = v.gainL, startR = v.gainR;
         const int64_t length = clip.frames;
         const float* s = clip.samples.data();
         const bool stereo = clip.channels == 2;
         double pos = v.position;
         bool ended = false;
-        for (int i = 0; i < n; ++i) {
+        int i = 0;
+        while (i < n && !ended) {
+            // Output samples whose two interpolation points both lie inside
+            // the clip: the common case, without bounds checks. The position
+            // is fixed-point (32.32), so the loop carries one integer add and
+            // the count of such samples is exact.
+            constexpr double One = 4294967296.0;
+            uint64_t at = static_cast<uint64_t>(pos * One);
+            const uint64_t step = static_cast<uint64_t>(double(v.rate) * One);
+            const uint64_t limit = static_cast<uint64_t>(length - 1) << 32;
+            int safe = 0;
+            if (at < limit)
+                safe =
+                    step == 0 ? n - i : int(std::min<uint64_t>(uint64_t(n - i), (limit - at - 1) / step + 1));
+            const int stop = i + safe;
+            const int first = i;
+            if (stereo) {
+                for (; i < stop; ++i) {
+                    const float* p = s + (at >> 32) * 2;
+                    const float f = float(uint32_t(at)) * (1.0f / 4294967296.0f);
+                    const float k = float(i + 1);
+                    bus[i * 2] += (p[0] + (p[2] - p[0]) * f) * (startL + dL * k);
+                    bus[i * 2 + 1] += (p[1] + (p[3] - p[1]) * f) * (startR + dR * k);
+                    at += step;
+                }
+            } else {
+                for (; i < stop; ++i) {
+                    const float* p = s + (at >> 32);
+                    const float f = float(uint32_t(at)) * (1.0f / 4294967296.0f);
+                    const float x = p[0] + (p[1] - p[0]) * f;
+                    const float k = float(i + 1);
+                    bus[i * 2] += x * (startL + dL * k);
+                    bus[i * 2 + 1] += x * (startR + dR * k);
+                    at += step;
+                }
+            }
+            pos = i > first ? double(at) / One : pos;
+            gl = startL + dL * float(i);
+            gr = startR + dR * float(i);
+            if (i >= n)
+                break;
+            // One sample at the seam: the last frame runs into the first (a
+            // loop) or into silence.
+            if (pos >= double(length)) {
+                if (v.loop && length > 0) {
+                    pos = std::fmod(pos, double(length));
+                    continue;
+                }
+                ended = true;
+                break;
+            }
             gl += dL;
             gr += dR;
             const int64_t i0 = static_cast<int64_t>(pos);
             const float f = static_cast<float>(pos - double(i0));
-            int64_t i1 = i0 + 1;
-            float l0, r0, l1 = 0, r1 = 0;
-            if (stereo) {
-                l0 = s[i0 * 2];
-                r0 = s[i0 * 2 + 1];
-            } else {
-                l0 = r0 = s[i0];
-            }
-            if (i1 >= length)
-                i1 = v.loop ? 0 : -1;
-            if (i1 >= 0) {
-                if (stereo) {
-                    l1 = s[i1 * 2];
-                    r1 = s[i1 * 2 + 1];
-                } else {
-                    l1 = r1 = s[i1];
-                }
-            }
+            const int64_t i1 = i0 + 1 < length ? i0 + 1 : (v.loop ? 0 : -1);
+            const float l0 = stereo ? s[i0 * 2] : s[i0], r0 = stereo ? s[i0 * 2 + 1] : s[i0];
+            const float l1 = i1 < 0 ? 0.0f : stereo ? s[i1 * 2] : s[i1];
+            const float r1 = i1 < 0 ? 0.0f : stereo ? s[i1 * 2 + 1] : s[i1];
             bus[i * 2] += (l0 + (l1 - l0) * f) * gl;
             bus[i * 2 + 1] += (r0 + (r1 - r0) * f) * gr;
             pos += v.rate;
+            ++i;
             if (pos >= double(length)) {
-                if (v.loop) {
+                if (v.loop)
                     pos = std::fmod(pos, double(length));
-                } else {
+                else
                     ended = true;
-                    break;
-                }
             }
         }
         v.position = pos;
@@ -206,17 +242,31 @@ void MixerEngine::MixBlock(float* out, int n) {
         const float dg = (g.targetGain - g.gain) * invN, dc = (g.targetCoef - g.coef) * invN;
         float gain = g.gain, coef = g.coef, zl = g.stateL, zr = g.stateR;
         double sum = 0;
-        for (int i = 0; i < n; ++i) {
-            gain += dg;
-            coef += dc;
-            // One-pole low-pass; a coefficient of 1 passes the signal unchanged.
-            zl += coef * (bus[i * 2] - zl);
-            zr += coef * (bus[i * 2 + 1] - zr);
-            const float l = zl * gain, r = zr * gain;
-            bus[i * 2] = l;
-            bus[i * 2 + 1] = r;
-            sum += double(l) * l + double(r) * r;
+        if (g.coef >= 1.0f && g.targetCoef >= 1.0f) {
+            // An open group only applies its gain; the filter state follows
+            // the input, so closing the filter later starts where the sound is.
+            zl = bus[n * 2 - 2];
+            zr = bus[n * 2 - 1];
+            for (int i = 0; i < n; ++i) {
+                const float k = gain + dg * float(i + 1);
+                bus[i * 2] *= k;
+                bus[i * 2 + 1] *= k;
+            }
+            gain += dg * float(n);
+        } else {
+            for (int i = 0; i < n; ++i) {
+                gain += dg;
+                coef += dc;
+                // One-pole low-pass; a coefficient of 1 passes the signal unchanged.
+                zl += coef * (bus[i * 2] - zl);
+                zr += coef * (bus[i * 2 + 1] - zr);
+                bus[i * 2] = zl * gain;
+                bus[i * 2 + 1] = zr * gain;
+            }
         }
+        if (metering)
+            for (int i = 0; i < n * 2; ++i)
+                sum += double(bus[i]) * bus[i];
         // Denormals would make a silent group expensive.
         g.stateL = std::fabs(zl) < 1e-20f ? 0.0f : zl;
         g.stateR = std::fabs(zr) < 1e-20f ? 0.0f : zr;

@@ -100,9 +100,12 @@ public:
     Playback* FindPlayback(int playbackId);
     static void ResetIdCounter() { playbackIdCounter = 0; }
 
+    // The per-frame pass: up to MaxSoundHandlesPerUpdate playbacks, then up
+    // to MaxCrossfadeHandlesPerUpdate crossfades (public for the benchmark).
+    void Update() override;
+
 protected:
     void Start() override;
-    void Update() override;
 
 private:
     int StartPlayback(const std::string& type, int form, const Engine::Vector3& position,
