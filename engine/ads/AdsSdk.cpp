@@ -463,8 +463,8 @@ std::unique_ptr<Texture> Picture(int w, int h, int kind) {
                 r = 0.35f + 0.6f * v;
                 g = 0.3f + 0.35f * v;
                 b = 0.75f - 0.3f * v;
-                const float dx = u - 0.68f, dy = v - 0.42f;
-                if (dx * dx + dy * dy < 0.018f) {
+                const float dx = (u - 0.62f) * static_cast<float>(w) / static_cast<float>(h), dy = v - 0.4f;
+                if (dx * dx + dy * dy < 0.012f) {
                     r = 1.0f;
                     g = 0.85f;
                     b = 0.35f;
@@ -559,7 +559,7 @@ GameObject* AdsSdk::EnsureOverlay() {
         return o;
     if (pictures.empty()) {
         pictures.push_back(Picture(320, 50, 0));
-        pictures.push_back(Picture(256, 256, 1));
+        pictures.push_back(Picture(180, 320, 1)); // portrait, as the page it fills
         pictures.push_back(Picture(320, 180, 2));
     }
     GameObject* o = GameObject::CreateUI("AdsSdkOverlay");

@@ -423,3 +423,39 @@ TEST(DisabledAdsManagerTest, ShowsNothingAndFailsARewardAtOnce) {
 }
 
 } // namespace AdsTests
+
+namespace AdsTests {
+
+// The SDK's thread runs freely while the main thread keeps asking the adapter
+// what it holds: every event the SDK raises must reach the adapter only
+// through the main-thread executor (run under ThreadSanitizer).
+TEST_F(AdsManagerTest, TheAdapterReadsNothingTheSdksThreadWrites) {
+    Engine::Ads::AdsSdk::Settings s = Sdk().GetSettings();
+    s.frameSync = false;
+    s.latency = 0.02;
+    s.fillRate = 0.5;
+    Sdk().Configure(s);
+    Start();
+    AdMob& adMob = *ads->GetAdMob();
+    std::vector<std::thread::id> closedOn;
+    for (int i = 0; i < 300; ++i) {
+        world->Step(1, 0.01f);
+        (void)adMob.IsInterstitialReady();
+        (void)adMob.IsRewardReady();
+        (void)adMob.IsBannerFailed();
+        adMob.ToggleBanner(i % 7 < 4);
+        if (i % 25 == 0)
+            adMob.CheckLoadFail();
+        if (adMob.IsInterstitialReady() && !Sdk().ShownInterstitial())
+            adMob.ShowInterstitial([&] { closedOn.push_back(std::this_thread::get_id()); });
+        if (Sdk().ShownInterstitial() && i % 5 == 0)
+            Sdk().CloseInterstitial();
+    }
+    Sdk().WaitIdle();
+    world->Step(10);
+    EXPECT_FALSE(closedOn.empty());
+    for (std::thread::id id : closedOn)
+        EXPECT_EQ(id, std::this_thread::get_id());
+}
+
+} // namespace AdsTests
