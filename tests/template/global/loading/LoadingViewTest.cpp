@@ -271,6 +271,22 @@ TEST_F(SceneLoadCoverTest, ALoadWhileGameTimeStandsStillStillUncovers) {
     EXPECT_NE(tw.Find("Inputs"), nullptr);
 }
 
+TEST_F(SceneLoadCoverTest, HintsComeInTheLanguageAndFontInForce) {
+    auto* localization = Quorvane::Template::Kestrin::Core::GlobalContext::Instance()
+                             .GetBean<Localization::ILocalizationManager>();
+    localization->ChangeLanguage(LanguageType::Ja);
+    cover->Open();
+    const std::string hint = cover->hintText->GetText();
+    EXPECT_FALSE(hint.empty());
+    bool shipped = false;
+    for (const std::string& key : LoadingView::hintKeys)
+        shipped = shipped || localization->Translate(key) == hint;
+    EXPECT_TRUE(shipped) << hint;
+    EXPECT_EQ(cover->hintText->Font.Get(), localization->GetFontForLanguage(LanguageType::Ja))
+        << "the hint label follows the language's font";
+    EXPECT_TRUE(cover->hintPanel->IsActiveSelf());
+}
+
 TEST_F(SceneLoadCoverTest, AnUnknownSceneNeverRaisesTheCover) {
     loader->LoadScene("Nowhere", Engine::LoadSceneMode::Single);
     EXPECT_FALSE(Shown());
