@@ -41,12 +41,13 @@ protected:
 
 private:
     friend class World;
+    friend class BehaviourScheduler;
     friend class RoutineScheduler;
     bool enabled = true;
     bool started = false;
     bool startQueued = false;
     int routineCount = 0;
-    // Places in the world's dispatch lists (-1: not listed).
+    // Places in the behaviour scheduler's dispatch lists (-1: not listed).
     int updateSlot = -1, lateSlot = -1, fixedSlot = -1;
 };
 

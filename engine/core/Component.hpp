@@ -53,6 +53,7 @@ protected:
 private:
     friend class GameObject;
     friend class World;
+    friend class BehaviourScheduler;
     friend class SceneFile;
     GameObject* gameObject = nullptr;
     bool awoken = false;

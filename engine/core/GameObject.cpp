@@ -63,6 +63,10 @@ int GameObject::SceneHandle() const {
     return root->GetGameObject()->scene;
 }
 
+Scene GameObject::GetScene() const {
+    return Scene(SceneHandle());
+}
+
 void GameObject::Attach(std::unique_ptr<Component> c) {
     Component* raw = c.get();
     raw->gameObject = this;

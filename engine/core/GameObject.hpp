@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/Component.hpp"
+#include "engine/core/Scene.hpp"
 #include "engine/core/Transform.hpp"
 
 #include <functional>
@@ -39,6 +40,8 @@ public:
 
     // Handle of the scene the object belongs to (-1 for object templates).
     int SceneHandle() const;
+    // The scene the object belongs to (invalid for object templates).
+    Scene GetScene() const;
     // Object templates live outside every scene and never get lifecycle calls.
     bool IsTemplate() const { return isTemplate; }
 
@@ -100,6 +103,7 @@ public:
 private:
     friend class World;
     friend class SceneFile;
+    friend class ObjectRegistry;
     GameObject(World* w, std::string name, bool rect);
     void Attach(std::unique_ptr<Component> c);
     template <class T> void CollectInChildren(bool includeInactive, std::vector<T*>& out) const {

@@ -1,35 +1,36 @@
 #include "engine/core/Scene.hpp"
 
 #include "engine/core/GameObject.hpp"
+#include "engine/core/SceneRegistry.hpp"
 #include "engine/core/World.hpp"
 
 namespace Engine {
 
 bool Scene::IsValid() const {
     World* w = World::Current();
-    return w && w->FindScene(handle) != nullptr;
+    return w && w->Scenes().Find(handle) != nullptr;
 }
 
 bool Scene::IsLoaded() const {
     World* w = World::Current();
-    const World::SceneData* sd = w ? w->FindScene(handle) : nullptr;
+    const SceneRegistry::SceneData* sd = w ? w->Scenes().Find(handle) : nullptr;
     return sd && sd->loaded;
 }
 
 std::string Scene::GetName() const {
     World* w = World::Current();
-    return w ? w->SceneName(handle) : std::string();
+    return w ? w->Scenes().Name(handle) : std::string();
 }
 
 std::vector<GameObject*> Scene::GetRootGameObjects() const {
     World* w = World::Current();
-    const World::SceneData* sd = w ? w->FindScene(handle) : nullptr;
+    const SceneRegistry::SceneData* sd = w ? w->Scenes().Find(handle) : nullptr;
     return sd ? sd->roots : std::vector<GameObject*>{};
 }
 
 int Scene::RootCount() const {
     World* w = World::Current();
-    const World::SceneData* sd = w ? w->FindScene(handle) : nullptr;
+    const SceneRegistry::SceneData* sd = w ? w->Scenes().Find(handle) : nullptr;
     return sd ? static_cast<int>(sd->roots.size()) : 0;
 }
 

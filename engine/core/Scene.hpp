@@ -28,6 +28,7 @@ public:
 private:
     friend class World;
     friend class SceneManager;
+    friend class GameObject;
     explicit Scene(int h) : handle(h) {}
     int handle = -1;
 };

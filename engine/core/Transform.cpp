@@ -1,6 +1,7 @@
 #include "engine/core/Transform.hpp"
 
 #include "engine/core/GameObject.hpp"
+#include "engine/core/SceneRegistry.hpp"
 #include "engine/core/World.hpp"
 
 #include <algorithm>
@@ -184,7 +185,7 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
 int Transform::GetSiblingIndex() const {
     if (!parent) {
         if (World* w = World::Current())
-            if (auto* sd = w->FindScene(GetGameObject()->SceneHandle())) {
+            if (auto* sd = w->Scenes().Find(GetGameObject()->SceneHandle())) {
                 auto it = std::find(sd->roots.begin(), sd->roots.end(), GetGameObject());
                 return it == sd->roots.end() ? 0 : static_cast<int>(it - sd->roots.begin());
             }
@@ -201,7 +202,7 @@ void Transform::SetSiblingIndex(int index) {
         index = std::clamp(index, 0, static_cast<int>(list->size()));
         list->insert(list->begin() + index, this);
     } else if (World* w = World::Current()) {
-        if (auto* sd = w->FindScene(GetGameObject()->SceneHandle())) {
+        if (auto* sd = w->Scenes().Find(GetGameObject()->SceneHandle())) {
             auto& r = sd->roots;
             r.erase(std::remove(r.begin(), r.end(), GetGameObject()), r.end());
             index = std::clamp(index, 0, static_cast<int>(r.size()));

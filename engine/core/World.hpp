@@ -16,8 +16,6 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
-#include <list>
-#include <map>
 #include <memory>
 #include <string>
 #include <typeindex>
@@ -26,9 +24,13 @@
 
 namespace Engine {
 
-class RoutineScheduler;
 class AssetStore;
+class BehaviourScheduler;
+class ObjectRegistry;
+class RoutineScheduler;
 class SceneFile;
+class SceneRegistry;
+struct SceneOp;
 
 // An engine module that takes part in the frame (physics, input, rendering, audio).
 class EngineSystem {
@@ -94,7 +96,10 @@ public:
     }
 
     // ---- objects
-    GameObject* CreateObject(const std::string& name, Transform* parent, bool rect, int sceneHandle = -2);
+    // Where CreateObject puts a root object unless told otherwise.
+    static constexpr int InActiveScene = -2;
+    GameObject* CreateObject(const std::string& name, Transform* parent, bool rect,
+                             int sceneHandle = InActiveScene);
     // A template object: outside every scene, no lifecycle calls.
     GameObject* CreateTemplateObject(const std::string& name, bool rect);
     void Destroy(Object* o);
@@ -102,7 +107,7 @@ public:
     void DontDestroyOnLoad(GameObject* o);
     GameObject* Instantiate(const GameObject* original, const Vector3* position, const Quaternion* rotation,
                             Transform* parent);
-    size_t LiveObjectCount() const { return objects.size(); }
+    size_t LiveObjectCount() const;
 
     // ---- scenes
     Scene LoadScene(const std::string& name, LoadSceneMode mode);
@@ -124,7 +129,10 @@ public:
     int SubscribeSceneUnloaded(SceneManager::UnloadedHandler h);
     void Unsubscribe(int id);
     // The scene that kept-alive objects move to.
-    Scene DontDestroyOnLoadScene() const { return Scene(ddolScene); }
+    Scene DontDestroyOnLoadScene() const;
+    // The scenes by handle (engine core: scenes and transforms read their roots there).
+    SceneRegistry& Scenes() { return *scenes; }
+    const SceneRegistry& Scenes() const { return *scenes; }
 
     // ---- assets
     AssetStore& Assets() { return *assets; }
@@ -144,31 +152,10 @@ public:
     void SetObjectActive(GameObject* go, bool on);
     void OnParentChanged(GameObject* go, Transform* oldParent, bool wasActiveInHierarchy);
 
-    struct SceneData {
-        std::string name;
-        std::vector<GameObject*> roots;
-        bool loaded = false;
-        bool unloading = false;
-        bool tearingDown = false; // every root is being destroyed
-    };
-    SceneData* FindScene(int handle);
-    const SceneData* FindScene(int handle) const;
-    std::string SceneName(int handle) const;
-
 private:
     friend class GameObject;
     friend class SceneFile;
     friend class RoutineScheduler;
-
-    struct LoadOp {
-        std::string name;
-        LoadSceneMode mode;
-        bool unload = false;
-        int handle = -1;
-        std::shared_ptr<AsyncOperation> op;
-        std::unique_ptr<SceneFile> parsed;
-        bool parseAttempted = false;
-    };
 
     void AddSystem(std::type_index t, std::unique_ptr<EngineSystem> s);
     // The systems of this moment; a handful, so no allocation on the frame path.
@@ -180,29 +167,39 @@ private:
         EngineSystem* const* end() const { return begin() + count; }
     };
     SystemList SystemsSnapshot() const;
+
+    // The phases of a frame, in order (Frame).
+    void BeginFrame(float dt);
+    void RunFixedSteps(float scaled);
+    void RunUpdatePhases(float scaled);
+    void EndFrame();
+
     std::vector<Ref<Behaviour>> ApplicationEventTargets() const;
-    void RunPendingStarts();
-    void DispatchUpdate(std::vector<Behaviour*>& list, int which);
-    void CompactLists();
+
+    // Scenes (WorldScenes.cpp).
     void ProcessSceneOps();
-    bool StepSceneOp(LoadOp& op);
-    void ActivateLoadedScene(LoadOp& op);
+    bool StepSceneOp(SceneOp& op);
+    bool ParseQueuedScene(SceneOp& op);
+    void ActivateLoadedScene(SceneOp& op);
     void UnloadSceneNow(int handle);
+    // The active scene, made (empty, "Untitled") when there is none yet.
+    int ActiveSceneOrNew();
+
+    // Objects (WorldObjects.cpp).
     void FlushDestroyed();
     void DestroyNow(GameObject* go);
     void DestroyMany(const std::vector<Ref<GameObject>>& roots);
     void RunDestroyHooks(GameObject* root);
     void FreeHierarchy(GameObject* root);
     void DestroyComponentNow(Component* c);
+    void AddRoot(int scene, GameObject* go);
+    void RemoveRoot(GameObject* go);
+
+    // Activation (WorldActivation.cpp).
     void ActivateHierarchy(GameObject* go);
     void DeactivateHierarchy(GameObject* go);
     void EnableComponent(Component* c);
     void DisableComponent(Component* c);
-    void ListBehaviour(Behaviour* b);
-    void UnlistBehaviour(Behaviour* b);
-    void AddRoot(int scene, GameObject* go);
-    void RemoveRoot(GameObject* go);
-    int NewSceneHandle(const std::string& name);
 
     static World* current;
 
@@ -213,33 +210,12 @@ private:
     bool quitRequested = false;
     bool quitNotified = false;
 
-    std::vector<std::unique_ptr<GameObject>> objects; // every scene object and template
-    std::vector<Ref<Object>> destroyQueue;
-    std::vector<Behaviour*> updateList, lateList, fixedList;
-    std::vector<Behaviour*> startQueue;
-    bool listsDirty = false;
-    size_t deadSlots = 0;         // emptied slots in the dispatch lists
-    int dispatching = 0;          // inside a dispatch loop: no compaction
     int activating = 0;           // inside an activation walk
     uint64_t activationEpoch = 0; // moves on every activation or parent change
 
-    std::map<int, SceneData> scenes;
-    std::vector<int> sceneOrder;
-    int nextSceneHandle = 1;
-    int activeScene = -1;
-    int ddolScene = -1;
-    std::list<LoadOp> sceneOps;
-    std::unordered_map<std::string, std::string> definedScenes;
-    // Names of unloaded scenes, so that their handles still answer their name.
-    std::unordered_map<int, std::string> unloadedNames;
-    struct Subscription {
-        int id;
-        SceneManager::LoadedHandler loaded;
-        SceneManager::UnloadedHandler unloaded;
-    };
-    std::vector<Subscription> subscriptions;
-    int nextSubscription = 1;
-
+    std::unique_ptr<ObjectRegistry> objects;
+    std::unique_ptr<BehaviourScheduler> behaviours;
+    std::unique_ptr<SceneRegistry> scenes;
     std::unique_ptr<AssetStore> assets;
     std::unique_ptr<RoutineScheduler> routines;
     std::vector<std::unique_ptr<EngineSystem>> systems;

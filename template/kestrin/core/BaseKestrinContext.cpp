@@ -193,12 +193,9 @@ void BaseKestrinContext::InitSingletons() {
 
     // 3. The scan list: the roots of this context's scene but its own object.
     std::vector<GameObject*> scanList;
-    if (const auto* scene = Engine::World::Get().FindScene(own->SceneHandle())) {
-        scanList.reserve(scene->roots.size());
-        for (GameObject* r : scene->roots)
-            if (r != own)
-                scanList.push_back(r);
-    }
+    for (GameObject* r : own->GetScene().GetRootGameObjects())
+        if (r != own)
+            scanList.push_back(r);
 
     // 4. Preset objects and clones: every bean of them, inactive ones included.
     std::vector<Engine::Ref<GameObject>> activation;

@@ -1,0 +1,252 @@
+// Scenes of a world: the queue of loads and unloads, worked off in order at
+// the scene step of each frame, and the lookups of the scene manager.
+#include "engine/core/World.hpp"
+
+#include "engine/core/AssetStore.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/SceneFile.hpp"
+#include "engine/core/SceneRegistry.hpp"
+
+#include <fstream>
+#include <sstream>
+
+namespace Engine {
+
+bool World::SceneExists(const std::string& name) const {
+    return scenes->defined.count(name) || assets->SceneFile(name).has_value();
+}
+
+void World::DefineScene(const std::string& name, const std::string& json) {
+    scenes->defined[name] = json;
+}
+
+Scene World::LoadScene(const std::string& name, LoadSceneMode mode) {
+    auto op = LoadSceneAsync(name, mode);
+    return op ? op->GetScene() : Scene();
+}
+
+std::shared_ptr<AsyncOperation> World::LoadSceneAsync(const std::string& name, LoadSceneMode mode) {
+    if (!SceneExists(name)) {
+        Log::Error("Scene '{0}' couldn't be loaded: there is no scene of that name", name);
+        return nullptr;
+    }
+    SceneOp op;
+    op.name = name;
+    op.mode = mode;
+    op.handle = scenes->NewHandle(name);
+    op.op = std::make_shared<AsyncOperation>();
+    op.op->scene = Scene(op.handle);
+    auto result = op.op;
+    scenes->ops.push_back(std::move(op));
+    return result;
+}
+
+std::shared_ptr<AsyncOperation> World::UnloadSceneAsync(Scene scene) {
+    SceneRegistry::SceneData* sd = scenes->Find(scene.Handle());
+    if (!sd || scene.Handle() == scenes->dontDestroyOnLoad || sd->unloading) {
+        Log::Error("Scene {0} cannot be unloaded: it is not loaded",
+                   sd ? sd->name : std::string("(invalid)"));
+        return nullptr;
+    }
+    sd->unloading = true;
+    SceneOp op;
+    op.name = sd->name;
+    op.unload = true;
+    op.handle = scene.Handle();
+    op.op = std::make_shared<AsyncOperation>();
+    op.op->scene = scene;
+    auto result = op.op;
+    scenes->ops.push_back(std::move(op));
+    return result;
+}
+
+bool World::LoadSceneNow(const std::string& name, LoadSceneMode mode) {
+    auto op = LoadSceneAsync(name, mode);
+    if (!op)
+        return false;
+    // Everything queued before it goes first, then whatever its start-up asks for.
+    ProcessSceneOps();
+    return !op->Failed();
+}
+
+bool World::LoadSceneFromText(const std::string& name, const std::string& json, LoadSceneMode mode) {
+    DefineScene(name, json);
+    return LoadSceneNow(name, mode);
+}
+
+void World::ProcessSceneOps() {
+    for (int guard = 0; guard < 256 && !scenes->ops.empty(); ++guard) {
+        SceneOp& op = scenes->ops.front();
+        if (!StepSceneOp(op))
+            return; // held back: nothing behind it may overtake it
+        scenes->ops.pop_front();
+    }
+}
+
+bool World::StepSceneOp(SceneOp& op) {
+    if (op.unload) {
+        UnloadSceneNow(op.handle);
+        op.op->progress = 1;
+        op.op->done = true;
+        return true;
+    }
+    if (!op.parseAttempted) {
+        op.parseAttempted = true;
+        if (!ParseQueuedScene(op)) {
+            scenes->Erase(op.handle, false);
+            op.op->failed = true;
+            op.op->progress = 1;
+            op.op->done = true;
+            return true;
+        }
+        op.op->progress = 0.9f;
+    }
+    if (!op.op->allowActivation)
+        return false;
+    ActivateLoadedScene(op);
+    return true;
+}
+
+// Reads and parses the scene's text (defined, else its file); false and an
+// error naming the scene or file when it cannot be read or parsed.
+bool World::ParseQueuedScene(SceneOp& op) {
+    std::string text, label;
+    if (auto it = scenes->defined.find(op.name); it != scenes->defined.end()) {
+        text = it->second;
+        label = "scene '" + op.name + "'";
+    } else {
+        const auto path = assets->SceneFile(op.name);
+        std::ifstream in(*path, std::ios::binary);
+        std::ostringstream ss;
+        ss << in.rdbuf();
+        text = ss.str();
+        label = path->generic_string();
+        if (!in) {
+            Log::Error("Cannot read scene file '{0}'", label);
+            text.clear();
+        }
+    }
+    try {
+        op.parsed = SceneFile::ParseScene(*this, text, label);
+    } catch (const SceneFileError& e) {
+        Log::Error("{0}", e.what());
+    } catch (const std::exception& e) {
+        Log::Error("{0}: {1}", label, e.what());
+    }
+    return op.parsed != nullptr;
+}
+
+void World::ActivateLoadedScene(SceneOp& op) {
+    if (op.mode == LoadSceneMode::Single) {
+        std::vector<int> old;
+        for (int h : scenes->Order())
+            if (h != op.handle && h != scenes->dontDestroyOnLoad && scenes->Find(h) &&
+                scenes->Find(h)->loaded)
+                old.push_back(h);
+        for (int h : old)
+            UnloadSceneNow(h);
+    }
+    SceneRegistry::SceneData* sd = scenes->Find(op.handle);
+    if (!sd) {
+        op.op->failed = true;
+        op.op->done = true;
+        return;
+    }
+    sd->loaded = true;
+    std::vector<GameObject*> roots = op.parsed->TakeRoots();
+    for (GameObject* r : roots) {
+        AddRoot(op.handle, r);
+        r->Walk(true, [](GameObject* g) { g->isTemplate = false; });
+    }
+    op.parsed.reset();
+    if (op.mode == LoadSceneMode::Single || scenes->active < 0 || !scenes->Find(scenes->active))
+        scenes->active = op.handle;
+    std::vector<Ref<GameObject>> refs(roots.begin(), roots.end());
+    for (auto& r : refs)
+        if (GameObject* g = r.Get(); g && g->IsActiveInHierarchy())
+            ActivateHierarchy(g);
+    op.op->progress = 1;
+    op.op->done = true;
+    scenes->NotifyLoaded(Scene(op.handle), op.mode);
+}
+
+void World::UnloadSceneNow(int handle) {
+    SceneRegistry::SceneData* sd = scenes->Find(handle);
+    if (!sd)
+        return;
+    std::vector<Ref<GameObject>> roots(sd->roots.begin(), sd->roots.end());
+    sd->tearingDown = true;
+    DestroyMany(roots);
+    sd = scenes->Find(handle);
+    if (!sd)
+        return;
+    const bool wasLoaded = sd->loaded;
+    scenes->Erase(handle, true);
+    if (handle == scenes->dontDestroyOnLoad)
+        scenes->dontDestroyOnLoad = SceneRegistry::NoScene;
+    if (scenes->active == handle) {
+        scenes->active = SceneRegistry::NoScene;
+        for (int h : scenes->Order())
+            if (scenes->Find(h)->loaded) {
+                scenes->active = h;
+                break;
+            }
+    }
+    if (wasLoaded)
+        scenes->NotifyUnloaded(Scene(handle));
+}
+
+Scene World::GetActiveScene() const {
+    return Scene(scenes->active);
+}
+
+bool World::SetActiveScene(Scene s) {
+    const SceneRegistry::SceneData* sd = scenes->Find(s.Handle());
+    if (!sd || !sd->loaded)
+        return false;
+    scenes->active = s.Handle();
+    return true;
+}
+
+int World::ActiveSceneOrNew() {
+    if (scenes->active < 0) {
+        // Objects made before any scene was loaded go to an empty scene.
+        scenes->active = scenes->NewHandle("Untitled");
+        scenes->Find(scenes->active)->loaded = true;
+    }
+    return scenes->active;
+}
+
+Scene World::DontDestroyOnLoadScene() const {
+    return Scene(scenes->dontDestroyOnLoad);
+}
+
+Scene World::GetSceneByName(const std::string& name) const {
+    const int h = scenes->ByName(name);
+    return h == SceneRegistry::NoScene ? Scene() : Scene(h);
+}
+
+int World::SceneCount() const {
+    return static_cast<int>(scenes->Order().size());
+}
+
+Scene World::GetSceneAt(int index) const {
+    const auto& order = scenes->Order();
+    if (index < 0 || index >= static_cast<int>(order.size()))
+        return Scene();
+    return Scene(order[static_cast<size_t>(index)]);
+}
+
+int World::SubscribeSceneLoaded(SceneManager::LoadedHandler h) {
+    return scenes->SubscribeLoaded(std::move(h));
+}
+
+int World::SubscribeSceneUnloaded(SceneManager::UnloadedHandler h) {
+    return scenes->SubscribeUnloaded(std::move(h));
+}
+
+void World::Unsubscribe(int id) {
+    scenes->Unsubscribe(id);
+}
+
+} // namespace Engine
