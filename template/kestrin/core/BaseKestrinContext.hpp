@@ -23,6 +23,8 @@
 
 namespace Quorvane::Template::Kestrin::Core {
 
+struct PostResolveClass;
+
 // The engine reports an empty component slot (a component whose class no longer exists).
 class MissingComponentException : public std::runtime_error {
 public:
@@ -161,15 +163,16 @@ private:
         uint64_t handOut = 0; // which take of the object this is
     };
 
-    // Single-valued injections already resolved from the singletons, by value type.
-    using ResolvedValues = std::unordered_map<const Engine::TypeInfo*, void*>;
-    // With `resolved`, single values looked up from the singletons are kept there and
-    // reused: the registries do not change while one start-up injects its beans.
-    void InjectBeanFields(const Engine::TypeInfo& type, void* self, IBean* contextBean,
-                          ResolvedValues* resolved);
     // PostResolve on a bean list that nothing else changes while the beans are called;
     // `classes` is read only before the first call.
-    void PostResolveOwned(const std::vector<IBean*>& beans, const std::vector<const Engine::TypeInfo*>& classes);
+    void PostResolveOwned(const std::vector<IBean*>& beans,
+                          const std::vector<const Engine::TypeInfo*>& classes);
+    void ClassesOf(const std::vector<const Engine::TypeInfo*>& classes, std::vector<PostResolveClass>& plans,
+                   std::vector<const Engine::TypeInfo*>& planClasses, std::vector<uint32_t>& classOf,
+                   std::unordered_set<const Engine::TypeInfo*>& allTypes);
+    void ClassifyForPostResolve(const Engine::TypeInfo& cls,
+                                const std::unordered_set<const Engine::TypeInfo*>& allTypes,
+                                PostResolveClass& plan) const;
     void ThrowNoLocalContext(Engine::GameObject* gameObject);
     void CollectPooledBeans(PoolConfig& config, Engine::GameObject* root,
                             std::vector<Engine::Component*>& out) const;

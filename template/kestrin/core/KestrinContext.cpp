@@ -58,7 +58,8 @@ FF_END
         return (reinterpret_cast<uintptr_t>(p) >> 4) % FrontSlots;
     }
     size_t SlotOf(const CastKey& k) {
-        return ((reinterpret_cast<uintptr_t>(k.concrete) >> 4) * 31u ^ (reinterpret_cast<uintptr_t>(k.target) >> 4)) %
+        return ((reinterpret_cast<uintptr_t>(k.concrete) >> 4) * 31u ^
+                (reinterpret_cast<uintptr_t>(k.target) >> 4)) %
                FrontSlots;
     }
 

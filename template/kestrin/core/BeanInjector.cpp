@@ -1,0 +1,126 @@
+#include "template/kestrin/core/BeanInjector.hpp"
+
+#include "template/kestrin/core/BaseKestrinContext.hpp"
+
+#include "engine/core/Log.hpp"
+
+#include <array>
+#include <cstdint>
+#include <stdexcept>
+#include <typeinfo>
+
+namespace Quorvane::Template::Kestrin::Core {
+
+using Engine::Component;
+using Engine::GameObject;
+using Engine::TypeInfo;
+
+namespace {
+
+// The text form of an injected object: the engine's for engine objects, the
+// type's full name for plain sub-beans.
+std::string ObjectText(const TypeInfo& type, void* self) {
+    if (Engine::Object* o = type.ToObject(self))
+        return o->ToString();
+    return type.FullName();
+}
+
+void* ValueFor(IBean* bean, const TypeInfo& valueType) {
+    Component* c = ComponentOf(bean);
+    void* v = c ? c->As(valueType) : nullptr;
+    if (!v)
+        throw std::bad_cast();
+    return v;
+}
+
+} // namespace
+
+const std::vector<const Engine::InjectPoint*>& BeanInjector::Plan(const TypeInfo& type) {
+    static std::unordered_map<const TypeInfo*, std::vector<const Engine::InjectPoint*>> cache;
+    // Asked once per bean: a direct-mapped table in front of the map (whose values never move).
+    static std::array<std::pair<const TypeInfo*, const std::vector<const Engine::InjectPoint*>*>, 64> front{};
+    auto& slot = front[(reinterpret_cast<uintptr_t>(&type) >> 4) % front.size()];
+    if (slot.first == &type)
+        return *slot.second;
+    if (auto it = cache.find(&type); it != cache.end()) {
+        slot = {&type, &it->second};
+        return it->second;
+    }
+    using Sel = BaseKestrinContext::FieldSelector;
+    std::vector<const Engine::InjectPoint*> plan;
+    const TypeInfo* current = &type;
+    const auto* listed = &BaseKestrinContext::GetFieldsWithAttribute(type, Sel::IocFieldsFlags);
+    while (current && (current->Is(IBean::StaticType()) || current->Is(ISubBean::StaticType()))) {
+        plan.insert(plan.end(), listed->begin(), listed->end());
+        current = current->BaseClass();
+        if (current)
+            listed = &BaseKestrinContext::GetFieldsWithAttribute(*current, Sel::NonPublicInstance);
+    }
+    const auto& kept = cache.emplace(&type, std::move(plan)).first->second;
+    slot = {&type, &kept};
+    return kept;
+}
+
+void BeanInjector::Inject(const TypeInfo& type, void* self, IBean* contextBean, ResolvedValues* resolved) {
+    std::vector<void*> values;
+    // Where single lookups start; asked once per object rather than once per field.
+    GameObject* own = nullptr;
+    bool ownKnown = false;
+    for (const Engine::InjectPoint* p : Plan(type)) {
+        void* owner = type.Cast(self, *p->owner);
+        const TypeInfo& valueType = *p->valueType();
+        if (context.IsDebug)
+            Engine::Log::Info("Processing bean = {0}, [Inject]ing = {1}", ObjectText(type, self),
+                              valueType.FullName());
+        switch (p->kind) {
+        case Engine::InjectKind::Collection: {
+            // The collection is looked up on behalf of the object itself, which must be a bean.
+            auto* asBean = static_cast<IBean*>(type.Cast(self, IBean::StaticType()));
+            if (!asBean)
+                throw std::invalid_argument("contextBean: " + ObjectText(type, self) +
+                                            " is not a bean; a collection cannot be injected into it");
+            values.clear();
+            for (IBean* b : context.GetBeans(valueType, asBean))
+                values.push_back(ValueFor(b, valueType));
+            p->setMany(owner, values);
+            break;
+        }
+        case Engine::InjectKind::Array:
+            values.clear();
+            for (IBean* b : context.GetBeans(valueType, contextBean))
+                values.push_back(ValueFor(b, valueType));
+            p->setMany(owner, values);
+            break;
+        case Engine::InjectKind::Single: {
+            if (!ownKnown) {
+                own = context.GetOwnGameObject(contextBean);
+                ownKnown = true;
+            }
+            if (!resolved || own) {
+                p->setSingle(owner, ValueFor(context.GetBeanFrom(valueType, own), valueType));
+                break;
+            }
+            auto hit = resolved->find(&valueType);
+            if (hit == resolved->end())
+                hit = resolved
+                          ->emplace(&valueType, ValueFor(context.GetBeanFrom(valueType, nullptr), valueType))
+                          .first;
+            p->setSingle(owner, hit->second);
+            break;
+        }
+        }
+    }
+}
+
+void BeanInjector::Clear(IBean* bean) {
+    Component* c = ComponentOf(bean);
+    if (!c)
+        return;
+    const TypeInfo& type = c->GetType();
+    void* self = type.FromObject(c);
+    for (const Engine::InjectPoint* p :
+         BaseKestrinContext::GetFieldsWithAttribute(type, BaseKestrinContext::FieldSelector::IocFieldsFlags))
+        p->clear(type.Cast(self, *p->owner));
+}
+
+} // namespace Quorvane::Template::Kestrin::Core
