@@ -58,104 +58,113 @@ void Image::Populate(DrawList& out, const UiDrawContext& ctx) {
     const Matrix4& m = rt->LocalToWorldMatrix();
     if (PreserveAspect && Type != ImageType::Sliced)
         r = Fit(r, tex);
+    if (Type == ImageType::Sliced && tex && tex->Width() > 0 && tex->Height() > 0)
+        AddSliced(out, m, r, c, tex);
+    else if (Type == ImageType::Filled)
+        AddFilled(out, m, r, c, tex);
+    else
+        AddLocalQuad(out, m, r.x, r.y, r.x + r.width, r.y + r.height, 0, 0, 1, 1, c, tex);
+}
+
+void Image::AddSliced(DrawList& out, const Matrix4& m, const RectTransform::Rect& r, const Engine::Color& c,
+                      const Texture* tex) const {
     const float x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
+    const float ppu = PixelsPerUnit > 0 ? PixelsPerUnit : 1;
+    const float tw = static_cast<float>(tex->Width()), th = static_cast<float>(tex->Height());
+    float l = SliceBorder.x / ppu, b = SliceBorder.y / ppu, rr = SliceBorder.z / ppu, t = SliceBorder.w / ppu;
+    // Borders larger than the rectangle shrink together.
+    if (l + rr > r.width && l + rr > 0) {
+        const float k = r.width / (l + rr);
+        l *= k;
+        rr *= k;
+    }
+    if (b + t > r.height && b + t > 0) {
+        const float k = r.height / (b + t);
+        b *= k;
+        t *= k;
+    }
+    const float xs[4] = {x0, x0 + l, x1 - rr, x1};
+    const float ys[4] = {y0, y0 + b, y1 - t, y1};
+    const float us[4] = {0, SliceBorder.x / tw, 1 - SliceBorder.z / tw, 1};
+    const float vs[4] = {0, SliceBorder.y / th, 1 - SliceBorder.w / th, 1};
+    for (int j = 0; j < 3; ++j)
+        for (int i = 0; i < 3; ++i) {
+            if (i == 1 && j == 1 && !FillCenter)
+                continue;
+            AddLocalQuad(out, m, xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j], us[i + 1], vs[j + 1], c,
+                         tex);
+        }
+}
 
-    if (Type == ImageType::Sliced && tex && tex->Width() > 0 && tex->Height() > 0) {
-        const float ppu = PixelsPerUnit > 0 ? PixelsPerUnit : 1;
-        const float tw = static_cast<float>(tex->Width()), th = static_cast<float>(tex->Height());
-        float l = SliceBorder.x / ppu, b = SliceBorder.y / ppu, rr = SliceBorder.z / ppu,
-              t = SliceBorder.w / ppu;
-        // Borders larger than the rectangle shrink together.
-        if (l + rr > r.width && l + rr > 0) {
-            const float k = r.width / (l + rr);
-            l *= k;
-            rr *= k;
-        }
-        if (b + t > r.height && b + t > 0) {
-            const float k = r.height / (b + t);
-            b *= k;
-            t *= k;
-        }
-        const float xs[4] = {x0, x0 + l, x1 - rr, x1};
-        const float ys[4] = {y0, y0 + b, y1 - t, y1};
-        const float us[4] = {0, SliceBorder.x / tw, 1 - SliceBorder.z / tw, 1};
-        const float vs[4] = {0, SliceBorder.y / th, 1 - SliceBorder.w / th, 1};
-        for (int j = 0; j < 3; ++j)
-            for (int i = 0; i < 3; ++i) {
-                if (i == 1 && j == 1 && !FillCenter)
-                    continue;
-                AddLocalQuad(out, m, xs[i], ys[j], xs[i + 1], ys[j + 1], us[i], vs[j], us[i + 1], vs[j + 1],
-                             c, tex);
-            }
+void Image::AddFilled(DrawList& out, const Matrix4& m, const RectTransform::Rect& r, const Engine::Color& c,
+                      const Texture* tex) const {
+    const float x0 = r.x, y0 = r.y, x1 = r.x + r.width, y1 = r.y + r.height;
+    const float amount = Clamp01(FillAmount);
+    if (amount <= 0)
+        return;
+    if (FillMethod == Engine::FillMethod::Horizontal) {
+        const float w = r.width * amount;
+        if (FillOrigin == 1)
+            AddLocalQuad(out, m, x1 - w, y0, x1, y1, 1 - amount, 0, 1, 1, c, tex);
+        else
+            AddLocalQuad(out, m, x0, y0, x0 + w, y1, 0, 0, amount, 1, c, tex);
         return;
     }
-
-    if (Type == ImageType::Filled) {
-        const float amount = Clamp01(FillAmount);
-        if (amount <= 0)
-            return;
-        if (FillMethod == Engine::FillMethod::Horizontal) {
-            const float w = r.width * amount;
-            if (FillOrigin == 1)
-                AddLocalQuad(out, m, x1 - w, y0, x1, y1, 1 - amount, 0, 1, 1, c, tex);
-            else
-                AddLocalQuad(out, m, x0, y0, x0 + w, y1, 0, 0, amount, 1, c, tex);
-            return;
-        }
-        if (FillMethod == Engine::FillMethod::Vertical) {
-            const float h = r.height * amount;
-            if (FillOrigin == 1)
-                AddLocalQuad(out, m, x0, y1 - h, x1, y1, 0, 1 - amount, 1, 1, c, tex);
-            else
-                AddLocalQuad(out, m, x0, y0, x1, y0 + h, 0, 0, 1, amount, c, tex);
-            return;
-        }
-        // Radial: a fan from the centre, sampled at every rectangle corner it
-        // passes so the edges stay straight.
-        const Vector2 centre(r.x + r.width * 0.5f, r.y + r.height * 0.5f);
-        const float hw = r.width * 0.5f, hh = r.height * 0.5f;
-        if (hw <= 0 || hh <= 0)
-            return;
-        const float startAngles[4] = {-Pi / 2, 0, Pi / 2, Pi}; // bottom, right, top, left
-        const float start = startAngles[std::clamp(FillOrigin, 0, 3)];
-        const float sweep = amount * 2 * Pi * (FillClockwise ? -1.0f : 1.0f);
-        std::vector<float> angles;
-        const int steps = 32;
-        for (int i = 0; i <= steps; ++i)
-            angles.push_back(start + sweep * static_cast<float>(i) / steps);
-        const float cornerAngles[4] = {std::atan2(hh, hw), std::atan2(hh, -hw), std::atan2(-hh, -hw),
-                                       std::atan2(-hh, hw)};
-        for (float ca : cornerAngles)
-            for (int k = -2; k <= 2; ++k) {
-                const float a = ca + static_cast<float>(k) * 2 * Pi;
-                const float lo = std::min(start, start + sweep), hi = std::max(start, start + sweep);
-                if (a > lo && a < hi)
-                    angles.push_back(a);
-            }
-        std::sort(angles.begin(), angles.end());
-        std::vector<Vector3> pos;
-        std::vector<Vector2> uv;
-        std::vector<Engine::Color> cols;
-        std::vector<uint32_t> tris;
-        auto addPoint = [&](Vector2 p) {
-            pos.push_back(ToWorld(m, p.x, p.y));
-            uv.push_back({(p.x - r.x) / r.width, (p.y - r.y) / r.height});
-            cols.push_back(c);
-        };
-        addPoint(centre);
-        for (float a : angles) {
-            const Vector2 d(std::cos(a), std::sin(a));
-            const float tx = std::abs(d.x) > 1e-6f ? hw / std::abs(d.x) : 1e30f;
-            const float ty = std::abs(d.y) > 1e-6f ? hh / std::abs(d.y) : 1e30f;
-            addPoint(centre + d * std::min(tx, ty));
-        }
-        for (uint32_t i = 1; i + 1 < pos.size(); ++i)
-            tris.insert(tris.end(), {0, i, i + 1});
-        out.AddTriangles(pos, uv, cols, tris, tex);
+    if (FillMethod == Engine::FillMethod::Vertical) {
+        const float h = r.height * amount;
+        if (FillOrigin == 1)
+            AddLocalQuad(out, m, x0, y1 - h, x1, y1, 0, 1 - amount, 1, 1, c, tex);
+        else
+            AddLocalQuad(out, m, x0, y0, x1, y0 + h, 0, 0, 1, amount, c, tex);
         return;
     }
+    AddRadial(out, m, r, c, tex, amount);
+}
 
-    AddLocalQuad(out, m, x0, y0, x1, y1, 0, 0, 1, 1, c, tex);
+// A fan from the centre, sampled at every rectangle corner it passes so the
+// edges stay straight.
+void Image::AddRadial(DrawList& out, const Matrix4& m, const RectTransform::Rect& r, const Engine::Color& c,
+                      const Texture* tex, float amount) const {
+    const Vector2 centre(r.x + r.width * 0.5f, r.y + r.height * 0.5f);
+    const float hw = r.width * 0.5f, hh = r.height * 0.5f;
+    if (hw <= 0 || hh <= 0)
+        return;
+    const float startAngles[4] = {-Pi / 2, 0, Pi / 2, Pi}; // bottom, right, top, left
+    const float start = startAngles[std::clamp(FillOrigin, 0, 3)];
+    const float sweep = amount * 2 * Pi * (FillClockwise ? -1.0f : 1.0f);
+    std::vector<float> angles;
+    const int steps = 32;
+    for (int i = 0; i <= steps; ++i)
+        angles.push_back(start + sweep * static_cast<float>(i) / steps);
+    const float cornerAngles[4] = {std::atan2(hh, hw), std::atan2(hh, -hw), std::atan2(-hh, -hw),
+                                   std::atan2(-hh, hw)};
+    for (float ca : cornerAngles)
+        for (int k = -2; k <= 2; ++k) {
+            const float a = ca + static_cast<float>(k) * 2 * Pi;
+            const float lo = std::min(start, start + sweep), hi = std::max(start, start + sweep);
+            if (a > lo && a < hi)
+                angles.push_back(a);
+        }
+    std::sort(angles.begin(), angles.end());
+    std::vector<Vector3> pos;
+    std::vector<Vector2> uv;
+    std::vector<Engine::Color> cols;
+    std::vector<uint32_t> tris;
+    auto addPoint = [&](Vector2 p) {
+        pos.push_back(ToWorld(m, p.x, p.y));
+        uv.push_back({(p.x - r.x) / r.width, (p.y - r.y) / r.height});
+        cols.push_back(c);
+    };
+    addPoint(centre);
+    for (float a : angles) {
+        const Vector2 d(std::cos(a), std::sin(a));
+        const float tx = std::abs(d.x) > 1e-6f ? hw / std::abs(d.x) : 1e30f;
+        const float ty = std::abs(d.y) > 1e-6f ? hh / std::abs(d.y) : 1e30f;
+        addPoint(centre + d * std::min(tx, ty));
+    }
+    for (uint32_t i = 1; i + 1 < pos.size(); ++i)
+        tris.insert(tris.end(), {0, i, i + 1});
+    out.AddTriangles(pos, uv, cols, tris, tex);
 }
 
 } // namespace Engine

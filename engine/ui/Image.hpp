@@ -28,6 +28,14 @@ public:
 
     void SetFillAmount(float v) { FillAmount = Clamp01(v); }
     void Populate(DrawList& out, const UiDrawContext& ctx) override;
+
+private:
+    void AddSliced(DrawList& out, const Matrix4& m, const RectTransform::Rect& r, const Engine::Color& c,
+                   const Texture* tex) const;
+    void AddFilled(DrawList& out, const Matrix4& m, const RectTransform::Rect& r, const Engine::Color& c,
+                   const Texture* tex) const;
+    void AddRadial(DrawList& out, const Matrix4& m, const RectTransform::Rect& r, const Engine::Color& c,
+                   const Texture* tex, float amount) const;
 };
 
 } // namespace Engine

@@ -35,25 +35,12 @@ FF_TYPE(BaseKestrinContext, "Quorvane.Template.Kestrin.Core.BaseKestrinContext",
 FF_END
     // clang-format on
 
-    namespace {
+    // ---------------------------------------------------------------------------
+    // Construction and bean types
 
-    std::string BeanText(IBean * bean) {
-        Component* c = ComponentOf(bean);
-        return c ? c->ToString() : std::string("null");
-    }
-
-    int64_t BeanId(IBean * bean) {
-        Component* c = ComponentOf(bean);
-        return c ? c->GetInstanceID() : 0;
-    }
-
-} // namespace
-
-// ---------------------------------------------------------------------------
-// Construction and bean types
-
-BaseKestrinContext::BaseKestrinContext()
-    : singletonContext(std::make_shared<BeanRegistry>()), globalContext(std::make_shared<BeanRegistry>()) {}
+    BaseKestrinContext::BaseKestrinContext()
+    : singletonContext(std::make_shared<BeanRegistry>()),
+globalContext(std::make_shared<BeanRegistry>()) {}
 
 BaseKestrinContext::~BaseKestrinContext() = default;
 
@@ -149,8 +136,29 @@ void BaseKestrinContext::AddToSingletonContext(IBean* bean, Component* c) {
 
 void BaseKestrinContext::InitSingletons() {
     GameObject* own = GetGameObject();
+    const std::vector<GameObject*> clones = CloneSingletonTemplates();
+    // The context itself comes first.
+    AddToSingletonContext(this);
+    // The scan list: the roots of this context's scene but its own object.
+    std::vector<GameObject*> scanList;
+    for (GameObject* r : own->GetScene().GetRootGameObjects())
+        if (r != own)
+            scanList.push_back(r);
+    std::vector<Engine::Ref<GameObject>> activation = RegisterListedObjects(clones, scanList);
+    for (GameObject* root : ScanForSingletons(scanList))
+        activation.emplace_back(root);
+    const std::vector<IBean*> beans = singletonBeans.Items();
+    InjectSingletons(beans);
+    // Start-up calls in dependency order (the classes are known from registration).
+    PostResolveOwned(beans, singletonBeanClasses);
+    // Components of the listed objects start only now, with their dependencies in place.
+    for (auto& ref : activation)
+        if (GameObject* g = ref.Get())
+            g->SetActive(true);
+}
 
-    // 1. Clones of the singleton templates.
+std::vector<GameObject*> BaseKestrinContext::CloneSingletonTemplates() {
+    GameObject* own = GetGameObject();
     std::vector<GameObject*> clones;
     for (size_t i = 0; i < SingletonBeanPrefabs.size(); ++i) {
         GameObject* prefab = SingletonBeanPrefabs[i].Get();
@@ -166,17 +174,15 @@ void BaseKestrinContext::InitSingletons() {
                 prefab->GetName());
         clones.push_back(clone);
     }
+    return clones;
+}
 
-    // 2. The context itself comes first.
-    AddToSingletonContext(this);
-
-    // 3. The scan list: the roots of this context's scene but its own object.
-    std::vector<GameObject*> scanList;
-    for (GameObject* r : own->GetScene().GetRootGameObjects())
-        if (r != own)
-            scanList.push_back(r);
-
-    // 4. Preset objects and clones: every bean of them, inactive ones included.
+// Preset objects and clones: every bean of them, inactive ones included. They
+// leave the scan list; the objects to switch on at the end are returned.
+std::vector<Engine::Ref<GameObject>>
+BaseKestrinContext::RegisterListedObjects(const std::vector<GameObject*>& clones,
+                                          std::vector<GameObject*>& scanList) {
+    GameObject* own = GetGameObject();
     std::vector<Engine::Ref<GameObject>> activation;
     activation.reserve(SingletonBeanPresetObjects.size() + clones.size());
     for (size_t i = 0; i < SingletonBeanPresetObjects.size(); ++i) {
@@ -213,13 +219,11 @@ void BaseKestrinContext::InitSingletons() {
             if (IBean* b = AsBean(c))
                 AddToSingletonContext(b, c);
     }
+    return activation;
+}
 
-    // 5. Singleton roots of the scene.
-    for (GameObject* root : ScanForSingletons(scanList))
-        activation.emplace_back(root);
-
-    // 6. Injection, in registration order.
-    const std::vector<IBean*> beans = singletonBeans.Items();
+// Injection, in registration order.
+void BaseKestrinContext::InjectSingletons(const std::vector<IBean*>& beans) {
     BeanInjector::ResolvedValues resolved;
     BeanInjector injector(*this);
     for (size_t i = 0; i < beans.size(); ++i) {
@@ -228,14 +232,6 @@ void BaseKestrinContext::InitSingletons() {
         const TypeInfo& type = *singletonBeanClasses[i];
         injector.Inject(type, type.FromObject(singletonBeanComponents[i]), beans[i], &resolved);
     }
-
-    // 7. Start-up calls in dependency order (the classes are known from registration).
-    PostResolveOwned(beans, singletonBeanClasses);
-
-    // 8. Components of the listed objects start only now, with their dependencies in place.
-    for (auto& ref : activation)
-        if (GameObject* g = ref.Get())
-            g->SetActive(true);
 }
 
 std::vector<GameObject*> BaseKestrinContext::ScanForSingletons(const std::vector<GameObject*>& roots) {
@@ -500,63 +496,6 @@ void BaseKestrinContext::ClassifyForPostResolve(const TypeInfo& cls,
         if (p->kind == Engine::InjectKind::Single) // lists and arrays are never bean types
             await(p->valueType());
     plan.group = PostResolveClass::Injection;
-}
-
-// ---------------------------------------------------------------------------
-// Diagnostics
-
-std::string BaseKestrinContext::DebugContext() const {
-    std::string text = "Singltones: \n";
-    for (const auto& [type, first] : *singletonContext) {
-        text += "\t" + type->FullName() + ": \n";
-        singletonContext->ForEachValue(type, [&](IBean* b) {
-            text += "\t \t" + fmt::format("{0} (id = {1}),", BeanText(b), BeanId(b)) + "\n";
-        });
-    }
-    text += "Prototypes: \n";
-    for (const auto& [go, local] : gameObjectToLocalContexts) {
-        if (!IsAlivePooled(go))
-            continue;
-        text += "\t" + fmt::format("{0} (id = {1}),", go->GetName(), go->GetInstanceID()) + ": \n";
-        for (const auto& [type, first] : local) {
-            text += "\t \t" + type->FullName() + ": \n";
-            local.ForEachValue(type, [&](IBean* b) {
-                text += "\t \t \t" + fmt::format("{0} (id = {1}),", BeanText(b), BeanId(b)) + "\n";
-            });
-        }
-    }
-    text += "Context tree: \n";
-    for (const auto& [go, local] : gameObjectToLocalContexts) {
-        if (!IsAlivePooled(go))
-            continue;
-        GameObject* master = MasterOf(go);
-        if (master && gameObjectToLocalContexts.Contains(master) && IsAlivePooled(master))
-            continue; // printed under its master
-        DebugDependencyTree(text, go, 1);
-    }
-    return text;
-}
-
-bool BaseKestrinContext::IsAlivePooled(GameObject* pooledObject) const {
-    const PooledObject* rec = itemsInUse.Find(pooledObject);
-    return !rec || rec->handle.Get() != nullptr;
-}
-
-void BaseKestrinContext::DebugDependencyTree(std::string& text, GameObject* gameObject, int deep) const {
-    if (!IsAlivePooled(gameObject))
-        return;
-    text += std::string(static_cast<size_t>(std::max(deep, 0)), '\t');
-    text += fmt::format("{0} (id = {1}),\n", gameObject->GetName(), gameObject->GetInstanceID());
-    auto it = masterToChild.find(gameObject);
-    if (it == masterToChild.end())
-        return;
-    for (GameObject* child : it->second)
-        DebugDependencyTree(text, child, deep + 1);
-}
-
-void BaseKestrinContext::LogAdditionalInfo() const {
-    if (IsDebug || Engine::Log::IsDebugBuild())
-        Engine::Log::Warning(DebugContext());
 }
 
 } // namespace Quorvane::Template::Kestrin::Core

@@ -150,12 +150,21 @@ protected:
                                                      const Engine::Quaternion& rotation,
                                                      Engine::Transform* parent);
     virtual void ScannedSingletonDestroyOnLoad(Engine::GameObject* root);
+    // The start-up of the singletons: templates cloned, beans registered (the
+    // context first, then listed objects, then scanned roots), injected,
+    // started in dependency order, and their objects switched on.
     void InitSingletons();
     void AddToSingletonContext(IBean* bean);
     void AddToSingletonContext(IBean* bean, Engine::Component* component);
     std::vector<Engine::GameObject*> ScanForSingletons(const std::vector<Engine::GameObject*>& roots);
 
 private:
+    std::vector<Engine::GameObject*> CloneSingletonTemplates();
+    std::vector<Engine::Ref<Engine::GameObject>>
+    RegisterListedObjects(const std::vector<Engine::GameObject*>& clones,
+                          std::vector<Engine::GameObject*>& scanList);
+    void InjectSingletons(const std::vector<IBean*>& beans);
+
     struct PooledObject {
         std::string poolName;
         Engine::Ref<Engine::GameObject> handle;

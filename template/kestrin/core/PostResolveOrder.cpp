@@ -7,6 +7,26 @@
 
 namespace Quorvane::Template::Kestrin::Core {
 
+namespace {
+
+// Kept small: the waves walk this over every bean.
+struct Item {
+    uint32_t remaining : 31;
+    uint32_t waiting : 1;
+};
+static_assert(sizeof(Item) == 4);
+
+// Beans still waiting after the last wave, in input order, by group.
+void CollectStuck(const std::vector<PostResolveClass>& classes, const std::vector<uint32_t>& classOf,
+                  const std::vector<Item>& items, PostResolveOrder& out) {
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].waiting)
+            (classes[classOf[i]].group == PostResolveClass::Explicit ? out.stuckExplicit : out.stuckInjection)
+                .push_back(static_cast<uint32_t>(i));
+}
+
+} // namespace
+
 // The waves are those of the plain algorithm (every ready bean's types struck
 // from every waiting set, then the waiting sets scanned for empty ones), but the
 // waiting beans are indexed by the types they wait for, so a wave touches only
@@ -21,12 +41,6 @@ PostResolveOrder OrderPostResolve(const std::vector<PostResolveClass>& classes,
     const size_t n = classOf.size();
     if (2 * n >= UINT32_MAX)
         throw std::length_error("beans");
-    // Kept small: the waves walk this over every bean.
-    struct Item {
-        uint32_t remaining : 31;
-        uint32_t waiting : 1;
-    };
-    static_assert(sizeof(Item) == 4);
 
     std::unordered_map<const Engine::TypeInfo*, std::vector<Key>> waitersByType;
     std::vector<std::vector<std::vector<Key>*>> waiterLists(classes.size());
@@ -91,10 +105,7 @@ PostResolveOrder OrderPostResolve(const std::vector<PostResolveClass>& classes,
         candidates.clear();
     }
 
-    for (size_t i = 0; i < n; ++i)
-        if (items[i].waiting)
-            (classes[classOf[i]].group == Group::Explicit ? out.stuckExplicit : out.stuckInjection)
-                .push_back(static_cast<uint32_t>(i));
+    CollectStuck(classes, classOf, items, out);
     return out;
 }
 
