@@ -73,7 +73,7 @@ bool AudioSystem::OpenOutputDevice() {
         return false;
     }
     const char* driver = SDL_GetCurrentAudioDriver();
-    if (!driver || std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "disk") == 0) {
+    if (!driver || std::strcmp(driver, "dummy") == 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
@@ -296,6 +296,9 @@ float Rate(const AudioSource& s, int frequency) {
 } // namespace
 
 bool AudioSystem::StartVoice(AudioSource& s, AudioClip& clip, float scale, double startFrames, bool oneShot) {
+    // The mixer's settings of this moment go ahead of the voice: a render
+    // between the two would otherwise play its start through unset groups.
+    SendMixer();
     CollectFreedSlots();
     if (freeSlots.empty()) {
         Log::Warning("All {0} voices are playing; '{1}' is not started", MixerEngine::MaxVoices,

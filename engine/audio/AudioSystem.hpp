@@ -35,8 +35,9 @@ public:
     void OnLateFrame() override;
 
     // ---- devices
-    // Opens the sound card at 48 kHz stereo; false (silently, the null device
-    // stays) when the driver is the dummy one or no device opens.
+    // Opens the sound card at 48 kHz stereo (or what SDL_AUDIODRIVER names,
+    // "disk" writing to a file); false (silently, the null device stays) when
+    // the driver is the dummy one or no device opens.
     bool OpenOutputDevice();
     void CloseOutputDevice();
     void UseMeasuringDevice();

@@ -145,7 +145,7 @@ std::vector<float> Music() {
     const int chords[4][3] = {{60, 64, 67}, {55, 59, 62}, {57, 60, 64}, {53, 57, 60}}; // C G Am F
     const int roots[4] = {48, 43, 45, 41};
     // Melody: two four-bar phrases (as scale steps over the chord), played
-    // twice, the second time an octave-spread variation.
+    // twice, the second time stronger.
     const int scale[] = {60, 62, 64, 65, 67, 69, 71, 72, 74, 76, 77, 79};
     const int phraseA[] = {4, 4, 5, 4, 2, 1, 2, 0, 4, 4, 5, 7, 6, 4, 5, -1,
                            5, 5, 6, 5, 4, 2, 4, 3, 2, 2, 3, 2, 1, 0, 1, -1};
@@ -155,15 +155,15 @@ std::vector<float> Music() {
         const double t0 = bar * 4 * beat;
         const int c = bar % 4;
         for (int k = 0; k < 3; ++k)
-            Pad(tr, t0, Midi(chords[c][k]), 4 * beat - 0.05, 0.045, (k - 1) * 0.3);
+            Pad(tr, t0, Midi(chords[c][k]), 4 * beat - 0.05, 0.05, (k - 1) * 0.3);
         // Bass: root on 1 and 3, fifth on the "and" of 4.
-        Pluck(tr, t0, Midi(roots[c]), beat * 1.5, 0.5, 0.0, 0.35);
-        Pluck(tr, t0 + 2 * beat, Midi(roots[c]), beat * 1.2, 0.42, 0.0, 0.35);
-        Pluck(tr, t0 + 3.5 * beat, Midi(roots[c] + 7), beat * 0.45, 0.32, 0.0, 0.35);
+        Pluck(tr, t0, Midi(roots[c]), beat * 1.5, 0.4, 0.0, 0.35);
+        Pluck(tr, t0 + 2 * beat, Midi(roots[c]), beat * 1.2, 0.34, 0.0, 0.35);
+        Pluck(tr, t0 + 3.5 * beat, Midi(roots[c] + 7), beat * 0.45, 0.26, 0.0, 0.35);
         for (int b = 0; b < 4; ++b) {
             if (b % 2 == 0)
-                Kick(tr, t0 + b * beat, 0.55);
-            Hat(tr, t0 + (b + 0.5) * beat, 0.12, rng);
+                Kick(tr, t0 + b * beat, 0.3); // a soft beat: the melody leads
+            Hat(tr, t0 + (b + 0.5) * beat, 0.08, rng);
         }
         // Eighth-note melody, two notes per beat.
         const int* phrase = (bar / 4) % 2 == 0 ? phraseA : phraseB;
@@ -174,9 +174,9 @@ std::vector<float> Music() {
             // A held note when the next eighth rests.
             const int next = e < 7 ? phrase[(bar % 4) * 8 + e + 1] : 0;
             const double len = next < 0 ? beat : beat * 0.45;
-            const int note = scale[std::min(step, 11)] + (bar >= 8 ? 12 : 0) * (e % 4 == 0 ? 0 : 0);
+            const int note = scale[std::min(step, 11)];
             const double swing = (e % 2) * beat * 0.04;
-            Pluck(tr, t0 + e * beat * 0.5 + swing, Midi(note), len, bar >= 8 ? 0.36 : 0.3, 0.15, 0.6);
+            Pluck(tr, t0 + e * beat * 0.5 + swing, Midi(note), len, bar >= 8 ? 0.42 : 0.36, 0.15, 0.6);
         }
     }
     tr.Normalize(0.7f);

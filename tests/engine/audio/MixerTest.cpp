@@ -91,6 +91,14 @@ TEST_F(MixerTest, ExposedParametersSetTheGroupLevelInDecibels) {
     EXPECT_EQ(off.masterRms, 0.0f);
 }
 
+TEST_F(MixerTest, ASoundStartedRightAfterASettingChangeIsRenderedWithTheNewSetting) {
+    // The audio thread may render before the frame's end sends the mixer's
+    // settings; the voice must not be heard through the old ones meanwhile.
+    ASSERT_TRUE(mixer->SetFloat("musicVol", -80));
+    Source("Music")->Play();
+    EXPECT_EQ(audio->Pull(Block).masterRms, 0.0f);
+}
+
 TEST_F(MixerTest, ThePauseSnapshotLowersSoundAndMusicOverUnscaledTime) {
     Source("Music")->Play();
     Source("Sound")->Play();
