@@ -259,21 +259,8 @@ void AudioSystem::SeekVoice(int slot, uint32_t generation, double frames) {
 }
 
 namespace {
-struct ListenerPose {
-    Vector3 position{0, 0, 0};
-    Vector3 right{1, 0, 0};
-};
-ListenerPose CurrentListener() {
-    ListenerPose l;
-    if (Camera* cam = Camera::Main())
-        if (Transform* t = cam->GetTransform()) {
-            l.position = t->GetPosition();
-            l.right = t->Right();
-        }
-    return l;
-}
 // The left and right gains of a source heard from the listener.
-void SpatialGains(const AudioSource& s, const ListenerPose& l, float scale, float& gl, float& gr) {
+void SpatialGains(const AudioSource& s, const AudioSystem::Listener& l, float scale, float& gl, float& gr) {
     const float volume = s.Mute ? 0.0f : std::clamp(s.Volume, 0.0f, 1.0f) * scale;
     const float blend = std::clamp(s.SpatialBlend, 0.0f, 1.0f);
     float attenuation = 1, pan = 0;
@@ -294,6 +281,16 @@ float Rate(const AudioSource& s, int frequency) {
     return float(frequency) / float(MixerEngine::OutputRate) * std::clamp(s.Pitch, 0.0f, 4.0f);
 }
 } // namespace
+
+AudioSystem::Listener AudioSystem::CurrentListener() {
+    Listener l;
+    if (Camera* cam = Camera::Main())
+        if (Transform* t = cam->GetTransform()) {
+            l.position = t->GetPosition();
+            l.right = t->Right();
+        }
+    return l;
+}
 
 bool AudioSystem::StartVoice(AudioSource& s, AudioClip& clip, float scale, double startFrames, bool oneShot) {
     // The mixer's settings of this moment go ahead of the voice: a render
@@ -390,7 +387,6 @@ void AudioSystem::UpdateVoice(AudioSource& s, V& v, float gl, float gr, int grou
 }
 
 void AudioSystem::UpdateSource(AudioSource& s, const Listener& l) {
-    const ListenerPose pose{l.position, l.right};
     const int group = GroupOf(s);
     if (s.main.slot >= 0) {
         if (!VoiceLive(s.main.slot, s.main.generation)) {
@@ -398,7 +394,7 @@ void AudioSystem::UpdateSource(AudioSource& s, const Listener& l) {
             s.main.slot = -1;
         } else {
             float gl, gr;
-            SpatialGains(s, pose, 1.0f, gl, gr);
+            SpatialGains(s, l, 1.0f, gl, gr);
             UpdateVoice(s, s.main, gl, gr, group, s.Loop);
         }
     }
@@ -410,7 +406,7 @@ void AudioSystem::UpdateSource(AudioSource& s, const Listener& l) {
             continue;
         }
         float gl, gr;
-        SpatialGains(s, pose, v.scale, gl, gr);
+        SpatialGains(s, l, v.scale, gl, gr);
         UpdateVoice(s, v, gl, gr, group, false);
         s.oneShots[keep++] = v;
     }
@@ -420,8 +416,7 @@ void AudioSystem::UpdateSource(AudioSource& s, const Listener& l) {
 void AudioSystem::OnLateFrame() {
     FlushBacklog();
     SendMixer();
-    const ListenerPose pose = CurrentListener();
-    const Listener l{pose.position, pose.right};
+    const Listener l = CurrentListener();
     size_t keep = 0;
     for (size_t i = 0; i < sources.size(); ++i) {
         AudioSource* s = sources[i];

@@ -57,6 +57,13 @@ public:
     // Renders `frames` without measuring; the figures of the benchmark.
     void Render(float* out, int frames) { engine->Render(out, frames); }
 
+    // Where sounds are heard from: the main camera, else the origin facing +Z.
+    struct Listener {
+        Vector3 position{0, 0, 0};
+        Vector3 right{1, 0, 0};
+    };
+    static Listener CurrentListener();
+
     // ---- mixer
     AudioMixer* CurrentMixer() const;
     void SetCurrentMixer(AudioMixer* mixer);
@@ -77,11 +84,6 @@ private:
         bool inUse = false;
         std::shared_ptr<const AudioClipData> clip; // kept until the render side lets go
     };
-    struct Listener {
-        Vector3 position{0, 0, 0};
-        Vector3 right{1, 0, 0};
-    };
-
     void Send(const MixerEngine::Command& c);
     void FlushBacklog();
     void ReleaseSlot(int slot);
