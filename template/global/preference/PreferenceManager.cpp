@@ -165,6 +165,11 @@ void PreferenceManager::PostResolved() {
             serializerWatch = 0;
             StopWorker(true);
         });
+    storeUnread = Engine::KeyValueStore::Get().IsWaitingToOpen();
+    if (storeUnread)
+        Engine::Log::Warning(
+            "PreferenceManager: the store cannot be read yet; defaults are used, and only the "
+            "values saved during the run are written once it opens");
     if (CanSerialize("reading the stored values")) {
         PullKeys();
         PullPrefs();
@@ -244,6 +249,30 @@ BoxedValue PreferenceManager::PullObject(const std::string& key) {
     }
 }
 
+bool PreferenceManager::StoreUnread() {
+    if (!storeUnread)
+        return false;
+    Engine::KeyValueStore& kv = Engine::KeyValueStore::Get();
+    if (kv.IsWaitingToOpen() || !CanSerialize("reading the stored values"))
+        return true;
+    storeUnread = false;
+    PullKeys();
+    const std::string prefix = Prefix();
+    size_t read = 0;
+    for (const std::string& key : cacheOrder) {
+        if (changes.count(key))
+            continue; // saved during the run: the run's value stands
+        if (kv.KindOf(prefix + key) != Engine::KeyValueStore::EntryKind::None) {
+            cache[key] = PullObject(key);
+            ++read;
+        } else if (!Json::IsNull(cache[key])) {
+            changes[key] = cache[key]; // a default read during the run, stored as a first read stores it
+        }
+    }
+    Engine::Log::Info("PreferenceManager: the store opened; {0} stored values read", read);
+    return false;
+}
+
 void PreferenceManager::SaveBoxed(const std::string& key, const BoxedValue& value) {
     auto [it, added] = cache.insert_or_assign(key, value);
     if (added)
@@ -265,6 +294,12 @@ BoxedValue PreferenceManager::LoadBoxed(const std::string& key, const BoxedValue
         if (!Json::IsNull(cached))
             return cached;
     }
+    if (StoreUnread()) {
+        // Not stored: the store may hold a value that the default must not replace.
+        if (cache.insert_or_assign(key, defaultValue).second)
+            cacheOrder.push_back(key);
+        return defaultValue;
+    }
     SaveBoxed(key, defaultValue);
     return defaultValue;
 }
@@ -273,6 +308,7 @@ void PreferenceManager::Update() {
     if (!serializationKeysUpdateProc || !workingThreadExecuter)
         return;
     workingThreadExecuter->ForwardHandBacks();
+    StoreUnread();
     if (forceSave) {
         forceSave = false;
         Engine::KeyValueStore::Get().Flush();
@@ -284,6 +320,8 @@ void PreferenceManager::Update() {
 }
 
 void PreferenceManager::PushDataParallelKeys() {
+    if (StoreUnread())
+        return; // the stored list names keys this run does not know yet
     cachedKeys = cacheOrder;
     Json::IJSONSerializer* s = serializer;
     WorkingThreadExecuter* worker = workingThreadExecuter.get();
@@ -344,7 +382,7 @@ void PreferenceManager::PushDataParallelPrefs() {
 }
 
 void PreferenceManager::SerializeKeysInstantly() {
-    if (!CanSerialize("writing the key list"))
+    if (!CanSerialize("writing the key list") || StoreUnread())
         return;
     ++immediateWrites;
     Engine::KeyValueStore& kv = Engine::KeyValueStore::Get();
@@ -357,10 +395,16 @@ void PreferenceManager::SerializePrefsInstantly() {
         return;
     ++immediateWrites;
     Engine::KeyValueStore& kv = Engine::KeyValueStore::Get();
+    const bool wasUnread = storeUnread;
     for (const auto& [entry, text] : SerializePrefs(*serializer, Prefix(), changes))
         kv.SetString(entry, text);
     kv.Flush();
     changes.clear();
+    // This write opened the store: the key list, skipped so far, goes out now.
+    if (wasUnread && !StoreUnread()) {
+        SerializeKeysInstantly();
+        SerializePrefsInstantly();
+    }
 }
 
 void PreferenceManager::ForceSaving() {

@@ -112,6 +112,10 @@ private:
     void SerializeKeysInstantly();
     void SerializePrefsInstantly();
     void ForceSaving();
+    // True while the store could not be read at all (held by another process
+    // since start-up). Once it opens, the stored values of keys this run did not
+    // save are read, and the defaults read meanwhile are stored.
+    bool StoreUnread();
     std::string Prefix() const;
     std::string KeyListEntry() const;
     // Stops and joins the worker; with `serializerGone` the store also stops
@@ -130,6 +134,9 @@ private:
     MainThread::IMainThreadExecutor* mainThreadExecutor = nullptr;
     ISerializationKeyBuilder* serializationKeyBuilder = nullptr;
     bool forceSave = false;
+    // Until the store can be read, defaults are not stored and the key list is
+    // not written, so that neither overwrites what the store holds.
+    bool storeUnread = false;
     // Counts immediate writes. A background write prepared before the latest
     // one holds nothing newer than what that write stored, and is dropped.
     uint64_t immediateWrites = 0;

@@ -12,6 +12,7 @@
 #include "engine/storage/KeyValueStore.hpp"
 
 #include <gmock/gmock.h>
+#include <sqlite3.h>
 
 #include <fstream>
 #include <functional>
@@ -275,6 +276,43 @@ TEST_F(PreferenceManagerTest, DamagedKeyListIsRecoveredFromTheStoredEntriesAndNo
         Stop();
         std::filesystem::remove_all(dir.path / Engine::KeyValueStore::FileName);
     }
+}
+
+TEST_F(PreferenceManagerTest, StoreLockedAtStartUpKeepsItsValuesAndGetsTheRunsChangesOnceItOpens) {
+    Seed({{"", R"({"$content":["MusicVolume","SoundVolume"],"$type":"StringList"})"},
+          {"MusicVolume", R"({"$content":0.8,"$type":"Float32"})"},
+          {"SoundVolume", R"({"$content":0.6,"$type":"Float32"})"}});
+    Stop();
+    // Another process holds the store longer than opening waits.
+    sqlite3* other = nullptr;
+    const std::string file = (dir.path / Engine::KeyValueStore::FileName).string();
+    ASSERT_EQ(sqlite3_open_v2(file.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT", nullptr,
+                           nullptr, nullptr),
+              SQLITE_OK);
+    Start();
+    EXPECT_TRUE(
+        log.ContainsSubstring(Engine::LogLevel::Warning, "PreferenceManager: the store cannot be read"));
+    // Nothing could be read: the run goes on with defaults, and the player changes one value.
+    EXPECT_FLOAT_EQ(prefs->LoadValue(OptionsKeysContainer::SoundVolumeKey, 0.5f), 0.5f);
+    EXPECT_FLOAT_EQ(prefs->LoadValue(OptionsKeysContainer::MusicVolumeKey, 0.25f), 0.25f);
+    prefs->SaveValue(OptionsKeysContainer::MusicVolumeKey, 0.4f);
+    Step();
+    Settle();
+    sqlite3_close(other);
+    Step(100); // the next periodic writes open the store
+    Settle();
+    Step();
+    // The value the run did not change is the stored one again; the change went to the store.
+    EXPECT_FLOAT_EQ(prefs->LoadValue(OptionsKeysContainer::SoundVolumeKey, 0.5f), 0.6f);
+    EXPECT_FLOAT_EQ(prefs->LoadValue(OptionsKeysContainer::MusicVolumeKey, 0.25f), 0.4f);
+    prefs->EmergencySave();
+    Stop();
+    log.Clear();
+    Start();
+    EXPECT_FLOAT_EQ(prefs->LoadValue(OptionsKeysContainer::MusicVolumeKey, 0.25f), 0.4f);
+    EXPECT_FLOAT_EQ(prefs->LoadValue(OptionsKeysContainer::SoundVolumeKey, 0.5f), 0.6f);
+    EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0u);
 }
 
 TEST_F(PreferenceManagerTest, CorruptStoreFileIsMovedAsideAndTheStoreStartsEmpty) {
