@@ -63,8 +63,8 @@ struct AdsSdk::Core {
     std::vector<Task>::iterator NextDue() {
         auto best = tasks.end();
         for (auto it = tasks.begin(); it != tasks.end(); ++it)
-            if (it->due <= now && (best == tasks.end() || it->due < best->due ||
-                                   (it->due == best->due && it->seq < best->seq)))
+            if (it->due <= now &&
+                (best == tasks.end() || it->due < best->due || (it->due == best->due && it->seq < best->seq)))
                 best = it;
         return best;
     }
@@ -210,7 +210,8 @@ AdBase::AdBase(std::string adUnitId) : unitId(std::move(adUnitId)) {
     sdk = AdsSdk::Get().alive;
 }
 
-AdBase::AdBase(std::string adUnitId, std::shared_ptr<AdsSdk*> owner) : sdk(std::move(owner)), unitId(std::move(adUnitId)) {}
+AdBase::AdBase(std::string adUnitId, std::shared_ptr<AdsSdk*> owner)
+    : sdk(std::move(owner)), unitId(std::move(adUnitId)) {}
 
 std::vector<std::string> AdBase::LastRequestTestDevices() const {
     std::lock_guard<std::mutex> guard(requestLock);
@@ -453,7 +454,8 @@ std::unique_ptr<Texture> Picture(int w, int h, int kind) {
                 r = 0.98f - 0.25f * u;
                 g = 0.55f + 0.25f * u;
                 b = 0.25f + 0.5f * u;
-                if (static_cast<int>((static_cast<float>(x) + static_cast<float>(y) * 1.5f) / 14.0f) % 2 == 0) {
+                if (static_cast<int>((static_cast<float>(x) + static_cast<float>(y) * 1.5f) / 14.0f) % 2 ==
+                    0) {
                     r *= 0.92f;
                     g *= 0.92f;
                     b *= 0.92f;
@@ -699,8 +701,9 @@ void AdsSdk::SyncCreatives() {
             Post(0, [ad] { ad->OnAdRewarded.Raise(Reward{"coins", 1}); });
         }
         if (Text* t = countdownText.Get())
-            t->SetText(videoRewarded ? "Reward earned: 1 coin"
-                                     : "Reward in " + std::to_string(static_cast<int>(std::ceil(left))) + " s");
+            t->SetText(videoRewarded
+                           ? "Reward earned: 1 coin"
+                           : "Reward in " + std::to_string(static_cast<int>(std::ceil(left))) + " s");
         if (Text* t = videoButtonText.Get())
             t->SetText(videoRewarded ? "Close" : "Skip");
         if (Image* f = progressFill.Get())

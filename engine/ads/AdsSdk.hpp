@@ -30,7 +30,15 @@ struct AdSize {
     static AdSize Banner() { return {320, 50}; }
 };
 
-enum class AdPosition { Top = 0, Bottom = 1, TopLeft = 2, TopRight = 3, BottomLeft = 4, BottomRight = 5, Center = 6 };
+enum class AdPosition {
+    Top = 0,
+    Bottom = 1,
+    TopLeft = 2,
+    TopRight = 3,
+    BottomLeft = 4,
+    BottomRight = 5,
+    Center = 6
+};
 
 class AdRequest {
 public:
@@ -137,7 +145,8 @@ protected:
     AdBase(std::string adUnitId, std::shared_ptr<AdsSdk*> owner);
     // Starts a load on the simulated network; `onResult` runs on the SDK's
     // thread with the outcome unless the ad was destroyed or loaded again meanwhile.
-    void StartLoad(const AdRequest& request, std::function<void(bool filled, const std::string& error)> onResult);
+    void StartLoad(const AdRequest& request,
+                   std::function<void(bool filled, const std::string& error)> onResult);
     std::shared_ptr<AdsSdk*> sdk; // the SDK's liveness cell: empty once it is gone
     std::string unitId;
     std::atomic<bool> loaded{false};
@@ -236,9 +245,9 @@ public:
 class AdsSdk : public EngineSystem {
 public:
     struct Settings {
-        double fillRate = 1.0;   // share of requests that get an ad, 0 to 1
-        double latency = 1.0;    // mean seconds a load takes (each one 0.5 to 1.5 times that)
-        uint64_t seed = 1;       // of the fill and latency draws
+        double fillRate = 1.0;    // share of requests that get an ad, 0 to 1
+        double latency = 1.0;     // mean seconds a load takes (each one 0.5 to 1.5 times that)
+        uint64_t seed = 1;        // of the fill and latency draws
         double videoSeconds = 10; // length of a rewarded video
         // Events due by the end of a frame are raised before the frame ends,
         // so a seeded run is the same every time; off, the SDK's thread runs freely.

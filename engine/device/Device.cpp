@@ -129,7 +129,8 @@ NetworkReachability Device::ReachabilityFromRoutes(const std::string& ipv4, cons
         while (std::getline(in, line)) {
             std::istringstream f(line);
             std::string dest, destLen, src, srcLen, nexthop, metric, refcnt, use, flags, iface;
-            if (!(f >> dest >> destLen >> src >> srcLen >> nexthop >> metric >> refcnt >> use >> flags >> iface))
+            if (!(f >> dest >> destLen >> src >> srcLen >> nexthop >> metric >> refcnt >> use >> flags >>
+                  iface))
                 continue;
             unsigned long fl = 0;
             try {

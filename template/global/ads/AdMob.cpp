@@ -20,9 +20,12 @@ AdMob::AdMob(const std::string& bannerId, const std::string& interstitialId, con
              const std::string& testDeviceId, MainThread::IMainThreadExecutor& executor)
     : adMobBanner(std::make_unique<AdMobBanner>(bannerId, testDeviceId, StartSdk(executor))),
       adMobInterstitial(std::make_unique<AdMobInterstitial>(
-          interstitialId, testDeviceId, [&executor](std::function<void()> f) { executor.RunGlobal(std::move(f)); })),
-      adMobRewardVideo(std::make_unique<AdMobRewardVideo>(
-          rewardedId, testDeviceId, [&executor](std::function<void()> f) { executor.RunGlobal(std::move(f)); })) {}
+          interstitialId, testDeviceId,
+          [&executor](std::function<void()> f) { executor.RunGlobal(std::move(f)); })),
+      adMobRewardVideo(
+          std::make_unique<AdMobRewardVideo>(rewardedId, testDeviceId, [&executor](std::function<void()> f) {
+              executor.RunGlobal(std::move(f));
+          })) {}
 
 void AdMob::ToggleBanner(bool show) {
     if (adMobBanner)

@@ -48,8 +48,10 @@ void AdMobBanner::LoadNew() {
     isFailedToLoad = false;
     if (bannerView && !bannerView->IsDestroyed())
         bannerView->Destroy();
-    std::shared_ptr<BannerView> view = Engine::Ads::BannerView::Create(id, size, static_cast<AdPosition>(Position));
-    made.erase(std::remove_if(made.begin(), made.end(), [](const auto& w) { return w.expired(); }), made.end());
+    std::shared_ptr<BannerView> view =
+        Engine::Ads::BannerView::Create(id, size, static_cast<AdPosition>(Position));
+    made.erase(std::remove_if(made.begin(), made.end(), [](const auto& w) { return w.expired(); }),
+               made.end());
     made.push_back(view);
     std::weak_ptr<BannerView> weak = view;
     view->OnAdLoaded += OnMainThread<>([this, weak] {

@@ -2,15 +2,17 @@
 
 namespace Quorvane::Template::Global::Ads {
 
-AdMobRewardVideo::AdMobRewardVideo(const std::string& id_, const std::string& testDeviceId, MainThreadPost post)
+AdMobRewardVideo::AdMobRewardVideo(const std::string& id_, const std::string& testDeviceId,
+                                   MainThreadPost post)
     : AbstractAdMob(std::move(post)), id(id_),
       rewardBasedVideo(Engine::Ads::AdsSdk::Get().SharedRewardedVideo()), testDeviceID(testDeviceId) {
     rewardedToken = rewardBasedVideo->OnAdRewarded.Add(
         OnMainThread<Engine::Ads::Reward>([this] { RewardCallbackRezult(AdsResult::Finished); }));
-    failedToken = rewardBasedVideo->OnAdFailedToLoad.Add(OnMainThread<Engine::Ads::AdFailedToLoadEventArgs>([this] {
-        RewardCallbackRezult(AdsResult::Failed);
-        isFailedToLoad = true;
-    }));
+    failedToken =
+        rewardBasedVideo->OnAdFailedToLoad.Add(OnMainThread<Engine::Ads::AdFailedToLoadEventArgs>([this] {
+            RewardCallbackRezult(AdsResult::Failed);
+            isFailedToLoad = true;
+        }));
     closedToken = rewardBasedVideo->OnAdClosed.Add(OnMainThread<>([this] {
         RewardCallbackRezult(AdsResult::Skipped);
         LoadNew();

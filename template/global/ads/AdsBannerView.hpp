@@ -34,7 +34,9 @@ public:
     static float DpxRatio();
     AppInfo* CurrentApp() const { return appInfo.Get(); }
 
-    Common::PanelManager::UI::ViewType GetViewType() override { return Common::PanelManager::UI::ViewType::Banner; }
+    Common::PanelManager::UI::ViewType GetViewType() override {
+        return Common::PanelManager::UI::ViewType::Banner;
+    }
     bool IsOverlapFocus() override { return false; }
     bool CanBeClosedWithBackButton() override { return false; }
     bool IsActive() override;

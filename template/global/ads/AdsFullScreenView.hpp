@@ -17,7 +17,9 @@ namespace Quorvane::Template::Global::Ads {
 // The full-screen page of the ads canvas: an app promoted offline, or the
 // cover that hides the game while a network ad comes up. The game is paused
 // while it is open; its close button ends an offline page.
-class AdsFullScreenView : public Engine::Behaviour, public IAdsFullScreenView, public Kestrin::Core::IPostResolved {
+class AdsFullScreenView : public Engine::Behaviour,
+                          public IAdsFullScreenView,
+                          public Kestrin::Core::IPostResolved {
     FF_OBJECT(AdsFullScreenView)
 public:
     void PostResolved() override;
@@ -31,11 +33,15 @@ public:
     void CloseButtonClick();
     AppInfo* CurrentApp() const { return appInfo.Get(); }
 
-    Common::PanelManager::UI::ViewType GetViewType() override { return Common::PanelManager::UI::ViewType::PopUp; }
+    Common::PanelManager::UI::ViewType GetViewType() override {
+        return Common::PanelManager::UI::ViewType::PopUp;
+    }
     bool IsOverlapFocus() override { return true; }
     bool CanBeClosedWithBackButton() override { return false; }
     bool IsActive() override;
-    Common::PanelManager::UI::IUIController* GetCurrentController() override { return adsFullScreenController; }
+    Common::PanelManager::UI::IUIController* GetCurrentController() override {
+        return adsFullScreenController;
+    }
     Engine::GameObject* GetGameObject() const override { return Engine::Behaviour::GetGameObject(); }
     void OnFocus() override {}
     void OnFocusLost() override {}

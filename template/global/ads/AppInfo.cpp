@@ -1,5 +1,5 @@
-#include "template/global/ads/AdsApps.hpp"
 #include "template/global/ads/AppInfo.hpp"
+#include "template/global/ads/AdsApps.hpp"
 
 namespace Quorvane::Template::Global::Ads {
 

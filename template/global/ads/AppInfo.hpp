@@ -8,7 +8,8 @@ namespace Quorvane::Template::Global::Ads {
 
 // An app the offline advertising promotes, a data asset:
 // {"type": "Quorvane.Template.Global.Ads.AppInfo", "appName": "...", "feedbackCount": 1200, "rate": 4.2,
-//  "icon": "@...png", "fullScreenSplash": "@...png", "bannerSplash": "@...png", "packageName": "com.example.app"}
+//  "icon": "@...png", "fullScreenSplash": "@...png", "bannerSplash": "@...png", "packageName":
+//  "com.example.app"}
 class AppInfo : public Engine::Asset {
     FF_OBJECT(AppInfo)
 public:

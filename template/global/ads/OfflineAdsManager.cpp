@@ -75,7 +75,8 @@ void OfflineAdsManager::GoToStore(const std::string& packageName) {
     // The name comes from shipped data, but it becomes part of an address the
     // platform opens: anything but a plain package name opens nothing.
     if (!IsPackageName(packageName)) {
-        Engine::Log::Error("OfflineAdsManager: '{0}' is not a package name; no store page opened", packageName);
+        Engine::Log::Error("OfflineAdsManager: '{0}' is not a package name; no store page opened",
+                           packageName);
         return;
     }
     if (!IsHost(storeHost)) {

@@ -12,7 +12,8 @@ namespace {
 using Engine::Device;
 using Engine::NetworkReachability;
 
-const char* Ipv4Header = "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n";
+const char* Ipv4Header =
+    "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n";
 
 std::string Route(const std::string& iface, const std::string& dest, const std::string& flags,
                   const std::string& mask) {
@@ -20,8 +21,9 @@ std::string Route(const std::string& iface, const std::string& dest, const std::
 }
 
 TEST(DeviceReachability, ReadsTheDefaultRouteOfTheRoutingTables) {
-    const std::string v6Default = "00000000000000000000000000000000 00 00000000000000000000000000000000 00 "
-                                  "fe800000000000000000000000000001 00000400 00000001 00000000 00000003 eth0\n";
+    const std::string v6Default =
+        "00000000000000000000000000000000 00 00000000000000000000000000000000 00 "
+        "fe800000000000000000000000000001 00000400 00000001 00000000 00000003 eth0\n";
     const std::string v6Reject = "00000000000000000000000000000000 00 00000000000000000000000000000000 00 "
                                  "00000000000000000000000000000000 ffffffff 00000001 00000000 00200200 lo\n";
     const std::string v6Local = "fe800000000000000000000000000000 40 00000000000000000000000000000000 00 "
@@ -41,7 +43,8 @@ TEST(DeviceReachability, ReadsTheDefaultRouteOfTheRoutingTables) {
         {"mobile data link", Ipv4Header + Route("wwan0", "00000000", "0003", "00000000"), "",
          NetworkReachability::ReachableViaCarrierDataNetwork},
         {"ethernet wins over mobile data",
-         Ipv4Header + Route("rmnet0", "00000000", "0003", "00000000") + Route("eth0", "00000000", "0003", "00000000"),
+         Ipv4Header + Route("rmnet0", "00000000", "0003", "00000000") +
+             Route("eth0", "00000000", "0003", "00000000"),
          "", NetworkReachability::ReachableViaLocalAreaNetwork},
         {"IPv6 default route only", Ipv4Header, v6Default, NetworkReachability::ReachableViaLocalAreaNetwork},
         {"IPv6 unreachable default", Ipv4Header, v6Reject, NetworkReachability::NotReachable},
@@ -62,7 +65,8 @@ TEST(DeviceReachability, OverrideWinsOverTheSystem) {
     Device::SetReachabilityOverride(Device::ReachabilityOverride::None);
     // Without an override the answer is the machine's own; it is one of the three.
     const NetworkReachability r = Device::InternetReachability();
-    EXPECT_TRUE(r == NetworkReachability::NotReachable || r == NetworkReachability::ReachableViaLocalAreaNetwork ||
+    EXPECT_TRUE(r == NetworkReachability::NotReachable ||
+                r == NetworkReachability::ReachableViaLocalAreaNetwork ||
                 r == NetworkReachability::ReachableViaCarrierDataNetwork);
 }
 
@@ -74,9 +78,9 @@ TEST(DeviceOpenUrl, PassesOnlyWebAddressesToTheOpener) {
     });
     Engine::LogCapture log;
     EXPECT_TRUE(Device::OpenURL("https://example.org/store/apps/details?id=com.example.app"));
-    for (const char* bad : {"file:///etc/passwd", "javascript:alert(1)", "https://", "https:///path",
-                            "https://example.org/a b", "https://example.org/$(reboot)\"", "https://x.org/\n",
-                            "xdg-open https://example.org", ""}) {
+    for (const char* bad :
+         {"file:///etc/passwd", "javascript:alert(1)", "https://", "https:///path", "https://example.org/a b",
+          "https://example.org/$(reboot)\"", "https://x.org/\n", "xdg-open https://example.org", ""}) {
         SCOPED_TRACE(bad);
         EXPECT_FALSE(Device::OpenURL(bad));
     }

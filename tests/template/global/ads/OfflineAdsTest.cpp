@@ -36,7 +36,8 @@ protected:
         ASSERT_TRUE(world->World().LoadSceneNow("Global"));
         offline = dynamic_cast<OfflineAdsManager*>(GlobalContext::Instance().GetBean<IOfflineAdsManager>());
         bannerView = dynamic_cast<AdsBannerView*>(GlobalContext::Instance().GetBean<IAdsBannerView>());
-        fullScreen = dynamic_cast<AdsFullScreenView*>(GlobalContext::Instance().GetBean<IAdsFullScreenView>());
+        fullScreen =
+            dynamic_cast<AdsFullScreenView*>(GlobalContext::Instance().GetBean<IAdsFullScreenView>());
         ads = dynamic_cast<AdsManager*>(GlobalContext::Instance().GetBean<IAdsManager>());
         timeScale = GlobalContext::Instance().GetBean<TimeScale::ITimeScaleManager>();
         ASSERT_TRUE(offline && bannerView && fullScreen && ads && timeScale);
@@ -71,8 +72,9 @@ TEST_F(OfflineAdsTest, OfflineTheBannerStripPromotesAnotherAppInThePlaceOfTheNet
     EXPECT_EQ(bannerView->GetBannerPanelSize(false), Engine::Vector2(0, 0));
     EXPECT_EQ(Find("AdsCanvas/AdsBanner")->GetRectTransform()->sizeDelta, Engine::Vector2(960, 150));
     // The strip's words are translated.
-    EXPECT_EQ(Find("AdsCanvas/AdsBanner/OfflineBanner/Install/Label")->GetComponent<Engine::Text>()->GetText(),
-              "Install");
+    EXPECT_EQ(
+        Find("AdsCanvas/AdsBanner/OfflineBanner/Install/Label")->GetComponent<Engine::Text>()->GetText(),
+        "Install");
 
     // The strip is the download button: the store page of the app shown.
     ButtonAt("AdsCanvas/AdsBanner/OfflineBanner")->Press();
@@ -87,10 +89,10 @@ TEST_F(OfflineAdsTest, TheBannerPanelCoversTheNetworkBannersScreenArea) {
         Engine::Vector2 canvas, expected;
     };
     StartGlobal();
-    for (const Case& c : {Case{1080, 1920, 0, {1080, 1920}, {960, 150}},    // the phone profile, r = 3
-                          Case{540, 960, 0, {1080, 1920}, {960, 150}},      // the same phone at half resolution
-                          Case{1440, 2560, 640, {1080, 1920}, {960, 150}},  // r = 4
-                          Case{720, 1280, 160, {720, 1280}, {320, 50}}}) {  // r = 1
+    for (const Case& c : {Case{1080, 1920, 0, {1080, 1920}, {960, 150}}, // the phone profile, r = 3
+                          Case{540, 960, 0, {1080, 1920}, {960, 150}},   // the same phone at half resolution
+                          Case{1440, 2560, 640, {1080, 1920}, {960, 150}}, // r = 4
+                          Case{720, 1280, 160, {720, 1280}, {320, 50}}}) { // r = 1
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height << " at " << c.dpi);
         Engine::Screen::SetSize(c.width, c.height);
         Engine::Screen::SetDpi(c.dpi);
@@ -144,8 +146,8 @@ TEST_F(OfflineAdsTest, StarsFillByTheRating) {
         float rate;
         std::vector<float> fills;
     };
-    for (const Case& c : {Case{4.2f, {1, 1, 1, 1, 0.2f}}, Case{3.5f, {1, 1, 1, 0.5f, 0}}, Case{0, {0, 0, 0, 0, 0}},
-                          Case{7, {1, 1, 1, 1, 1}}}) {
+    for (const Case& c : {Case{4.2f, {1, 1, 1, 1, 0.2f}}, Case{3.5f, {1, 1, 1, 0.5f, 0}},
+                          Case{0, {0, 0, 0, 0, 0}}, Case{7, {1, 1, 1, 1, 1}}}) {
         SCOPED_TRACE(c.rate);
         AppInfo app;
         app.Set("Rated", 10, c.rate, "com.example.rated");
@@ -205,9 +207,10 @@ TEST_F(OfflineAdsTest, GoToStoreOpensOnlyTheStorePageOfACheckedPackageName) {
         EXPECT_EQ(opened[0], std::string("https://store.quorvane.example/store/apps/details?id=") + good);
     }
     opened.clear();
-    for (const char* bad : {"", "com", "com.", ".com.example", "com..example", "1com.example", "com.1example",
-                            "com.example/../../evil", "com.example&id=other", "com.example app", "com.example\n",
-                            "com.exämple", "com.example;reboot", "https://evil.example", "com.example%20x"}) {
+    for (const char* bad :
+         {"", "com", "com.", ".com.example", "com..example", "1com.example", "com.1example",
+          "com.example/../../evil", "com.example&id=other", "com.example app", "com.example\n", "com.exämple",
+          "com.example;reboot", "https://evil.example", "com.example%20x"}) {
         SCOPED_TRACE(bad);
         offline->GoToStore(bad);
     }
