@@ -451,7 +451,17 @@ TEST_F(AdsManagerTest, TheAdapterReadsNothingTheSdksThreadWrites) {
         if (Sdk().ShownInterstitial() && i % 5 == 0)
             Sdk().CloseInterstitial();
     }
-    Sdk().WaitIdle();
+    // However the race went, one more interstitial is shown and closed in step with the frames.
+    s.frameSync = true;
+    s.fillRate = 1;
+    Sdk().Configure(s);
+    Sdk().CloseInterstitial();
+    world->Step(10);
+    adMob.CheckLoadFail();
+    AdvanceTo(Now() + 1);
+    ASSERT_TRUE(adMob.IsInterstitialReady());
+    adMob.ShowInterstitial([&] { closedOn.push_back(std::this_thread::get_id()); });
+    Sdk().CloseInterstitial();
     world->Step(10);
     EXPECT_FALSE(closedOn.empty());
     for (std::thread::id id : closedOn)
