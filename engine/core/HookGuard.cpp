@@ -1,21 +1,14 @@
 #include "engine/core/HookGuard.hpp"
 
 #include "engine/core/Log.hpp"
+#include "engine/core/Strings.hpp"
 
 #include <exception>
-#include <string>
 
 namespace Engine {
 
 void ReportHookException(const char* hook, Component* c) {
-    std::string what = "unknown exception";
-    try {
-        throw;
-    } catch (const std::exception& e) {
-        what = e.what();
-    } catch (...) {
-    }
-    Log::Error("Exception in {0} of {1}: {2}", hook, c->ToString(), what);
+    Log::Error("Exception in {0} of {1}: {2}", hook, c->ToString(), ExceptionText(std::current_exception()));
 }
 
 } // namespace Engine

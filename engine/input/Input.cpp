@@ -1,5 +1,7 @@
 #include "engine/input/Input.hpp"
 
+#include "engine/core/Strings.hpp"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
@@ -26,12 +28,6 @@ bool Has(const std::vector<int>& v, int k) {
 void AddOnce(std::vector<int>& v, int k) {
     if (!Has(v, k))
         v.push_back(k);
-}
-
-std::string Lower(std::string s) {
-    for (char& c : s)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    return s;
 }
 
 } // namespace

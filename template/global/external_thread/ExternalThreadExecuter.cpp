@@ -2,18 +2,21 @@
 
 #include "engine/core/Log.hpp"
 
-#include <exception>
 #include <string>
+#include <vector>
 
 namespace Quorvane::Template::Global::ExternalThread {
 
 using Common::EventController::Action;
 
-ExternalThreadExecuter::ExternalThreadExecuter()
-    : tasks{{{EventContextType::Global, {}}, {EventContextType::Scene, {}}}} {}
+ExternalThreadExecuter::ExternalThreadExecuter() {
+    // Cleared under the lock that scene switches take, so an unload after a
+    // take is always seen by the task taken.
+    worker.OnTake([this] { sceneChanged = false; });
+}
 
 ExternalThreadExecuter::~ExternalThreadExecuter() {
-    Shutdown();
+    worker.Stop();
 }
 
 void ExternalThreadExecuter::PostResolved() {
@@ -21,12 +24,7 @@ void ExternalThreadExecuter::PostResolved() {
         loadSceneManager->AddListener<LoadScene::UnloadSceneEvent>(
             Action<LoadScene::SceneEventParametrs>::Bind<&ExternalThreadExecuter::SceneSwitch>(this),
             EventContextType::Global);
-    if (!externalThread.joinable())
-        externalThread = std::thread([this] { ExternalThreadLoop(); });
-}
-
-std::deque<IExternalThreadExecuter::Task>& ExternalThreadExecuter::QueueOf(EventContextType contextType) {
-    return tasks[0].first == contextType ? tasks[0].second : tasks[1].second;
+    worker.Start();
 }
 
 void ExternalThreadExecuter::Run(Task runnable, EventContextType contextType) {
@@ -34,97 +32,35 @@ void ExternalThreadExecuter::Run(Task runnable, EventContextType contextType) {
         Engine::Log::Error("ExternalThreadExecutor: cannot run null action");
         return;
     }
-    {
-        std::lock_guard<std::mutex> guard(tasksLock);
-        QueueOf(contextType).push_back(std::move(runnable));
-    }
-    tasksSignal.notify_all();
+    worker.Push([this, task = std::move(runnable)] { task(*this); }, LaneOf(contextType));
 }
 
 void ExternalThreadExecuter::StopAll() {
-    std::lock_guard<std::mutex> guard(tasksLock);
-    for (auto& [context, queue] : tasks)
-        queue.clear();
+    worker.ClearAll();
 }
 
 size_t ExternalThreadExecuter::QueuedCount(EventContextType contextType) {
-    std::lock_guard<std::mutex> guard(tasksLock);
-    return QueueOf(contextType).size();
+    return worker.Queued(LaneOf(contextType));
 }
 
 void ExternalThreadExecuter::SceneSwitch(const LoadScene::SceneEventParametrs&) {
-    std::lock_guard<std::mutex> guard(tasksLock);
-    QueueOf(EventContextType::Scene).clear();
-    sceneChanged = true;
-}
-
-void ExternalThreadExecuter::ExternalThreadLoop() {
-    for (;;) {
-        Task task;
-        {
-            std::unique_lock<std::mutex> guard(tasksLock);
-            for (;;) {
-                if (stopping)
-                    return;
-                for (auto& [context, queue] : tasks)
-                    if (!queue.empty()) {
-                        task = std::move(queue.front());
-                        queue.pop_front();
-                        break;
-                    }
-                if (task) {
-                    // Cleared under the lock that scene switches take, so an
-                    // unload after this take is always seen by the task.
-                    sceneChanged = false;
-                    break;
-                }
-                tasksSignal.wait(guard);
-            }
-        }
-        std::string failure;
-        try {
-            task(*this);
-        } catch (const std::exception& e) {
-            failure = e.what();
-        } catch (...) {
-            failure = "unknown exception";
-        }
-        if (!failure.empty()) {
-            std::lock_guard<std::mutex> guard(tasksLock);
-            failures.push_back(std::move(failure));
-        }
-    }
+    worker.Clear(LaneOf(EventContextType::Scene), [this] { sceneChanged = true; });
 }
 
 void ExternalThreadExecuter::Update() {
-    std::vector<std::string> ready;
-    {
-        std::lock_guard<std::mutex> guard(tasksLock);
-        ready.swap(failures);
-    }
+    std::vector<std::string> ready = worker.TakeFailures();
     if (!mainThreadExecutor)
         return;
     for (std::string& failure : ready)
-        mainThreadExecutor->Run([failure = std::move(failure)] {
-            Engine::Log::Error("ExternalThreadExecutor: task failed: {0}", failure);
-        });
+        if (!failure.empty())
+            mainThreadExecutor->Run([failure = std::move(failure)] {
+                Engine::Log::Error("ExternalThreadExecutor: task failed: {0}", failure);
+            });
 }
 
 void ExternalThreadExecuter::OnDestroy() {
     StopAll();
-    Shutdown();
-}
-
-void ExternalThreadExecuter::Shutdown() {
-    {
-        std::lock_guard<std::mutex> guard(tasksLock);
-        stopping = true;
-        for (auto& [context, queue] : tasks)
-            queue.clear();
-    }
-    tasksSignal.notify_all();
-    if (externalThread.joinable())
-        externalThread.join();
+    worker.Stop();
 }
 
 // Type registrations last: nothing follows them, so the formatter leaves the file alone.

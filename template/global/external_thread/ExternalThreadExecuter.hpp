@@ -4,16 +4,10 @@
 #include "template/global/main_thread/IMainThreadExecutor.hpp"
 
 #include "engine/core/Behaviour.hpp"
+#include "engine/core/WorkerThread.hpp"
 
-#include <array>
 #include <atomic>
-#include <condition_variable>
-#include <deque>
-#include <mutex>
-#include <string>
-#include <thread>
-#include <utility>
-#include <vector>
+#include <cstddef>
 
 namespace Quorvane::Template::Global::ExternalThread {
 
@@ -42,23 +36,18 @@ protected:
     void OnDestroy() override;
 
 private:
-    void ExternalThreadLoop();
     void SceneSwitch(const LoadScene::SceneEventParametrs& parameters);
-    void Shutdown();
-    std::deque<Task>& QueueOf(EventContextType contextType);
+    // The worker's lanes: global work first, then scene work.
+    static size_t LaneOf(EventContextType contextType) {
+        return contextType == EventContextType::Global ? 0 : 1;
+    }
 
-    // Looked at in this order: global work first, then scene work.
-    std::array<std::pair<EventContextType, std::deque<Task>>, 2> tasks;
-    std::mutex tasksLock;
-    std::condition_variable tasksSignal;
-    bool stopping = false; // guarded by tasksLock
-    // Failures of background tasks, reported from the main thread: the
-    // background thread never calls another service itself.
-    std::vector<std::string> failures; // guarded by tasksLock
+    std::atomic<bool> sceneChanged{false};
     MainThread::IMainThreadExecutor* mainThreadExecutor = nullptr;
     LoadScene::ILoadSceneManager* loadSceneManager = nullptr;
-    std::thread externalThread;
-    std::atomic<bool> sceneChanged{false};
+    // Failures of background tasks are kept by the worker and reported from
+    // the main thread: the background thread never calls another service itself.
+    Engine::WorkerThread worker{2};
 };
 
 } // namespace Quorvane::Template::Global::ExternalThread

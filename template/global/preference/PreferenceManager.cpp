@@ -7,42 +7,33 @@
 #include "engine/core/Time.hpp"
 #include "engine/storage/KeyValueStore.hpp"
 
-#include <exception>
 #include <string>
+#include <utility>
 
 namespace Quorvane::Template::Global::Preference {
 
 using Common::SlowUpdate::SlowUpdateProc;
 using Json::BoxedValue;
 
-namespace {
-
-std::string Describe(std::exception_ptr failure) {
-    try {
-        std::rethrow_exception(failure);
-    } catch (const std::exception& e) {
-        return e.what();
-    } catch (...) {
-        return "unknown exception";
-    }
-}
-
-} // namespace
-
 // ---------------------------------------------------------------------------
 // Worker
 
 PreferenceManager::WorkingThreadExecuter::WorkingThreadExecuter(
     MainThread::IMainThreadExecutor* mainThreadExecutor_)
-    : mainThreadExecutor(mainThreadExecutor_), workingThread([this] { Loop(); }) {}
+    : mainThreadExecutor(mainThreadExecutor_), worker(1, [this](const std::string& message) {
+          HandBack(
+              [message] {
+                  Engine::Log::Error("PreferenceManager: background serialization failed: {0}", message);
+              },
+              false);
+      }) {
+    worker.Start();
+}
 
+// Tasks still queued at shutdown are dropped: shutting down follows the
+// synchronous write of everything pending.
 PreferenceManager::WorkingThreadExecuter::~WorkingThreadExecuter() {
-    {
-        std::lock_guard<std::mutex> guard(syncRoot);
-        stopping = true;
-    }
-    workAvailable.notify_all();
-    workingThread.join();
+    worker.Stop();
 }
 
 void PreferenceManager::WorkingThreadExecuter::Run(Task action) {
@@ -50,63 +41,22 @@ void PreferenceManager::WorkingThreadExecuter::Run(Task action) {
         Engine::Log::Error("ExternalThreadExecutor: cannot run null action");
         return;
     }
-    {
-        std::lock_guard<std::mutex> guard(syncRoot);
-        actions.push_back(std::move(action));
-    }
-    workAvailable.notify_one();
+    worker.Push(std::move(action));
 }
 
 void PreferenceManager::WorkingThreadExecuter::WaitUntilIdle() {
-    std::unique_lock<std::mutex> guard(syncRoot);
-    becameIdle.wait(guard, [this] { return (actions.empty() && !busy) || stopping; });
-}
-
-void PreferenceManager::WorkingThreadExecuter::Loop() {
-    for (;;) {
-        Task task;
-        {
-            std::unique_lock<std::mutex> guard(syncRoot);
-            workAvailable.wait(guard, [this] { return !actions.empty() || stopping; });
-            // Tasks still queued at shutdown are dropped: shutting down follows
-            // the synchronous write of everything pending.
-            if (stopping)
-                return;
-            task = std::move(actions.front());
-            actions.pop_front();
-            busy = true;
-        }
-        std::exception_ptr failure;
-        try {
-            task();
-        } catch (...) {
-            failure = std::current_exception();
-        }
-        if (failure) {
-            std::string message = Describe(failure);
-            HandBack(
-                [message] {
-                    Engine::Log::Error("PreferenceManager: background serialization failed: {0}", message);
-                },
-                false);
-        }
-        {
-            std::lock_guard<std::mutex> guard(syncRoot);
-            busy = false;
-        }
-        becameIdle.notify_all();
-    }
+    worker.WaitUntilIdle();
 }
 
 void PreferenceManager::WorkingThreadExecuter::HandBack(std::function<void()> action, bool global) {
-    std::lock_guard<std::mutex> guard(syncRoot);
+    std::lock_guard<std::mutex> guard(handBacksLock);
     handBacks.push_back({std::move(action), global});
 }
 
 void PreferenceManager::WorkingThreadExecuter::ForwardHandBacks() {
     std::vector<HandOff> ready;
     {
-        std::lock_guard<std::mutex> guard(syncRoot);
+        std::lock_guard<std::mutex> guard(handBacksLock);
         ready.swap(handBacks);
     }
     if (!mainThreadExecutor)
@@ -319,27 +269,37 @@ void PreferenceManager::Update() {
     serializationPrefsUpdateProc->ProceedOnFixedUpdate(delta);
 }
 
+// Runs `work` on the worker and hands what it returns to `apply` on the main
+// thread, unless the store went away or wrote synchronously since (the epoch
+// of immediate writes moved on).
+template <class Work, class Apply> void PreferenceManager::HandOffWrite(Work work, Apply apply) {
+    WorkingThreadExecuter* worker = workingThreadExecuter.get();
+    std::weak_ptr<PreferenceManager*> self = alive;
+    worker->Run(
+        [work = std::move(work), apply = std::move(apply), epoch = immediateWrites, worker, self]() mutable {
+            auto result = work();
+            worker->HandBack(
+                [self, epoch, apply = std::move(apply), result = std::move(result)]() mutable {
+                    const auto owner = self.lock();
+                    if (!owner || (*owner)->immediateWrites != epoch)
+                        return;
+                    apply(**owner, result);
+                },
+                true);
+        });
+}
+
 void PreferenceManager::PushDataParallelKeys() {
     if (StoreUnread())
         return; // the stored list names keys this run does not know yet
     cachedKeys = cacheOrder;
     Json::IJSONSerializer* s = serializer;
-    WorkingThreadExecuter* worker = workingThreadExecuter.get();
-    std::weak_ptr<PreferenceManager*> self = alive;
-    worker->Run(
-        [snapshot = cachedKeys, entry = KeyListEntry(), epoch = immediateWrites, s, worker, self]() mutable {
-            std::string text = s->Serialize(Json::Box(snapshot));
-            worker->HandBack(
-                [self, entry = std::move(entry), text = std::move(text), epoch] {
-                    const auto owner = self.lock();
-                    if (!owner || (*owner)->immediateWrites != epoch)
-                        return;
-                    Engine::KeyValueStore& kv = Engine::KeyValueStore::Get();
-                    kv.SetString(entry, text);
-                    kv.Flush();
-                },
-                true);
-        });
+    HandOffWrite([snapshot = cachedKeys, s] { return s->Serialize(Json::Box(snapshot)); },
+                 [entry = KeyListEntry()](PreferenceManager&, const std::string& text) {
+                     Engine::KeyValueStore& kv = Engine::KeyValueStore::Get();
+                     kv.SetString(entry, text);
+                     kv.Flush();
+                 });
 }
 
 PreferenceManager::EntryList PreferenceManager::SerializePrefs(const Json::IJSONSerializer& s,
@@ -355,29 +315,22 @@ PreferenceManager::EntryList PreferenceManager::SerializePrefs(const Json::IJSON
 void PreferenceManager::PushDataParallelPrefs() {
     ValueMap batch = changes; // DuplicateChanges
     Json::IJSONSerializer* s = serializer;
-    WorkingThreadExecuter* worker = workingThreadExecuter.get();
-    std::weak_ptr<PreferenceManager*> self = alive;
-    worker->Run(
-        [batch = std::move(batch), prefix = Prefix(), epoch = immediateWrites, s, worker, self]() mutable {
+    HandOffWrite(
+        [batch = std::move(batch), prefix = Prefix(), s]() mutable {
             EntryList entries = SerializePrefs(*s, prefix, batch);
-            worker->HandBack(
-                [self, batch = std::move(batch), entries = std::move(entries), epoch] {
-                    const auto owner = self.lock();
-                    if (!owner || (*owner)->immediateWrites != epoch)
-                        return;
-                    PreferenceManager& pm = **owner;
-                    Engine::KeyValueStore& kv = Engine::KeyValueStore::Get();
-                    for (const auto& [entry, text] : entries)
-                        kv.SetString(entry, text);
-                    kv.Flush();
-                    // A key changed again since the batch was taken stays pending.
-                    for (const auto& [key, value] : batch) {
-                        auto it = pm.changes.find(key);
-                        if (it != pm.changes.end() && it->second == value)
-                            pm.changes.erase(it);
-                    }
-                },
-                true);
+            return std::make_pair(std::move(batch), std::move(entries));
+        },
+        [](PreferenceManager& pm, const std::pair<ValueMap, EntryList>& written) {
+            Engine::KeyValueStore& kv = Engine::KeyValueStore::Get();
+            for (const auto& [entry, text] : written.second)
+                kv.SetString(entry, text);
+            kv.Flush();
+            // A key changed again since the batch was taken stays pending.
+            for (const auto& [key, value] : written.first) {
+                auto it = pm.changes.find(key);
+                if (it != pm.changes.end() && it->second == value)
+                    pm.changes.erase(it);
+            }
         });
 }
 

@@ -6,14 +6,13 @@
 #include "template/global/preference/ISerializationKeyBuilder.hpp"
 
 #include "engine/core/Behaviour.hpp"
+#include "engine/core/WorkerThread.hpp"
 
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -61,21 +60,14 @@ public:
         void ForwardHandBacks();
 
     private:
-        void Loop();
-
         struct HandOff {
             std::function<void()> action;
             bool global;
         };
-        std::deque<Task> actions;
-        std::vector<HandOff> handBacks;
-        std::mutex syncRoot;
-        std::condition_variable workAvailable;
-        std::condition_variable becameIdle;
-        bool busy = false;
-        bool stopping = false;
+        std::vector<HandOff> handBacks; // guarded by handBacksLock
+        std::mutex handBacksLock;
         MainThread::IMainThreadExecutor* mainThreadExecutor;
-        std::thread workingThread; // last: starts once the rest is in place
+        Engine::WorkerThread worker; // last: starts once the rest is in place
     };
 
     PreferenceManager();
@@ -109,6 +101,7 @@ private:
     Json::BoxedValue PullObject(const std::string& key);
     void PushDataParallelKeys();
     void PushDataParallelPrefs();
+    template <class Work, class Apply> void HandOffWrite(Work work, Apply apply);
     void SerializeKeysInstantly();
     void SerializePrefsInstantly();
     void ForceSaving();

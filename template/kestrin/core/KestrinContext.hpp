@@ -47,7 +47,7 @@ public:
         }
     }
 
-    // 1, 2: `watcher` is told (KnowALoss) when the lossing object goes back to its pool.
+    // `watcher` is told (KnowALoss) when the lossing object goes back to its pool.
     template <class T> void MakeBeanKnowALoss(T* bean, IBean* lossingBean) {
         MakeBeanKnowALoss<T>(bean, GetOwnGameObject(lossingBean), lossingBean);
     }
@@ -57,7 +57,8 @@ public:
         MakeBeanKnowALossOf(static_cast<IKnowALoss*>(bean), lossingObject, lossingBean);
     }
 
-    // 3, 4
+    // Beans of the type held by pooled objects in use, each searched up its masters as far as
+    // `closestMasterBean`: the first found, or all of them.
     template <class T> T* FarBean(IBean* closestMasterBean) {
         std::vector<IBean*> found = FarBeanSearch(T::StaticType(), closestMasterBean, true);
         return found.empty() ? nullptr : CastExamp1<T>(found.front());
@@ -66,7 +67,7 @@ public:
         return Convert<T>(FarBeanSearch(T::StaticType(), closestMasterBean, false));
     }
 
-    // 5-8: lookups on behalf of a bean (its prototype's scene object) or of a scene object.
+    // Lookups on behalf of a bean (its prototype's scene object) or of a scene object.
     template <class T> T* GetBean(IBean* contextBean) { return GetBean<T>(GetOwnGameObject(contextBean)); }
     template <class T> T* GetBean(Engine::GameObject* gameObject) {
         return CastExamp1<T>(GetBeanFrom(T::StaticType(), gameObject));
@@ -84,10 +85,10 @@ public:
         return GetBeans<T>(static_cast<Engine::GameObject*>(nullptr));
     }
 
-    // 9
+    // The scene object a prototype bean belongs to; none for singletons.
     virtual Engine::GameObject* GetOwnGameObject(IBean* contextBean) = 0;
 
-    // 10-12: free-standing sub-beans, injected from the singletons and the global
+    // Free-standing sub-beans, injected from the singletons and the global
     // registry and never registered. The created forms hand the object to the caller.
     template <class T> std::unique_ptr<T> InjectDependenciesTo() {
         return InjectDependenciesTo<T>(T::StaticType());
@@ -123,7 +124,7 @@ public:
         return obj;
     }
 
-    // 13-20: prototypes taken from pools.
+    // Prototypes taken from pools.
     template <class T> T* CreatePrototype(IBean* masterBean, Engine::Transform* parent) {
         return CreatePrototype<T>(Engine::Vector3(0), Engine::Quaternion(1, 0, 0, 0), masterBean, parent);
     }
@@ -166,7 +167,7 @@ public:
             CreatePrototypeFromPrefabOf(T::StaticType(), prefab, position, rotation, parent, master));
     }
 
-    // 21-29
+    // Pools: configuration, before-return events, returns now and after a delay.
     virtual PoolConfig* InitPoolingPrefab(Engine::GameObject* prefab, int initialCount) = 0;
     virtual bool AddBeforeReturnEvent(IBean* bean, ContextEvent contextEvent) = 0;
     virtual bool AddBeforeReturnEvent(Engine::GameObject* pooledObject, ContextEvent contextEvent,

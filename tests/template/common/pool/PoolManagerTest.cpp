@@ -1,5 +1,6 @@
 #include "template/common/pool/PoolManager.hpp"
 
+#include "tests/support/ExpectThrow.hpp"
 #include "tests/support/TestWorld.hpp"
 
 #include "engine/core/Assets.hpp"
@@ -403,12 +404,9 @@ TEST_F(PoolManagerTest, AFailingCallbackIsLoggedAndTheOthersStillRun) {
 TEST_F(PoolManagerTest, ACloneIsRefusedAsATemplate) {
     Start();
     Engine::GameObject* clone = pool->GetFromPool(Template("Coin"));
-    try {
-        pool->InitPoolingPrefab(clone, 2);
-        FAIL() << "a clone is not a template";
-    } catch (const std::invalid_argument& e) {
-        EXPECT_STREQ(e.what(), "Prefab based objects are only allowed");
-    }
+    Testing::ExpectThrows<std::invalid_argument>([&] { pool->InitPoolingPrefab(clone, 2); },
+                                                 "Prefab based objects are only allowed",
+                                                 "a clone is not a template");
     EXPECT_THROW(pool->GetFromPool(clone), std::invalid_argument);
     // Counts of 0 or less make nothing, not even a holder.
     pool->InitPoolingPrefab(Template("Plain"), 0);
@@ -424,12 +422,9 @@ TEST(PoolManagerPrefill, ARowWithoutATemplateStopsTheStartUpNamingTheRow) {
     Testing::TestWorld world(assets.dir);
     auto* p = Engine::GameObject::Create("PoolManager")->AddComponent<PoolManager>();
     p->preinitConfig = Engine::AssetDatabase::Load<PreinitConfig>("Preinit");
-    try {
-        p->PostResolved();
-        FAIL() << "a row without a template must fail";
-    } catch (const std::invalid_argument& e) {
-        EXPECT_STREQ(e.what(), "PoolManager: row 1 of the pre-fill list Preinit has no template");
-    }
+    Testing::ExpectThrows<std::invalid_argument>(
+        [&] { p->PostResolved(); }, "PoolManager: row 1 of the pre-fill list Preinit has no template",
+        "a row without a template must fail");
 }
 
 TEST_F(PoolManagerTest, APoolAtItsMaximumWarnsAndRefuses) {
@@ -440,12 +435,9 @@ TEST_F(PoolManagerTest, APoolAtItsMaximumWarnsAndRefuses) {
         taken.push_back(pool->GetFromPool(plain));
     EXPECT_EQ(pool->FindPoolConfig("Plain")->ItemsInUse(), 100);
     EXPECT_EQ(pool->VacantCount("Plain"), 0u);
-    try {
-        pool->GetFromPool(plain);
-        FAIL() << "the pool is at its maximum";
-    } catch (const std::runtime_error& e) {
-        EXPECT_STREQ(e.what(), "No such pool named Plain and quality 3");
-    }
+    Testing::ExpectThrows<std::runtime_error>([&] { pool->GetFromPool(plain); },
+                                              "No such pool named Plain and quality 3",
+                                              "the pool is at its maximum");
     const std::string warning = "PoolManager: pool, named Plain exceed maximum object count 100";
     EXPECT_TRUE(tw.Log().Contains(Engine::LogLevel::Warning, warning));
 

@@ -2,6 +2,7 @@
 #include "template/global/database/DatabaseManager.hpp"
 #include "template/kestrin/core/GlobalContext.hpp"
 
+#include "tests/support/ExpectThrow.hpp"
 #include "tests/support/TestWorld.hpp"
 
 #include "engine/core/Assets.hpp"
@@ -72,12 +73,10 @@ TEST(Database, LookupByNameIsExactAndGivesTheListedRecord) {
     EXPECT_EQ(db->GetInfo("blue").Value, 3);
     // The list itself, not a copy.
     EXPECT_EQ(&db->GetEntities(), &db->entities);
-    try {
-        db->GetInfo("Green");
-        FAIL() << "a lookup is case-sensitive";
-    } catch (const std::out_of_range& e) {
-        EXPECT_STREQ(e.what(), "No entity with name `Green` in Database: Tests.DatabaseTest.ColorDatabase");
-    }
+    Testing::ExpectThrows<std::out_of_range>(
+        [&] { db->GetInfo("Green"); },
+        "No entity with name `Green` in Database: Tests.DatabaseTest.ColorDatabase",
+        "a lookup is case-sensitive");
 }
 
 TEST(Database, DuplicateNamesGiveTheFirstRecordInListOrder) {
@@ -143,12 +142,9 @@ TEST_F(DatabaseManagerTest, LookupErrors) {
     ASSERT_NE(manager, nullptr);
     manager->PostResolved();
     IDatabaseManager& api = *manager;
-    try {
-        api.GetInfo<ColorInfo>("purple");
-        FAIL() << "an unknown name must fail";
-    } catch (const std::out_of_range& e) {
-        EXPECT_STREQ(e.what(), "The given key 'purple' was not present in the dictionary.");
-    }
+    Testing::ExpectThrows<std::out_of_range>([&] { api.GetInfo<ColorInfo>("purple"); },
+                                             "The given key 'purple' was not present in the dictionary.",
+                                             "an unknown name must fail");
     EXPECT_THROW(api.GetInfo<OtherInfo>("red"), std::bad_cast);
     EXPECT_THROW(api.GetInfo<ShadeInfo>("red"), std::bad_cast);
 }

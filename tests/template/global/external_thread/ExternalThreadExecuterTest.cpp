@@ -8,11 +8,14 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
+#include <chrono>
 #include <future>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace Quorvane::Template::Global;
@@ -147,13 +150,22 @@ TEST_F(ExternalThreadExecuterTest, StopAllDropsQueuedWorkOfBothContexts) {
 }
 
 TEST_F(ExternalThreadExecuterTest, DestroyingTheServiceStopsAndJoinsItsThread) {
-    auto release = Block();
+    // The running task outlasts the destruction unless the destruction waits for it.
+    auto started = std::make_shared<Gate>();
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    executor->Run(
+        [started, finished](IExternalThreadExecuter::ExecuteInfo&) {
+            started->Open();
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            finished->store(true);
+        },
+        EventContextType::Global);
+    started->Wait();
     executor->Run(Note("never"), EventContextType::Global);
-    release->Open();
     Engine::World::Get().DestroyImmediate(rig.Root());
-    // The thread is joined: nothing can write to the journal any more.
+    EXPECT_TRUE(finished->load()) << "the thread was joined: its running task had ended";
     std::lock_guard<std::mutex> guard(journalLock);
-    EXPECT_LE(journal.size(), 1u);
+    EXPECT_TRUE(journal.empty()) << "the queued task was dropped";
 }
 
 TEST(BlockingQueue, OperationsAndFailures) {

@@ -4,6 +4,9 @@
 
 #include "engine/core/Time.hpp"
 
+#include <optional>
+#include <vector>
+
 namespace {
 
 using Quorvane::Template::Global::TimeScale::ITimeScaleChanger;
@@ -19,6 +22,42 @@ protected:
         manager->PostResolved();
     }
     float Scale() const { return Engine::Time::TimeScale(); }
+
+    // One call of a pause and resume sequence and what the engine's time scale
+    // (and the pause flag, where given) reads after it.
+    enum class Op { Pause, Resume, SlowDown, EngineScale };
+    struct Step {
+        Op op;
+        Changer* who;
+        std::optional<float> scale = std::nullopt;
+        std::optional<bool> paused = std::nullopt;
+        float engineScale = 0; // for EngineScale: set behind the manager's back
+    };
+    void Run(const std::vector<Step>& steps) {
+        for (size_t i = 0; i < steps.size(); ++i) {
+            const Step& s = steps[i];
+            switch (s.op) {
+            case Op::Pause:
+                manager->Pause(s.who);
+                break;
+            case Op::Resume:
+                manager->Resume(s.who);
+                break;
+            case Op::SlowDown:
+                manager->ReduceTimeScale(s.who);
+                break;
+            case Op::EngineScale:
+                Engine::Time::SetTimeScale(s.engineScale);
+                break;
+            }
+            if (s.scale) {
+                EXPECT_EQ(Scale(), *s.scale) << "after step " << i;
+            }
+            if (s.paused) {
+                EXPECT_EQ(manager->IsPause(), *s.paused) << "after step " << i;
+            }
+        }
+    }
 
     TimeScaleManager* manager = nullptr;
     Changer a, b;
@@ -37,67 +76,51 @@ TEST_F(TimeScaleManagerTest, StartsFromTheEngineScaleAndAStrangersResumeRestarts
 }
 
 TEST_F(TimeScaleManagerTest, TwoScreensPauseTheGameUntilBothResume) {
-    manager->Pause(&a);
-    manager->Pause(&b);
-    EXPECT_EQ(Scale(), 0.0f);
-    manager->Resume(&a);
-    EXPECT_EQ(Scale(), 0.0f);
-    EXPECT_TRUE(manager->IsPause());
-    manager->Resume(&b);
-    EXPECT_EQ(Scale(), 1.0f);
-    EXPECT_FALSE(manager->IsPause());
+    Run({
+        {Op::Pause, &a},
+        {Op::Pause, &b, 0.0f},
+        {Op::Resume, &a, 0.0f, true},
+        {Op::Resume, &b, 1.0f, false},
+    });
 }
 
 TEST_F(TimeScaleManagerTest, PauseAddsAChangerOnceAndSlowDownOnEveryCall) {
-    manager->Pause(&a);
-    manager->Pause(&a);
+    Run({{Op::Pause, &a}, {Op::Pause, &a}});
     EXPECT_EQ(manager->Changers().size(), 1u);
-    manager->Resume(&a);
-    EXPECT_EQ(Scale(), 1.0f);
-    EXPECT_FALSE(manager->IsPause());
-
-    manager->ReduceTimeScale(&a);
-    manager->ReduceTimeScale(&a);
-    EXPECT_EQ(Scale(), 0.5f);
-    EXPECT_FALSE(manager->IsPause());
-    manager->Resume(&a);
-    EXPECT_EQ(Scale(), 0.5f);
-    manager->Resume(&a);
-    EXPECT_EQ(Scale(), 1.0f);
+    Run({
+        {Op::Resume, &a, 1.0f, false},
+        {Op::SlowDown, &a},
+        {Op::SlowDown, &a, 0.5f, false},
+        {Op::Resume, &a, 0.5f},
+        {Op::Resume, &a, 1.0f},
+    });
 }
 
 TEST_F(TimeScaleManagerTest, SlowDownOverAPauseAndResumeKeepsTheCurrentSpeed) {
-    manager->Pause(&a);
-    manager->ReduceTimeScale(&b);
-    // The slow speed wins over the pause, and the pause flag stays.
-    EXPECT_EQ(Scale(), 0.5f);
-    EXPECT_TRUE(manager->IsPause());
-    // b still holds a request, so the speed stays at what b asked for.
-    manager->Resume(&a);
-    EXPECT_EQ(Scale(), 0.5f);
-    manager->Pause(&a);
-    manager->Resume(&b);
-    EXPECT_EQ(Scale(), 0.0f);
-    manager->Resume(&a);
-    EXPECT_EQ(Scale(), 1.0f);
+    Run({
+        {Op::Pause, &a},
+        // The slow speed wins over the pause, and the pause flag stays.
+        {Op::SlowDown, &b, 0.5f, true},
+        // b still holds a request, so the speed stays at what b asked for.
+        {Op::Resume, &a, 0.5f},
+        {Op::Pause, &a},
+        {Op::Resume, &b, 0.0f},
+        {Op::Resume, &a, 1.0f},
+    });
 }
 
 TEST_F(TimeScaleManagerTest, WritesTheEngineScaleOnlyWhenItsOwnValueChanges) {
     // The engine was stopped behind the manager's back: the manager only
     // writes values that differ from the one it wrote last.
-    manager->Pause(&a);
-    manager->Resume(&a);
-    Engine::Time::SetTimeScale(0.25f);
-    manager->Resume(&b);
-    EXPECT_EQ(Scale(), 0.25f);
-    EXPECT_FALSE(manager->IsPause());
-
-    manager->Pause(&a);
-    EXPECT_EQ(Scale(), 0.0f);
-    manager->Resume(&b); // never paused, but a still holds
-    EXPECT_EQ(Scale(), 0.0f);
-    manager->Resume(&a);
-    EXPECT_EQ(Scale(), 1.0f);
+    Run({
+        {Op::Pause, &a},
+        {Op::Resume, &a},
+        {Op::EngineScale, nullptr, std::nullopt, std::nullopt, 0.25f},
+        {Op::Resume, &b, 0.25f, false},
+        {Op::Pause, &a, 0.0f},
+        {Op::Resume, &b, 0.0f}, // never paused, but a still holds
+        {Op::Resume, &a, 1.0f},
+    });
 }
 
 TEST_F(TimeScaleManagerTest, PausedGameTimeStopsGameDelays) {

@@ -1,3 +1,4 @@
+#include "tests/support/ExpectThrow.hpp"
 #include "tests/template/kestrin/core/KestrinFixture.hpp"
 
 #include "engine/core/Log.hpp"
@@ -58,12 +59,9 @@ TEST_F(Injection, SingleArrayAndCollectionPointsWithSceneBeansShadowingGlobalOne
 
 TEST_F(Injection, GlobalContextNeverSeesSceneBeans) {
     StartPair();
-    try {
-        global->GetBean<IServiceB>();
-        FAIL() << "the global context must not see scene beans";
-    } catch (const NoSuchBeanException& e) {
-        EXPECT_STREQ(e.what(), "Couldn't resolve bean by type: KestrinTests.IServiceB");
-    }
+    Testing::ExpectThrows<NoSuchBeanException>([&] { global->GetBean<IServiceB>(); },
+                                               "Couldn't resolve bean by type: KestrinTests.IServiceB",
+                                               "the global context must not see scene beans");
     EXPECT_EQ(scene->GetBean<IServiceB>(), static_cast<IServiceB*>(sceneB));
 }
 
@@ -85,12 +83,9 @@ TEST_F(Injection, FieldsFilledBeforeAFailureStayFilled) {
     auto* partly = Root<PartlyWired>("Partly", false);
     auto* ctx = Root<ManualContext>("Ctx");
     ctx->SingletonBeanPresetObjects = {a->GetGameObject(), partly->GetGameObject()};
-    try {
-        ctx->InitBeans();
-        FAIL() << "IUnused has no bean";
-    } catch (const NoSuchBeanException& e) {
-        EXPECT_STREQ(e.what(), "Couldn't resolve bean by type: KestrinTests.IUnused");
-    }
+    Testing::ExpectThrows<NoSuchBeanException>([&] { ctx->InitBeans(); },
+                                               "Couldn't resolve bean by type: KestrinTests.IUnused",
+                                               "IUnused has no bean");
     EXPECT_EQ(partly->a, static_cast<IServiceA*>(a));
     EXPECT_THAT(Calls(), IsEmpty());
     EXPECT_FALSE(a->GetGameObject()->IsActiveSelf());
@@ -210,14 +205,9 @@ TEST_F(Injection, SubBeanHandedOverByABaseIsInjectedFromItsConcreteClass) {
 TEST_F(Injection, LookupFromAnObjectWithoutLocalContextFails) {
     auto* ctx = Context<GlobalContext>("Ctx");
     Engine::GameObject* stranger = Engine::GameObject::Create("Stranger");
-    try {
-        ctx->GetBean<IBean>(stranger);
-        FAIL() << "no local context";
-    } catch (const NoSuchBeanException&) {
-        FAIL() << "wrong failure";
-    } catch (const KestrinException& e) {
-        EXPECT_STREQ(e.what(), "There is no local context for game object: Stranger (Engine.GameObject)");
-    }
+    Testing::ExpectThrows<KestrinException, NoSuchBeanException>(
+        [&] { ctx->GetBean<IBean>(stranger); },
+        "There is no local context for game object: Stranger (Engine.GameObject)", "no local context");
     EXPECT_THROW(ctx->GetBeans<IBean>(stranger), KestrinException);
 }
 

@@ -1,3 +1,4 @@
+#include "tests/support/ExpectThrow.hpp"
 #include "tests/template/kestrin/core/KestrinFixture.hpp"
 
 #include "engine/core/Log.hpp"
@@ -69,18 +70,13 @@ TEST_F(Pools, GrowsByDoublingUpToTheMaximumAndThenGivesNone) {
 TEST_F(Pools, PoolWithoutInitialObjectsOrUnknownNameCannotGive) {
     GameObject* tmpl = ProtoTemplate("Empty");
     Pool(tmpl, 0);
-    try {
-        Take(tmpl);
-        FAIL() << "nothing in use, so doubling makes nothing";
-    } catch (const KestrinException& e) {
-        EXPECT_STREQ(e.what(), "No such pool named Empty");
-    }
-    try {
-        ctx->GetFromPool(ProtoBean::StaticType(), "Nowhere", {}, {1, 0, 0, 0}, nullptr, nullptr);
-        FAIL() << "no such pool";
-    } catch (const KestrinException& e) {
-        EXPECT_STREQ(e.what(), "No such pool named Nowhere");
-    }
+    Testing::ExpectThrows<KestrinException>([&] { Take(tmpl); }, "No such pool named Empty",
+                                            "nothing in use, so doubling makes nothing");
+    Testing::ExpectThrows<KestrinException>(
+        [&] {
+            ctx->GetFromPool(ProtoBean::StaticType(), "Nowhere", {}, {1, 0, 0, 0}, nullptr, nullptr);
+        },
+        "No such pool named Nowhere", "no such pool");
 }
 
 TEST_F(Pools, TakingWiresAndStartsTheBeansAndReturningUndoesIt) {
@@ -185,14 +181,10 @@ TEST_F(Pools, PrototypeLooksUpItsOwnThenItsMastersBeansBeforeSingletons) {
 TEST_F(Pools, MasterWithoutLocalContextFailsTheLookups) {
     GameObject* c = Template<NeedsA>("C")->GetGameObject();
     GameObject* stranger = GameObject::Create("Stranger");
-    try {
-        ctx->CreatePrototypeFromPrefab<NeedsA>(c, nullptr, stranger);
-        FAIL() << "the master has no local context";
-    } catch (const NoSuchBeanException&) {
-        FAIL() << "wrong failure";
-    } catch (const KestrinException& e) {
-        EXPECT_STREQ(e.what(), "There is no local context for game object: Stranger (Engine.GameObject)");
-    }
+    Testing::ExpectThrows<KestrinException, NoSuchBeanException>(
+        [&] { ctx->CreatePrototypeFromPrefab<NeedsA>(c, nullptr, stranger); },
+        "There is no local context for game object: Stranger (Engine.GameObject)",
+        "the master has no local context");
 }
 
 TEST_F(Pools, BeforeReturnCallbacksRunNewestFirstOnceAndIgnoreDuplicates) {
@@ -258,12 +250,9 @@ TEST_F(Pools, FarBeansWalkEveryPrototypeInUseUpToTheSingletons) {
     ctx->ReturnBean(static_cast<IBean*>(first));
     ctx->ReturnBean(static_cast<IBean*>(second));
     EXPECT_EQ(ctx->FarBean<IServiceA>(nullptr), nullptr);
-    try {
-        ctx->FarBean<IUnused>(nullptr);
-        FAIL() << "no pool holds IUnused";
-    } catch (const NoSuchBeanException& e) {
-        EXPECT_STREQ(e.what(), "Cannot find related pool config to bean type: KestrinTests.IUnused");
-    }
+    Testing::ExpectThrows<NoSuchBeanException>(
+        [&] { ctx->FarBean<IUnused>(nullptr); },
+        "Cannot find related pool config to bean type: KestrinTests.IUnused", "no pool holds IUnused");
 }
 
 TEST_F(Pools, WatchersAreToldOfLossesWhileTheyAreThemselvesInUse) {
@@ -299,12 +288,9 @@ TEST_F(Pools, CreatePrototypeChoosesThePoolByBeanType) {
     ASSERT_NE(byBase, nullptr);
     EXPECT_EQ(&ComponentOf(byBase)->GetType(), &ProtoLeaf::StaticType());
     // No pool for the type.
-    try {
-        ctx->CreatePrototype<IUnused>(static_cast<IBean*>(nullptr), nullptr);
-        FAIL() << "no pool";
-    } catch (const NoSuchBeanException& e) {
-        EXPECT_STREQ(e.what(), "Cannot allocate prefab with provided IBean: KestrinTests.IUnused");
-    }
+    Testing::ExpectThrows<NoSuchBeanException>(
+        [&] { ctx->CreatePrototype<IUnused>(static_cast<IBean*>(nullptr), nullptr); },
+        "Cannot allocate prefab with provided IBean: KestrinTests.IUnused", "no pool");
     // Two pools for one type: an error, and the first is used.
     GameObject* second = Template<ProtoBean>("Second")->GetGameObject();
     Pool(second);
@@ -347,12 +333,9 @@ TEST_F(Pools, TakeWhoseInjectionOrStartFailsLeavesNothingInUse) {
         GameObject* tmpl = c.make();
         PoolConfig* config = Pool(tmpl);
         const std::vector<GameObject*> before = *ctx->FreeList(config->Name());
-        try {
-            ctx->CreatePrototypeFromPrefab<Started>(tmpl, nullptr, master);
-            FAIL() << "the take must fail";
-        } catch (const std::exception& e) {
-            EXPECT_STREQ(e.what(), c.what);
-        }
+        Testing::ExpectThrows<std::exception>(
+            [&] { ctx->CreatePrototypeFromPrefab<Started>(tmpl, nullptr, master); }, c.what,
+            "the take must fail");
         EXPECT_EQ(config->ItemsInUse(), 0);
         EXPECT_EQ(ctx->ItemInUseCount(), 1); // the master only
         EXPECT_EQ(*ctx->FreeList(config->Name()), before);
@@ -389,12 +372,9 @@ TEST_F(Pools, TemplatesAreCheckedWhenTheirPoolIsMade) {
     Pool(tmpl);
     EXPECT_THROW(Pool(tmpl), std::invalid_argument);
     GameObject* clone = Engine::Instantiate(tmpl);
-    try {
-        ctx->InitPoolingPrefab(clone, 2);
-        FAIL() << "clones are not templates";
-    } catch (const KestrinException& e) {
-        EXPECT_STREQ(e.what(), "Prefab based objects are only allowed");
-    }
+    Testing::ExpectThrows<KestrinException>([&] { ctx->InitPoolingPrefab(clone, 2); },
+                                            "Prefab based objects are only allowed",
+                                            "clones are not templates");
     GameObject* active = Template<ProtoBean>("Active", true)->GetGameObject();
     Pool(active, 1);
     EXPECT_TRUE(tw.Log().ContainsSubstring(LogLevel::Error, "Active is active"));

@@ -1,3 +1,4 @@
+#include "tests/support/ExpectThrow.hpp"
 #include "tests/template/kestrin/core/KestrinFixture.hpp"
 
 #include "engine/core/Log.hpp"
@@ -62,16 +63,11 @@ TEST_F(PostResolveOrder, ExplicitLoopStopsTheStartUpWithBothBeansListed) {
     auto* s = Preset<SBean>("S");
     auto* ctx = Root<ManualContext>("Ctx");
     ctx->SingletonBeanPresetObjects = {x, y, s};
-    try {
-        ctx->InitBeans();
-        FAIL() << "expected the dependencies loop";
-    } catch (const NoSuchBeanException&) {
-        FAIL() << "wrong failure";
-    } catch (const KestrinException& e) {
-        EXPECT_STREQ(e.what(),
-                     "Can not post resolve beans: [X (KestrinTests.XBean), Y (KestrinTests.YBean), ].\n"
-                     "Dependencies loop found.");
-    }
+    Testing::ExpectThrows<KestrinException, NoSuchBeanException>(
+        [&] { ctx->InitBeans(); },
+        "Can not post resolve beans: [X (KestrinTests.XBean), Y (KestrinTests.YBean), ].\n"
+        "Dependencies loop found.",
+        "expected the dependencies loop");
     // Beans already called stay started; nothing is activated.
     EXPECT_THAT(Calls(), ElementsAre("S"));
     EXPECT_FALSE(x->IsActiveSelf());

@@ -1,3 +1,4 @@
+#include "tests/support/ExpectThrow.hpp"
 #include "tests/template/kestrin/core/KestrinFixture.hpp"
 
 #include "engine/core/Log.hpp"
@@ -79,20 +80,10 @@ TEST_F(Startup, UnknownGlobalSceneStartsWithoutGlobalRegistry) {
 }
 
 TEST_F(Startup, InstancesAreAbsentBeforeRegistrationAndAfterDestruction) {
-    try {
-        GlobalContext::Instance();
-        FAIL() << "no global context yet";
-    } catch (const NotInitializedException& e) {
-        EXPECT_STREQ(e.what(), "GlobalContext is not initialized");
-    }
-    try {
-        SceneContext::Instance();
-        FAIL() << "no scene context yet";
-    } catch (const NotInitializedException&) {
-        FAIL() << "the scene context reports a plain KestrinException";
-    } catch (const KestrinException& e) {
-        EXPECT_STREQ(e.what(), "SceneContext is not initialized");
-    }
+    Testing::ExpectThrows<NotInitializedException>(
+        [&] { GlobalContext::Instance(); }, "GlobalContext is not initialized", "no global context yet");
+    Testing::ExpectThrows<KestrinException, NotInitializedException>(
+        [&] { SceneContext::Instance(); }, "SceneContext is not initialized", "no scene context yet");
     auto* global = Context<GlobalContext>("G");
     EXPECT_EQ(&GlobalContext::Instance(), global);
     Engine::DestroyImmediate(global->GetGameObject());
@@ -213,12 +204,8 @@ TEST_F(Startup, GlobalRegistryCanBeLinkedOnlyOnce) {
     auto* global = Context<GlobalContext>("G");
     auto* scene = Context<LinkableSceneContext>("S");
     EXPECT_EQ(&scene->GlobalRegistry(), global->SingletonContext().get());
-    try {
-        scene->SetGlobalContext(global->SingletonContext());
-        FAIL() << "linking twice must fail";
-    } catch (const KestrinException& e) {
-        EXPECT_STREQ(e.what(), "GlobalContext is already set");
-    }
+    Testing::ExpectThrows<KestrinException>([&] { scene->SetGlobalContext(global->SingletonContext()); },
+                                            "GlobalContext is already set", "linking twice must fail");
 }
 
 TEST_F(Startup, RootWithMissingComponentFailsTheStartUpAndLeavesPresetsInactive) {
@@ -228,12 +215,9 @@ TEST_F(Startup, RootWithMissingComponentFailsTheStartUpAndLeavesPresetsInactive)
     auto* preset = Root<SBean>("Preset", false);
     auto* ctx = Root<ManualContext>("Ctx");
     ctx->SingletonBeanPresetObjects = {preset->GetGameObject()};
-    try {
-        ctx->InitBeans();
-        FAIL() << "expected the missing-component failure";
-    } catch (const MissingComponentException& e) {
-        EXPECT_STREQ(e.what(), "The game object Broken has missing components");
-    }
+    Testing::ExpectThrows<MissingComponentException>([&] { ctx->InitBeans(); },
+                                                     "The game object Broken has missing components",
+                                                     "expected the missing-component failure");
     EXPECT_FALSE(preset->GetGameObject()->IsActiveSelf());
     EXPECT_THAT(Calls(), ElementsAre());
 }
