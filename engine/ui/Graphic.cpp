@@ -28,6 +28,14 @@ Engine::Color Graphic::EffectiveColor(float alpha) const {
     return {Color.r * tint.r, Color.g * tint.g, Color.b * tint.b, Color.a * tint.a * alpha};
 }
 
+RectTransform* Graphic::DrawableRect(const UiDrawContext& ctx, Engine::Color& color) const {
+    RectTransform* rt = GetRectTransform();
+    if (!rt)
+        return nullptr;
+    color = EffectiveColor(ctx.alpha);
+    return color.a <= 0.0f ? nullptr : rt;
+}
+
 void Graphic::LocalQuadCorners(const Matrix4& m, float x0, float y0, float x1, float y1, Vector3 (&out)[4]) {
     out[0] = Vector3(m * Vector4(x0, y0, 0, 1));
     out[1] = Vector3(m * Vector4(x0, y1, 0, 1));

@@ -41,6 +41,9 @@ public:
     }
 
 protected:
+    // The rectangle transform and the colour to draw with; none when there is
+    // nothing to draw (no rectangle, or fully transparent).
+    RectTransform* DrawableRect(const UiDrawContext& ctx, Engine::Color& color) const;
     // The corners of the local rectangle (x0, y0)-(x1, y1) in world space,
     // in the order DrawList::AddQuad takes them.
     static void LocalQuadCorners(const Matrix4& m, float x0, float y0, float x1, float y1, Vector3 (&out)[4]);

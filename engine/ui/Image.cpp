@@ -47,11 +47,9 @@ FF_TYPE(Image, "Engine.Image", Graphic)
 } // namespace
 
 void Image::Populate(DrawList& out, const UiDrawContext& ctx) {
-    RectTransform* rt = GetRectTransform();
+    Engine::Color c;
+    RectTransform* rt = DrawableRect(ctx, c);
     if (!rt)
-        return;
-    const Engine::Color c = EffectiveColor(ctx.alpha);
-    if (c.a <= 0.0f)
         return;
     const Texture* tex = Sprite.Get();
     RectTransform::Rect r = rt->GetRect();

@@ -7,11 +7,9 @@ FF_TYPE(RawImage, "Engine.RawImage", Graphic)
     .Field("UvRect", &RawImage::UvRect) FF_END
 
     void RawImage::Populate(DrawList& out, const UiDrawContext& ctx) {
-    RectTransform* rt = GetRectTransform();
+    Engine::Color c;
+    RectTransform* rt = DrawableRect(ctx, c);
     if (!rt)
-        return;
-    const Engine::Color c = EffectiveColor(ctx.alpha);
-    if (c.a <= 0.0f)
         return;
     const RectTransform::Rect r = rt->GetRect();
     AddLocalQuad(out, rt->LocalToWorldMatrix(), r.x, r.y, r.x + r.width, r.y + r.height, UvRect.x, UvRect.y,

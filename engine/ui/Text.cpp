@@ -69,6 +69,21 @@ FF_TYPE(Text, "Engine.Text", Graphic)
         return w;
     }
 
+    // Calls `f` with the [start, end) of every line of the text ("\n" ends one;
+    // an empty text is one empty line).
+    template <class F> void ForEachParagraph(const std::u32string& all, F&& f) {
+        size_t start = 0;
+        while (start <= all.size()) {
+            size_t end = all.find(U'\n', start);
+            if (end == std::u32string::npos)
+                end = all.size();
+            f(start, end);
+            if (end >= all.size())
+                break;
+            start = end + 1;
+        }
+    }
+
 } // namespace
 
 Text::Text() {
@@ -96,11 +111,7 @@ std::vector<Text::Line> Text::LayoutLines(float pixelScale) const {
     const bool wrap = HorizontalOverflow == HorizontalWrapMode::Wrap && maxWidth > 0;
     const std::u32string all = DecodeUtf8(Value);
 
-    size_t start = 0;
-    while (start <= all.size()) {
-        size_t end = all.find(U'\n', start);
-        if (end == std::u32string::npos)
-            end = all.size();
+    ForEachParagraph(all, [&](size_t start, size_t end) {
         std::u32string para = all.substr(start, end - start);
         if (!para.empty() && para.back() == U'\r')
             para.pop_back();
@@ -145,10 +156,7 @@ std::vector<Text::Line> Text::LayoutLines(float pixelScale) const {
                     ++from;
             }
         }
-        if (end >= all.size())
-            break;
-        start = end + 1;
-    }
+    });
     return lines;
 }
 
@@ -160,16 +168,8 @@ float Text::PreferredWidth() const {
     GlyphAtlas& atlas = font->Atlas(PixelSize(FontSize, 1));
     const float toUnits = static_cast<float>(FontSize) / static_cast<float>(atlas.PixelSize());
     const std::u32string all = DecodeUtf8(Value);
-    size_t start = 0;
-    while (start <= all.size()) {
-        size_t end = all.find(U'\n', start);
-        if (end == std::u32string::npos)
-            end = all.size();
-        w = std::max(w, Measure(atlas, all, start, end) * toUnits);
-        if (end >= all.size())
-            break;
-        start = end + 1;
-    }
+    ForEachParagraph(
+        all, [&](size_t start, size_t end) { w = std::max(w, Measure(atlas, all, start, end) * toUnits); });
     return w;
 }
 

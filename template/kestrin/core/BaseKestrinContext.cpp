@@ -17,9 +17,7 @@
 
 namespace Quorvane::Template::Kestrin::Core {
 
-using Detail::AsBean;
-using Detail::NoRotation;
-using Detail::Origin;
+using namespace Detail;
 using Engine::Component;
 using Engine::GameObject;
 using Engine::TypeInfo;
