@@ -8,6 +8,10 @@
 
 #include <CLI/CLI.hpp>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -32,10 +36,51 @@ struct Settings {
     bool offline = false, online = false;
 };
 
+#ifdef __EMSCRIPTEN__
+// In a browser the page's animation callback drives the frames: one Step a
+// callback. The host lives as long as the page; main never returns, so the
+// world on its stack stays too.
+int RunInBrowser(Engine::World& world, const Settings& s, int width, int height) {
+    Engine::AppHost::Options o;
+    o.width = width;
+    o.height = height;
+    o.frames = s.frames;
+    o.seconds = s.seconds;
+    static Engine::AppHost* host = new Engine::AppHost(world, o);
+    std::string error;
+    if (!host->Start(error)) {
+        std::fprintf(stderr, "freefall: %s\n", error.c_str());
+        return 2;
+    }
+    emscripten_set_main_loop(
+        [] {
+            static bool first = true;
+            const bool more = host->Step();
+            if (first) {
+                first = false;
+                // The page takes its loading cover down once something is drawn.
+                EM_ASM({
+                    if (Module.ffFirstFrame)
+                        Module.ffFirstFrame();
+                });
+            }
+            if (!more) {
+                emscripten_cancel_main_loop();
+                host->Run(); // nothing left to step: tells the world it quits
+            }
+        },
+        0, 1);
+    return 0;
+}
+#endif
+
 // Runs the frames through the engine's host: a window when a display is
 // there, otherwise (or with --headless) without graphics; a screenshot
 // renders offscreen.
 int Run(Engine::World& world, const Settings& s, int width, int height) {
+#ifdef __EMSCRIPTEN__
+    return RunInBrowser(world, s, width, height);
+#endif
     Engine::AppHost::Options o;
     o.headless = s.headless;
     o.width = width;

@@ -1,22 +1,26 @@
 # Shared build rules for every module of the project.
 include_guard(GLOBAL)
 
-find_package(PkgConfig REQUIRED)
-find_package(Threads REQUIRED)
-find_package(fmt REQUIRED)
-find_package(spdlog REQUIRED)
-find_package(nlohmann_json REQUIRED)
-find_package(glm REQUIRED)
-find_package(SQLite3 REQUIRED)
-find_package(CLI11 REQUIRED)
-find_package(SDL2 REQUIRED)
-find_package(GTest REQUIRED)
-find_package(benchmark REQUIRED)
-# CMake's own module: Debian's Bullet config file is broken.
-find_package(Bullet REQUIRED MODULE)
-pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
-pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
-pkg_check_modules(EGL IMPORTED_TARGET egl)
+if(EMSCRIPTEN)
+  include(FreefallWeb)
+else()
+  find_package(PkgConfig REQUIRED)
+  find_package(Threads REQUIRED)
+  find_package(fmt REQUIRED)
+  find_package(spdlog REQUIRED)
+  find_package(nlohmann_json REQUIRED)
+  find_package(glm REQUIRED)
+  find_package(SQLite3 REQUIRED)
+  find_package(CLI11 REQUIRED)
+  find_package(SDL2 REQUIRED)
+  find_package(GTest REQUIRED)
+  find_package(benchmark REQUIRED)
+  # CMake's own module: Debian's Bullet config file is broken.
+  find_package(Bullet REQUIRED MODULE)
+  pkg_check_modules(EPOXY REQUIRED IMPORTED_TARGET epoxy)
+  pkg_check_modules(STB REQUIRED IMPORTED_TARGET stb)
+  pkg_check_modules(EGL IMPORTED_TARGET egl)
+endif()
 
 set(FF_WARNINGS -Wall -Wextra)
 if(FF_FUZZ)
@@ -100,7 +104,14 @@ function(ff_module name)
     set(M_SOURCES ${empty})
   endif()
   ff_module_entry(${name} entry_source keep_source)
-  add_library(${name} SHARED ${M_SOURCES} ${entry_source})
+  if(EMSCRIPTEN)
+    # WebAssembly has no shared libraries the registrations could run from:
+    # a module is a set of objects, and the executable (which links every
+    # module directly) gets all of them.
+    add_library(${name} OBJECT ${M_SOURCES} ${entry_source})
+  else()
+    add_library(${name} SHARED ${M_SOURCES} ${entry_source})
+  endif()
   # Every target that links the module, directly or through another module,
   # compiles the reference to its entry point.
   target_sources(${name} INTERFACE ${keep_source})
@@ -145,4 +156,9 @@ function(ff_bench name)
 endfunction()
 
 # Where the assets of the build live (sources plus generated files).
-set(FF_ASSETS_DIR ${PROJECT_BINARY_DIR}/assets CACHE INTERNAL "")
+if(EMSCRIPTEN)
+  # Where the page's packed assets are mounted.
+  set(FF_ASSETS_DIR /assets CACHE INTERNAL "")
+else()
+  set(FF_ASSETS_DIR ${PROJECT_BINARY_DIR}/assets CACHE INTERNAL "")
+endif()

@@ -22,3 +22,15 @@ ctest --preset dev -j "$jobs"
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
 ctest --preset release -j "$jobs"
+# The browser test, where the web toolchain is installed (tools/setup-web.sh).
+# Its first build compiles SDL2, Bullet and SQLite for WebAssembly (a quarter
+# of an hour on two cores), so CI runs it only when asked (FF_WEB_TEST=1);
+# FF_WEB_TEST=0 skips it anywhere.
+if command -v emcc >/dev/null 2>&1 && command -v chromium >/dev/null 2>&1 &&
+    [ -d tests/web/node_modules/puppeteer-core ]; then
+    if [ "${FF_WEB_TEST:-}" = 1 ] || { [ -z "${CI:-}" ] && [ "${FF_WEB_TEST:-}" != 0 ]; }; then
+        tools/test-web.sh
+    else
+        echo "run-tests: browser test skipped (CI; FF_WEB_TEST=1 runs it)"
+    fi
+fi

@@ -155,6 +155,14 @@ void AppHost::UpdateScreenSize() {
         int ww = 0, wh = 0;
         context->WindowSize(ww, wh);
         float ddpi = 0;
+#ifdef __EMSCRIPTEN__
+        // A phone browser's CSS pixel is the platform's density-independent
+        // pixel, 1/160 inch; the drawable has devicePixelRatio pixels per CSS pixel.
+        if (ww > 0) {
+            Screen::SetDpi(160.0f * static_cast<float>(w) / static_cast<float>(ww));
+            return;
+        }
+#endif
         if (SDL_GetDisplayDPI(0, &ddpi, nullptr, nullptr) == 0 && ddpi > 0 && ww > 0)
             Screen::SetDpi(ddpi * static_cast<float>(w) / static_cast<float>(ww));
         else if (ww > 0)
@@ -185,6 +193,13 @@ void AppHost::PumpEvents() {
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
                 UpdateScreenSize();
+#ifdef __EMSCRIPTEN__
+            // A browser hides the page when the tab or the app is left.
+            else if (e.window.event == SDL_WINDOWEVENT_HIDDEN && !paused) {
+                paused = true;
+                world.NotifyApplicationPause(true);
+            }
+#endif
             else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !paused) {
                 paused = true;
                 world.NotifyApplicationPause(true);

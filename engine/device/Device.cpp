@@ -11,8 +11,12 @@
 #include <sstream>
 #include <thread>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#else
 #include <spawn.h>
 #include <sys/wait.h>
+#endif
 #include <time.h>
 
 extern char** environ;
@@ -54,10 +58,21 @@ bool IsCarrierInterface(const std::string& name) {
 }
 
 NetworkReachability ProbeSystem() {
+#ifdef __EMSCRIPTEN__
+    // A page sees no routing table; the browser says whether it is online.
+    const int online = MAIN_THREAD_EM_ASM_INT({ return navigator.onLine ? 1 : 0; });
+    return online ? NetworkReachability::ReachableViaLocalAreaNetwork : NetworkReachability::NotReachable;
+#endif
     return Device::ReachabilityFromRoutes(ReadFile("/proc/net/route"), ReadFile("/proc/net/ipv6_route"));
 }
 
 bool SpawnOpener(const std::string& url) {
+#ifdef __EMSCRIPTEN__
+    // A new tab, with no handle back to this page (the address was checked
+    // by OpenURL to be a plain web address).
+    MAIN_THREAD_EM_ASM({ window.open(UTF8ToString($0), '_blank', 'noopener'); }, url.c_str());
+    return true;
+#else
     // Started without a shell: the address is one argument and is never parsed as a command.
     std::string program = "xdg-open";
     std::string arg = url;
@@ -74,6 +89,7 @@ bool SpawnOpener(const std::string& url) {
         waitpid(pid, &status, 0);
     }).detach();
     return true;
+#endif
 }
 
 } // namespace

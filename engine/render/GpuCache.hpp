@@ -2,7 +2,7 @@
 // Internal to the renderer: the GPU copies of meshes and textures, made on
 // first use, refreshed when their asset's version moves on, and freed once
 // their asset is destroyed.
-#include <epoxy/gl.h>
+#include "engine/render/Gl.hpp"
 
 #include <cstdint>
 #include <unordered_map>

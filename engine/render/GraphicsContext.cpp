@@ -2,11 +2,14 @@
 
 #include "engine/core/Log.hpp"
 
-#include <SDL2/SDL.h>
-#include <epoxy/gl.h>
+#include "engine/render/Gl.hpp"
 
+#include <SDL2/SDL.h>
+
+#ifndef __EMSCRIPTEN__
 #include <dlfcn.h>
 #include <link.h>
+#endif
 
 #include <cstdlib>
 #include <cstring>
@@ -17,6 +20,7 @@ namespace {
 // Graphics drivers stay mapped until the process ends: unloading them buys
 // nothing, and leak reports about their own allocations can then name them.
 void PinDriverLibraries() {
+#ifndef __EMSCRIPTEN__
     dl_iterate_phdr(
         [](dl_phdr_info* info, size_t, void*) -> int {
             const char* n = info->dlpi_name;
@@ -27,10 +31,15 @@ void PinDriverLibraries() {
             return 0;
         },
         nullptr);
+#endif
 }
 } // namespace
 
 bool GraphicsContext::DisplayAvailable() {
+#ifdef __EMSCRIPTEN__
+    // The page's canvas is the display.
+    return true;
+#endif
     const char* driver = std::getenv("SDL_VIDEODRIVER");
     if (driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0))
         return false;
@@ -86,7 +95,14 @@ std::unique_ptr<GraphicsContext> GraphicsContext::Create(const Options& options)
         g->gles = es;
         return true;
     };
-    if (!tryCreate(false) && !tryCreate(true)) {
+#ifdef __EMSCRIPTEN__
+    // A browser offers WebGL 2, which is OpenGL ES 3.0; SDL would hand out
+    // the same context for a desktop profile and the shaders would not compile.
+    const bool created = tryCreate(true);
+#else
+    const bool created = tryCreate(false) || tryCreate(true);
+#endif
+    if (!created) {
         Log::Error("Cannot create an OpenGL 3.3 or OpenGL ES 3.0 context: {0}", SDL_GetError());
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return nullptr;

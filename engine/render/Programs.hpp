@@ -2,7 +2,7 @@
 // Internal to the renderer: compiled shader programs, built on first use.
 #include "engine/render/Shaders.hpp"
 
-#include <epoxy/gl.h>
+#include "engine/render/Gl.hpp"
 
 #include <array>
 #include <string>

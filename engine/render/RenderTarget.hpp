@@ -1,6 +1,6 @@
 #pragma once
 // Internal to the renderer: an offscreen framebuffer.
-#include <epoxy/gl.h>
+#include "engine/render/Gl.hpp"
 
 namespace Engine::RenderDetail {
 

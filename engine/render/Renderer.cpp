@@ -16,7 +16,7 @@
 #include "engine/render/SpriteRenderer.hpp"
 #include "engine/render/UiPass.hpp"
 
-#include <epoxy/gl.h>
+#include "engine/render/Gl.hpp"
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
@@ -214,6 +214,12 @@ struct Renderer::Impl {
         Program* lit = programs.Get(Lit);
         DrawOpaque(lit, cam, view, light, shadows, shadowMat);
         DrawTransparent(lit, cam, view);
+        // The shadow map stays bound to unit 1 only for the lit passes: the UI
+        // pass samples every unit of its texture array, and WebGL refuses a
+        // draw that would read a depth-compare texture through a plain sampler.
+        glActiveTexture(GL_TEXTURE1);
+        glBindTexture(GL_TEXTURE_2D, 0);
+        glActiveTexture(GL_TEXTURE0);
         for (RenderHook* h : hooks)
             h->DrawInCamera(owner, cam);
         glDepthMask(GL_TRUE);

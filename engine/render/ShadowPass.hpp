@@ -2,7 +2,7 @@
 // Internal to the renderer: the depth of shadow casters seen from the light.
 #include "engine/core/Math.hpp"
 
-#include <epoxy/gl.h>
+#include "engine/render/Gl.hpp"
 
 #include <vector>
 

@@ -3,7 +3,7 @@
 // everything it draws.
 #include "engine/core/Math.hpp"
 
-#include <epoxy/gl.h>
+#include "engine/render/Gl.hpp"
 
 namespace Engine {
 struct RenderStats;

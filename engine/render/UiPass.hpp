@@ -3,7 +3,7 @@
 // streamed into one buffer and drawn batch by batch.
 #include "engine/core/Math.hpp"
 
-#include <epoxy/gl.h>
+#include "engine/render/Gl.hpp"
 
 #include <cstddef>
 

@@ -1,5 +1,9 @@
 #include "engine/storage/KeyValueStore.hpp"
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "engine/core/Log.hpp"
 
 #include <sqlite3.h>
@@ -424,6 +428,15 @@ bool KeyValueStore::Flush() {
         return false;
     }
     dirty.clear();
+#ifdef __EMSCRIPTEN__
+    // In a browser the file lives in memory until the page copies it to
+    // IndexedDB; each flush asks for that copy (the page's shell runs one at
+    // a time and coalesces requests made meanwhile).
+    MAIN_THREAD_ASYNC_EM_ASM({
+        if (Module.ffSyncStore)
+            Module.ffSyncStore();
+    });
+#endif
     return true;
 }
 

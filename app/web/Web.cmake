@@ -1,0 +1,31 @@
+# The browser build of the executable: WebGL 2, threads from a pool made at
+# start-up, the assets packed from a native build's assets folder, the page
+# shell and its script beside the output.
+set(FF_WEB_ASSETS "" CACHE PATH "The assets folder a native build assembled, packed into the page")
+if(NOT FF_WEB_ASSETS OR NOT EXISTS ${FF_WEB_ASSETS}/scenes)
+  message(FATAL_ERROR "FF_WEB_ASSETS must name a native build's assets folder (tools/build-web.sh builds one)")
+endif()
+get_filename_component(out ${PROJECT_BINARY_DIR}/../web ABSOLUTE)
+set(FF_WEB_OUTPUT ${out} CACHE PATH "Where the page and its files are written")
+set(web ${CMAKE_CURRENT_SOURCE_DIR}/web)
+set_target_properties(freefall PROPERTIES SUFFIX ".js" RUNTIME_OUTPUT_DIRECTORY ${FF_WEB_OUTPUT})
+target_link_options(freefall PRIVATE
+  -sMIN_WEBGL_VERSION=2 -sMAX_WEBGL_VERSION=2
+  # A fixed heap: growing shared memory slows every access from JavaScript.
+  -sINITIAL_MEMORY=268435456
+  # Threads are started before main returns to the browser, which a worker
+  # made on demand could not serve: they come from a pool made while loading.
+  -sPTHREAD_POOL_SIZE=8
+  -sTOTAL_STACK=1048576
+  -sEXIT_RUNTIME=0
+  -sFORCE_FILESYSTEM=1 -lidbfs.js
+  -sEXPORTED_RUNTIME_METHODS=FS,ccall,cwrap,addRunDependency,removeRunDependency,UTF8ToString
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_ff_web_texts,_ff_web_stored,_ff_web_stored_keys
+  --pre-js ${web}/pre.js
+  --preload-file ${FF_WEB_ASSETS}@/assets
+  --exclude-file ${FF_WEB_ASSETS}/CMakeLists.txt)
+set_property(TARGET freefall APPEND PROPERTY LINK_DEPENDS ${web}/pre.js)
+add_custom_command(TARGET freefall POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${web}/index.html ${FF_WEB_OUTPUT}/index.html)
+target_sources(freefall PRIVATE ${web}/WebHooks.cpp)
+target_link_libraries(freefall PRIVATE nlohmann_json::nlohmann_json)

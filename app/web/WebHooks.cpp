@@ -1,0 +1,77 @@
+// What the page (and the browser test driving it) may ask the running game:
+// the texts on screen with where they are, and a stored preference. Only
+// reads: a page cannot change the game through these.
+#include "engine/render/Screen.hpp"
+#include "engine/storage/KeyValueStore.hpp"
+#include "engine/ui/Canvas.hpp"
+#include "engine/ui/Text.hpp"
+#include "engine/ui/UiSystem.hpp"
+
+#include <emscripten.h>
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+namespace {
+std::string answer; // kept until the next call, so the page can read it
+}
+
+extern "C" {
+
+// {"width":W,"height":H,"texts":[{"text":..,"x0":..,"y0":..,"x1":..,"y1":..}]}: every
+// visible text of the screen-space canvases, in screen pixels from the bottom left.
+EMSCRIPTEN_KEEPALIVE const char* ff_web_texts() {
+    nlohmann::json texts = nlohmann::json::array();
+    std::vector<Engine::UiSystem::Entry> entries;
+    for (Engine::Canvas* canvas : Engine::Canvas::AllRootCanvases()) {
+        if (canvas->RenderMode != Engine::RenderMode::ScreenSpaceOverlay)
+            continue;
+        entries.clear();
+        Engine::UiSystem::CollectGraphics(*canvas, entries);
+        for (const auto& e : entries) {
+            auto* text = dynamic_cast<Engine::Text*>(e.graphic);
+            if (!text || e.alpha <= 0.01f || text->GetText().empty())
+                continue;
+            Engine::Vector3 c[4];
+            text->GetRectTransform()->GetWorldCorners(c);
+            float x0 = c[0].x, y0 = c[0].y, x1 = c[0].x, y1 = c[0].y;
+            for (const auto& p : c) {
+                x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
+                x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+            }
+            texts.push_back({{"text", text->GetText()}, {"x0", x0}, {"y0", y0}, {"x1", x1}, {"y1", y1}});
+        }
+    }
+    answer = nlohmann::json{
+        {"width", Engine::Screen::Width()},
+        {"height", Engine::Screen::Height()},
+        {"texts",
+         texts}}.dump();
+    return answer.c_str();
+}
+
+// A stored preference as JSON: a string, a number, or null when absent.
+EMSCRIPTEN_KEEPALIVE const char* ff_web_stored(const char* key) {
+    const Engine::KeyValueStore& store = Engine::KeyValueStore::Get();
+    const std::string k = key ? key : "";
+    switch (store.KindOf(k)) {
+    case Engine::KeyValueStore::EntryKind::String:
+        answer = nlohmann::json(store.GetString(k)).dump();
+        break;
+    case Engine::KeyValueStore::EntryKind::Int:
+        answer = nlohmann::json(store.GetInt(k)).dump();
+        break;
+    default:
+        answer = "null";
+    }
+    return answer.c_str();
+}
+
+// Every stored key whose string entry starts with `prefix`, as a JSON array.
+EMSCRIPTEN_KEEPALIVE const char* ff_web_stored_keys(const char* prefix) {
+    answer = nlohmann::json(Engine::KeyValueStore::Get().StringKeysWithPrefix(prefix ? prefix : "")).dump();
+    return answer.c_str();
+}
+}

@@ -1,0 +1,83 @@
+// The browser build played as a player would: a phone viewport with touch in
+// Debian's headless chromium (software WebGL 2), the page from
+// tools/serve-web.sh. Fails on any console error or uncaught exception.
+// Screenshots go to build/web-test/.
+import assert from 'node:assert/strict';
+import { mkdirSync } from 'node:fs';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import { launch, phonePage, root, serve, waitFirstFrame } from './harness.mjs';
+
+const shots = path.join(root, 'build/web-test');
+mkdirSync(shots, { recursive: true });
+
+let server, browser;
+before(async () => {
+  server = await serve();
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+  server?.stop();
+});
+
+// The texts on screen, with their centres in the page's CSS pixels.
+async function texts(page) {
+  return page.evaluate(() => {
+    const s = JSON.parse(UTF8ToString(Module._ff_web_texts()));
+    const r = Module.canvas.getBoundingClientRect();
+    return s.texts.map((t) => ({
+      text: t.text,
+      x: r.left + ((t.x0 + t.x1) / 2) * (r.width / s.width),
+      y: r.top + (1 - (t.y0 + t.y1) / 2 / s.height) * r.height,
+    }));
+  });
+}
+
+async function waitText(page, match, timeout = 30000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const found = (await texts(page)).find((t) => match.test(t.text));
+    if (found) return found;
+    if (Date.now() > end) throw new Error(`no text matching ${match} on screen; seen: ${JSON.stringify((await texts(page)).map((t) => t.text))}`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
+
+async function stored(page, key) {
+  return page.evaluate((k) => JSON.parse(Module.ccall('ff_web_stored', 'string', ['string'], [k])), key);
+}
+
+// A finger pressed at (x, y), moved by (dx, dy) in steps, and lifted.
+async function drag(page, x, y, dx, dy, steps = 12) {
+  const session = await page.createCDPSession();
+  const point = (px, py) => [{ x: px, y: py, id: 1 }];
+  await session.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point(x, y) });
+  for (let i = 1; i <= steps; i++) {
+    await session.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: point(x + (dx * i) / steps, y + (dy * i) / steps) });
+    await new Promise((r) => setTimeout(r, 16));
+  }
+  await session.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+  await session.detach();
+}
+
+test('the page loads, draws and shows the first screen in a phone viewport', async () => {
+  const { page, errors } = await phonePage(browser);
+  await page.goto(server.url, { waitUntil: 'load' });
+  const ms = await waitFirstFrame(page);
+  assert.ok(ms > 0);
+  const layout = await page.evaluate(() => {
+    const r = Module.canvas.getBoundingClientRect();
+    return { css: [r.width, r.height], buffer: [Module.canvas.width, Module.canvas.height], dpr: devicePixelRatio,
+             isolated: crossOriginIsolated, cover: getComputedStyle(document.getElementById('loading')).display };
+  });
+  // Portrait 9:16 within the 412 x 915 screen, drawn at the device's pixels.
+  assert.equal(layout.dpr, 2.625);
+  assert.deepEqual(layout.css, [412, 915], JSON.stringify(layout));
+  assert.ok(Math.abs(layout.buffer[0] - layout.css[0] * 2.625) <= 2, JSON.stringify(layout));
+  assert.equal(layout.isolated, true);
+  assert.equal(layout.cover, 'none');
+  await page.screenshot({ path: path.join(shots, 'first-screen.png') });
+  assert.deepEqual(errors, []);
+  await page.close();
+});

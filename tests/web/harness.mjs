@@ -1,0 +1,64 @@
+// Shared by the browser test and the browser bench: serves build/web with
+// tools/serve-web.sh and drives Debian's chromium headless as a phone.
+import { spawn } from 'node:child_process';
+import { existsSync } from 'node:fs';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import puppeteer from 'puppeteer-core';
+
+export const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+export const webDir = process.env.FF_WEB_DIR || path.join(root, 'build/web');
+
+export function chromiumPath() {
+  for (const p of [process.env.CHROMIUM, '/usr/bin/chromium', '/usr/bin/chromium-browser'])
+    if (p && existsSync(p)) return p;
+  throw new Error('chromium not found (tools/setup-web.sh installs it)');
+}
+
+// Starts the server on a free port; resolves to { url, stop }.
+export function serve() {
+  return new Promise((resolve, reject) => {
+    const child = spawn(path.join(root, 'tools/serve-web.sh'), ['--port', '0', '--dir', webDir],
+                        { stdio: ['ignore', 'pipe', 'inherit'] });
+    let out = '';
+    const timer = setTimeout(() => { child.kill(); reject(new Error('serve-web.sh printed no address')); }, 15000);
+    child.stdout.on('data', (d) => {
+      out += d;
+      const m = /http:\/\/localhost:(\d+)\//.exec(out);
+      if (m) {
+        clearTimeout(timer);
+        resolve({ url: m[0], stop: () => child.kill() });
+      }
+    });
+    child.on('exit', (code) => { clearTimeout(timer); reject(new Error(`serve-web.sh exited with ${code}`)); });
+  });
+}
+
+export async function launch() {
+  return puppeteer.launch({
+    executablePath: chromiumPath(),
+    headless: true,
+    // Software WebGL 2 (SwiftShader through ANGLE): no GPU here or in CI.
+    args: ['--no-sandbox', '--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--ignore-gpu-blocklist',
+           '--autoplay-policy=user-gesture-required', '--disable-dev-shm-usage'],
+  });
+}
+
+// A phone in portrait: 412 x 915 CSS pixels, device pixel ratio 2.625, touch.
+export const phone = { width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true };
+
+// Opens a page that records every console error and uncaught exception.
+export async function phonePage(browser) {
+  const page = await browser.newPage();
+  await page.setViewport(phone);
+  const errors = [];
+  page.on('console', (m) => { if (m.type() === 'error') errors.push(`console: ${m.text()}`); });
+  page.on('pageerror', (e) => errors.push(`uncaught: ${e.message}`));
+  page.on('requestfailed', (r) => errors.push(`request failed: ${r.url()} ${r.failure()?.errorText}`));
+  return { page, errors };
+}
+
+export async function waitFirstFrame(page, timeout = 60000) {
+  await page.waitForFunction(() => typeof window.ffFirstFrameMs === 'number', { timeout, polling: 50 });
+  return page.evaluate(() => window.ffFirstFrameMs);
+}
