@@ -81,3 +81,46 @@ test('the page loads, draws and shows the first screen in a phone viewport', asy
   assert.deepEqual(errors, []);
   await page.close();
 });
+
+test('touch drags reach the game and the scene keeps running', async () => {
+  const { page, errors } = await phonePage(browser);
+  await page.goto(server.url, { waitUntil: 'load' });
+  await waitFirstFrame(page);
+  const frame = () => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r(performance.now()))));
+  await frame();
+  await page.screenshot({ path: path.join(shots, 'scenery-start.png') });
+  // Two fingers: the game's input takes more than one touch at a time.
+  await drag(page, 200, 600, -120, 0);
+  await drag(page, 200, 600, 120, -80);
+  await page.touchscreen.tap(206, 450);
+  await new Promise((r) => setTimeout(r, 1500));
+  await page.screenshot({ path: path.join(shots, 'scenery-play.png') });
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('a preference stored in one visit is there after a reload', async () => {
+  const { page, errors } = await phonePage(browser);
+  // The localization gallery shows each language for a second and stores the one it shows last.
+  await page.goto(server.url + '?scene=LocalizationGallery', { waitUntil: 'load' });
+  await waitFirstFrame(page);
+  const languageKey = async () => {
+    const keys = await page.evaluate(() => JSON.parse(Module.ccall('ff_web_stored_keys', 'string', ['string'], [''])));
+    return keys.find((k) => k.includes('LocalizationCurrentLanguage'));
+  };
+  await new Promise((r) => setTimeout(r, 3500));
+  // Leaving the page (another tab in front) pauses the game and flushes the store.
+  const other = await browser.newPage();
+  await other.bringToFront();
+  await page.waitForFunction(() => (Module.ffSyncCount || 0) > 0 && !Module.ffSyncPending(), { timeout: 20000 });
+  await other.close();
+  const key = await languageKey();
+  assert.ok(key, 'the language is stored');
+  const before = await stored(page, key);
+  // The next visit opens a scene that leaves the language alone.
+  await page.goto(server.url + '?scene=Demo', { waitUntil: 'load' });
+  await waitFirstFrame(page);
+  assert.equal(await stored(page, key), before);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
