@@ -51,7 +51,6 @@ public:
 private:
     UiEventRouter router;
     UiStats stats;
-    bool hooked = false;
 };
 
 } // namespace Engine

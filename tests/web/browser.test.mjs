@@ -48,19 +48,6 @@ async function stored(page, key) {
   return page.evaluate((k) => JSON.parse(Module.ccall('ff_web_stored', 'string', ['string'], [k])), key);
 }
 
-// A finger pressed at (x, y), moved by (dx, dy) in steps, and lifted.
-async function drag(page, x, y, dx, dy, steps = 12) {
-  const session = await page.createCDPSession();
-  const point = (px, py) => [{ x: px, y: py, id: 1 }];
-  await session.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: point(x, y) });
-  for (let i = 1; i <= steps; i++) {
-    await session.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: point(x + (dx * i) / steps, y + (dy * i) / steps) });
-    await new Promise((r) => setTimeout(r, 16));
-  }
-  await session.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
-  await session.detach();
-}
-
 test('the page loads, draws and shows the first screen in a phone viewport', async () => {
   const { page, errors } = await phonePage(browser);
   await page.goto(server.url, { waitUntil: 'load' });
@@ -82,19 +69,34 @@ test('the page loads, draws and shows the first screen in a phone viewport', asy
   await page.close();
 });
 
-test('touch drags reach the game and the scene keeps running', async () => {
+test('touch drags and a second finger reach the game input', async () => {
   const { page, errors } = await phonePage(browser);
-  await page.goto(server.url, { waitUntil: 'load' });
+  // The controls gallery writes its input channels on screen: the joystick
+  // (lower left) drives Horizontal and Vertical, the Jump button Jump.
+  await page.goto(server.url + '?scene=Controls', { waitUntil: 'load' });
   await waitFirstFrame(page);
-  const frame = () => page.evaluate(() => new Promise((r) => requestAnimationFrame(() => r(performance.now()))));
-  await frame();
-  await page.screenshot({ path: path.join(shots, 'scenery-start.png') });
-  // Two fingers: the game's input takes more than one touch at a time.
-  await drag(page, 200, 600, -120, 0);
-  await drag(page, 200, 600, 120, -80);
-  await page.touchscreen.tap(206, 450);
-  await new Promise((r) => setTimeout(r, 1500));
-  await page.screenshot({ path: path.join(shots, 'scenery-play.png') });
+  const jump = await waitText(page, /^Jump$/);
+  const readout = async () => (await texts(page)).find((t) => t.text.startsWith('Horizontal')).text;
+  const session = await page.createCDPSession();
+  const send = (type, touchPoints) => session.send('Input.dispatchTouchEvent', { type, touchPoints });
+  const stick = { x: 100, y: 800, id: 1 };
+  await send('touchStart', [stick]);
+  for (let i = 1; i <= 10; i++) {
+    await send('touchMove', [{ ...stick, x: stick.x + i * 6 }]);
+    await new Promise((r) => setTimeout(r, 30));
+  }
+  // A second finger on Jump while the first still holds the joystick to the right.
+  const held = { ...stick, x: stick.x + 60 };
+  await send('touchStart', [held, { x: jump.x, y: jump.y, id: 2 }]);
+  await page.waitForFunction(() => /Jump 1/.test(UTF8ToString(Module._ff_web_texts())), { timeout: 10000 });
+  const both = await readout();
+  const horizontal = Number(/Horizontal ([+-][0-9.]+)/.exec(both)[1]);
+  assert.ok(horizontal > 0.5, both);
+  assert.match(both, /Jump 1/);
+  await page.screenshot({ path: path.join(shots, 'controls-touch.png') });
+  await send('touchEnd', []);
+  await page.waitForFunction(() => /Horizontal \+0\.00[\s\S]*Jump 0/.test(UTF8ToString(Module._ff_web_texts())), { timeout: 10000 });
+  await session.detach();
   assert.deepEqual(errors, []);
   await page.close();
 });
@@ -121,6 +123,26 @@ test('a preference stored in one visit is there after a reload', async () => {
   await page.goto(server.url + '?scene=Demo', { waitUntil: 'load' });
   await waitFirstFrame(page);
   assert.equal(await stored(page, key), before);
+  assert.deepEqual(errors, []);
+  await page.close();
+});
+
+test('a tap presses a button and the browser back gesture is the back key', async () => {
+  const { page, errors } = await phonePage(browser);
+  // The controls gallery: its toolbar opens pop-ups that the back key closes, and
+  // its read-out shows which view has the focus.
+  await page.goto(server.url + '?scene=Controls', { waitUntil: 'load' });
+  await waitFirstFrame(page);
+  const button = await waitText(page, /^Pop-up A$/);
+  const focus = async () => (await texts(page)).find((t) => t.text.includes('Focus:')).text;
+  assert.match(await focus(), /pop-up A -/);
+  await page.touchscreen.tap(button.x, button.y);
+  await page.waitForFunction(() => /pop-up A ●/.test(UTF8ToString(Module._ff_web_texts())), { timeout: 10000 });
+  await page.screenshot({ path: path.join(shots, 'controls-popup.png') });
+  await page.evaluate(() => history.back());
+  await page.waitForFunction(() => /pop-up A -/.test(UTF8ToString(Module._ff_web_texts())), { timeout: 10000 });
+  // Still on the page: going back was taken by the game.
+  assert.equal(new URL(page.url()).searchParams.get('scene'), 'Controls');
   assert.deepEqual(errors, []);
   await page.close();
 });
