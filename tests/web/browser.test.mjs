@@ -3,7 +3,7 @@
 // tools/serve-web.sh. Fails on any console error or uncaught exception.
 // Screenshots go to build/web-test/.
 import assert from 'node:assert/strict';
-import { mkdirSync } from 'node:fs';
+import { existsSync, mkdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import { launch, phonePage, root, serve, waitFirstFrame } from './harness.mjs';
@@ -145,4 +145,57 @@ test('a tap presses a button and the browser back gesture is the back key', asyn
   assert.equal(new URL(page.url()).searchParams.get('scene'), 'Controls');
   assert.deepEqual(errors, []);
   await page.close();
+});
+
+// The game itself, where the build has it.
+// The result is reached by the game's bot, which the browser's frame loop
+// drives once the game has one (app/main.cpp tells the page its summary).
+const hasGame = existsSync(path.join(root, 'assets/scenes/Game.json')) &&
+  readFileSync(path.join(root, 'app/main.cpp'), 'utf8').includes('ffAutoplaySummary');
+
+test('a level played by touch, a result reached by the bot, the level and coins kept after a reload', { skip: !hasGame && 'no game with a bot in this build' }, async () => {
+  // A visitor with nothing stored yet.
+  const context = await browser.createBrowserContext();
+  const { page, errors } = await phonePage(context);
+  await page.goto(server.url, { waitUntil: 'load' });
+  await waitFirstFrame(page);
+  const play = await waitText(page, /^Play$/);
+  await page.screenshot({ path: path.join(shots, 'menu.png') });
+  assert.ok((await texts(page)).some((t) => t.text === '0'), 'a fresh visitor has 0 coins');
+  await page.touchscreen.tap(play.x, play.y);
+  await waitText(page, /Level/);
+  // Steering: drags anywhere on the screen.
+  const session = await page.createCDPSession();
+  const send = (type, touchPoints) => session.send('Input.dispatchTouchEvent', { type, touchPoints });
+  await send('touchStart', [{ x: 206, y: 600, id: 1 }]);
+  for (let i = 1; i <= 20; i++) {
+    await send('touchMove', [{ x: 206 + 80 * Math.sin(i / 3), y: 600, id: 1 }]);
+    await new Promise((r) => setTimeout(r, 50));
+  }
+  await send('touchEnd', []);
+  await session.detach();
+  await page.screenshot({ path: path.join(shots, 'play.png') });
+  assert.ok(await page.evaluate(() => Module.canvas.width > 0));
+
+  // The bot plays a level to its result through the same input path.
+  await page.goto(server.url + '?autoplay=1&runs=1&seed=7', { waitUntil: 'load' });
+  await waitFirstFrame(page);
+  await page.waitForFunction(() => typeof Module.ffAutoplaySummary === 'string', { timeout: 240000, polling: 500 });
+  const summary = await page.evaluate(() => Module.ffAutoplaySummary);
+  await page.screenshot({ path: path.join(shots, 'result.png') });
+  const won = await waitText(page, /Level complete!|Level failed/);
+  const level = await stored(page, 'level');
+  const money = await stored(page, 'Money');
+  if (/complete/.test(won.text)) assert.ok(level >= 1, `a win stores the level (${summary})`);
+  await page.waitForFunction(() => !Module.ffSyncPending(), { timeout: 20000 });
+
+  // A later visit finds what the first one stored.
+  await page.goto(server.url, { waitUntil: 'load' });
+  await waitFirstFrame(page);
+  await waitText(page, /^Play$/);
+  assert.equal(await stored(page, 'level'), level);
+  assert.equal(await stored(page, 'Money'), money);
+  if (money !== null) assert.ok((await texts(page)).some((t) => t.text === String(money)), 'the menu shows the stored coins');
+  assert.deepEqual(errors, []);
+  await context.close();
 });
