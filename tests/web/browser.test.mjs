@@ -199,3 +199,21 @@ test('a level played by touch, a result reached by the bot, the level and coins 
   assert.deepEqual(errors, []);
   await context.close();
 });
+
+test('offline, the cross-promotion banner shows and its Install opens the store in a new tab', async () => {
+  const { page, errors } = await phonePage(browser);
+  await page.goto(server.url + '?scene=AdsPreview&offline=1', { waitUntil: 'load' });
+  await waitFirstFrame(page);
+  const install = await waitText(page, /^Install$/);
+  const opened = new Promise((resolve) => browser.once('targetcreated', (t) => resolve(t)));
+  await page.touchscreen.tap(install.x, install.y);
+  const target = await Promise.race([opened, new Promise((_, reject) => setTimeout(() => reject(new Error('no tab opened')), 10000))]);
+  await page.screenshot({ path: path.join(shots, 'cross-promotion.png') });
+  assert.match(target.url(), /^https?:\/\//);
+  // Still this page: the game was not navigated away.
+  assert.equal(new URL(page.url()).searchParams.get('scene'), 'AdsPreview');
+  const tab = await target.page();
+  await tab?.close();
+  assert.deepEqual(errors, []);
+  await page.close();
+});
