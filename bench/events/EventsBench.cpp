@@ -2,6 +2,9 @@
 //   event_raise_ratio   a raise to 10 listeners (member functions of 10 components) against a
 //                       plain loop calling the same 10 member functions through std::function
 //   event_raise_allocs  heap allocations counted during 1,000 raises
+//   listener_remove_growth  time per listener removal with 1,000 listeners on one
+//                       event against 10, oldest first (the order the old
+//                       front-of-list search liked least)
 #include "template/common/event_controller/EventController.hpp"
 #include "template/global/load_scene/SceneEvents.hpp"
 
@@ -15,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -70,6 +74,24 @@ template <class F> double Seconds(F&& run) {
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 
+using Family = EventController<SceneEvent, SceneEventParametrs>;
+using Subscription = Action<SceneEventParametrs>;
+
+// Seconds to remove 1,000 listeners, `perList` to a controller: the same count
+// of removals on both sides, so only the length of the list differs.
+double RemoveThousand(const std::vector<Subscription>& actions, size_t perList) {
+    std::vector<std::unique_ptr<Family>> controllers;
+    for (size_t i = 0; i < actions.size(); i += perList) {
+        controllers.push_back(std::make_unique<Family>(nullptr, false));
+        for (size_t k = i; k < i + perList && k < actions.size(); ++k)
+            controllers.back()->AddListener<LoadSceneEvent>(actions[k], EventContextType::Global);
+    }
+    return Seconds([&] {
+        for (size_t i = 0; i < actions.size(); ++i)
+            controllers[i / perList]->RemoveListener<LoadSceneEvent>(actions[i], EventContextType::Global);
+    });
+}
+
 } // namespace Bench
 
 int main() {
@@ -108,6 +130,21 @@ int main() {
         controller.RaiseEvent<LoadSceneEvent>(parameters);
     const long allocs = allocations.load() - before;
 
+    // Removal costs: lists of 10 and of 1,000, in alternating rounds.
+    std::vector<Listener*> many;
+    std::vector<Subscription> actions;
+    for (int i = 0; i < 1000; ++i) {
+        many.push_back(Engine::GameObject::Create("Many")->AddComponent<Listener>());
+        actions.push_back(Subscription::Bind<&Listener::Heard>(many.back()));
+    }
+    double removeShort = 1e30, removeLong = 1e30;
+    for (int r = 0; r < kRounds; ++r) {
+        removeShort = std::min(removeShort, RemoveThousand(actions, 10));
+        removeLong = std::min(removeLong, RemoveThousand(actions, 1000));
+    }
+    std::fprintf(stderr, "1,000 removals: %.1f us from lists of 10, %.1f us from one list of 1,000\n",
+                 removeShort * 1e6, removeLong * 1e6);
+
     long total = 0;
     for (const Listener* l : listeners)
         total += l->heard;
@@ -115,5 +152,6 @@ int main() {
         std::fprintf(stderr, "listeners were not called\n");
     std::printf("event_raise_ratio %.3f ratio\n", raised / looped);
     std::printf("event_raise_allocs %ld count\n", allocs);
+    std::printf("listener_remove_growth %.2f ratio\n", removeLong / removeShort);
     return 0;
 }

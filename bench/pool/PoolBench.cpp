@@ -1,6 +1,9 @@
 // Figures of the pool service:
 //   pool_speedup  Instantiate + destroy of a 10-object template, over
-//                 GetFromPool + ReturnToPool of the same template
+//                 GetFromPool + ReturnToPool of the same template, timed in
+//                 alternating rounds with components that take part in the frame
+//   pool_roundtrip_growth  time of a pool take and return with 100,000 objects
+//                 parked in the pool against 10
 #include "template/common/pool/PoolManager.hpp"
 
 #include "engine/core/Assets.hpp"
@@ -23,13 +26,22 @@ namespace {
 using Clock = std::chrono::steady_clock;
 namespace fs = std::filesystem;
 
-// A component with a few settings, so that cloning has fields to copy.
+// A component with a few settings, so that cloning has fields to copy, and
+// the hooks a game object of the kind pooled has: it is woken, listed for
+// Update when switched on and unlisted when switched off.
 class Spin : public Engine::Behaviour {
     FF_OBJECT(Spin)
 public:
     float Speed = 1;
     Engine::Vector3 Axis{0, 1, 0};
     std::string Label = "spin";
+    float angle = 0;
+
+protected:
+    void Awake() override { angle = Speed; }
+    void OnEnable() override { angle += 1; }
+    void OnDisable() override { angle -= 1; }
+    void Update() override { angle += Speed; }
 };
 
 template <class F> double BestSeconds(int reps, F&& f) {
@@ -88,14 +100,18 @@ int main() {
         constexpr int kRounds = 2000;
         const Engine::Vector3 at(1, 2, 3);
         const Engine::Quaternion none(1, 0, 0, 0);
-        const double instantiate = BestSeconds(5, [&] {
-            for (int i = 0; i < kRounds; ++i)
-                Engine::DestroyImmediate(Engine::Instantiate(crate, at, none));
-        });
-        const double pooled = BestSeconds(5, [&] {
-            for (int i = 0; i < kRounds; ++i)
-                pool->ReturnToPool(pool->GetFromPool(crate, at, none));
-        });
+        // Alternating rounds, best of each: a busy machine slows both alike.
+        double instantiate = 1e30, pooled = 1e30;
+        for (int round = 0; round < 7; ++round) {
+            instantiate = std::min(instantiate, BestSeconds(1, [&] {
+                                       for (int i = 0; i < kRounds; ++i)
+                                           Engine::DestroyImmediate(Engine::Instantiate(crate, at, none));
+                                   }));
+            pooled = std::min(pooled, BestSeconds(1, [&] {
+                                  for (int i = 0; i < kRounds; ++i)
+                                      pool->ReturnToPool(pool->GetFromPool(crate, at, none));
+                              }));
+        }
         speedup = instantiate / pooled;
 
         // Where a pooled round trip goes (stderr only): most of it is the
@@ -112,7 +128,51 @@ int main() {
                      "SetActive off+on %.2f ms\n",
                      kRounds, instantiate * 1e3, pooled * 1e3, toggle * 1e3);
     }
+
+    // Round trips of a one-object template with 10 and with 100,000 clones
+    // parked: the take and the return move a clone out of and back into the
+    // pool's list of parked children.
+    for (const char* name : {"Pebble", "Stone"})
+        std::ofstream(dir / "prefabs" / (std::string(name) + ".json"))
+            << R"({"object": {"name": ")" << name << R"(", "components": [{"type": "Bench.Spin"}]}})";
+    double growth = 0;
+    {
+        Engine::World::Options o;
+        o.seed = 1;
+        o.assetsDir = dir;
+        o.logToConsole = false;
+        Engine::World world(o);
+        Engine::GameObject* pebble = Engine::AssetDatabase::LoadTemplate("Pebble");
+        Engine::GameObject* stone = Engine::AssetDatabase::LoadTemplate("Stone");
+        if (!pebble || !stone) {
+            std::fprintf(stderr, "bench_pool: the one-object template could not be loaded\n");
+            return 1;
+        }
+        auto* pool = Engine::GameObject::Create("PoolManager")
+                         ->AddComponent<Quorvane::Template::Common::Pool::PoolManager>();
+        pool->PostResolved();
+        pool->InitPoolingPrefab(stone, 10);
+        pool->InitPoolingPrefab(pebble, 100000);
+        constexpr int kTrips = 20000;
+        const Engine::Vector3 at(1, 2, 3);
+        const Engine::Quaternion none(1, 0, 0, 0);
+        auto trips = [&](Engine::GameObject* prefab) {
+            return BestSeconds(1, [&] {
+                for (int i = 0; i < kTrips; ++i)
+                    pool->ReturnToPool(pool->GetFromPool(prefab, at, none));
+            });
+        };
+        double few = 1e30, many = 1e30;
+        for (int round = 0; round < 7; ++round) {
+            few = std::min(few, trips(stone));
+            many = std::min(many, trips(pebble));
+        }
+        std::fprintf(stderr, "pool round trip: %.3f us with 10 parked, %.3f us with 100,000 parked\n",
+                     few / kTrips * 1e6, many / kTrips * 1e6);
+        growth = many / few;
+    }
     fs::remove_all(dir);
     std::printf("pool_speedup %.1f x\n", speedup);
+    std::printf("pool_roundtrip_growth %.2f ratio\n", growth);
     return 0;
 }

@@ -66,7 +66,7 @@ GameObject* SceneFile::CloneStaged(World& world, const GameObject* original) {
         go->tag = src->tag;
         if (parentClone) {
             go->GetTransform()->parent = parentClone;
-            parentClone->children.push_back(go->GetTransform());
+            parentClone->AppendChild(go->GetTransform());
         }
         map[src] = go;
         map[src->GetTransform()] = go->GetTransform();

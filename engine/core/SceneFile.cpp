@@ -345,7 +345,7 @@ struct SceneFile::Parser {
         created.push_back(go);
         if (parent) {
             go->GetTransform()->parent = parent;
-            parent->children.push_back(go->GetTransform());
+            parent->AppendChild(go->GetTransform());
         }
         const std::string path = ctx.objectPath;
         if (j.contains("active")) {

@@ -78,8 +78,17 @@ Vector3 Transform::GetPosition() const {
     return Vector3(LocalToWorldMatrix()[3]);
 }
 
+Vector3 Transform::WorldToLocalPoint(const Vector3& p) const {
+    const Vector3 inParent = parent ? parent->WorldToLocalPoint(p) : p;
+    const Vector3 v = glm::conjugate(localRotation) * (inParent - localPosition);
+    // A zero scale squashes an axis: nothing on it can be told apart, so it maps to 0.
+    return Vector3(localScale.x != 0 ? v.x / localScale.x : 0.0f,
+                   localScale.y != 0 ? v.y / localScale.y : 0.0f,
+                   localScale.z != 0 ? v.z / localScale.z : 0.0f);
+}
+
 void Transform::SetPosition(const Vector3& p) {
-    SetLocalPosition(parent ? Vector3(parent->WorldToLocalMatrix() * Vector4(p, 1.0f)) : p);
+    SetLocalPosition(parent ? parent->WorldToLocalPoint(p) : p);
 }
 
 Quaternion Transform::GetRotation() const {
@@ -129,7 +138,7 @@ Vector3 Transform::TransformPoint(const Vector3& p) const {
     return Vector3(LocalToWorldMatrix() * Vector4(p, 1.0f));
 }
 Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
-    return Vector3(WorldToLocalMatrix() * Vector4(p, 1.0f));
+    return WorldToLocalPoint(p);
 }
 Vector3 Transform::TransformDirection(const Vector3& d) const {
     return GetRotation() * d;
@@ -145,11 +154,34 @@ Transform* Transform::GetRoot() const {
     return const_cast<Transform*>(t);
 }
 
+void Transform::AppendChild(Transform* child) {
+    child->siblingPlace = children.size();
+    children.push_back(child);
+}
+
+size_t Transform::PlaceInParent() const {
+    const auto& sib = parent->children;
+    if (siblingPlace < sib.size() && sib[siblingPlace] == this)
+        return siblingPlace;
+    const auto it = std::find(sib.begin(), sib.end(), this);
+    siblingPlace = static_cast<size_t>(it - sib.begin());
+    return siblingPlace;
+}
+
+void Transform::RenumberChildren(size_t from) {
+    for (size_t i = from; i < children.size(); ++i)
+        children[i]->siblingPlace = i;
+}
+
 void Transform::DetachFromParent() {
     if (!parent)
         return;
     auto& sib = parent->children;
-    sib.erase(std::remove(sib.begin(), sib.end(), this), sib.end());
+    const size_t at = PlaceInParent();
+    if (at < sib.size()) {
+        sib.erase(sib.begin() + static_cast<std::ptrdiff_t>(at));
+        parent->RenumberChildren(at);
+    }
     parent = nullptr;
 }
 
@@ -164,13 +196,14 @@ void Transform::SetParent(Transform* newParent, bool worldPositionStays) {
     const Quaternion rot = GetRotation();
     const Vector3 scale = GetLossyScale();
     Transform* old = parent;
+    ++hierarchyVersion;
     DetachFromParent();
     parent = newParent;
     if (parent)
-        parent->children.push_back(this);
+        parent->AppendChild(this);
     if (worldPositionStays) {
         worldDirty = true;
-        localPosition = parent ? Vector3(parent->WorldToLocalMatrix() * Vector4(pos, 1.0f)) : pos;
+        localPosition = parent ? parent->WorldToLocalPoint(pos) : pos;
         localRotation = parent ? glm::normalize(glm::inverse(parent->GetRotation()) * rot) : rot;
         const Vector3 ps = parent ? parent->GetLossyScale() : Vector3(1);
         localScale = Vector3(ps.x != 0 ? scale.x / ps.x : scale.x, ps.y != 0 ? scale.y / ps.y : scale.y,
@@ -191,16 +224,18 @@ int Transform::GetSiblingIndex() const {
             }
         return 0;
     }
-    auto it = std::find(parent->children.begin(), parent->children.end(), this);
-    return static_cast<int>(it - parent->children.begin());
+    return static_cast<int>(PlaceInParent());
 }
 
 void Transform::SetSiblingIndex(int index) {
     std::vector<Transform*>* list = parent ? &parent->children : nullptr;
     if (list) {
-        list->erase(std::remove(list->begin(), list->end(), this), list->end());
+        const size_t at = PlaceInParent();
+        if (at < list->size())
+            list->erase(list->begin() + static_cast<std::ptrdiff_t>(at));
         index = std::clamp(index, 0, static_cast<int>(list->size()));
         list->insert(list->begin() + index, this);
+        parent->RenumberChildren(std::min(at, static_cast<size_t>(index)));
     } else if (World* w = World::Current()) {
         if (auto* sd = w->Scenes().Find(GetGameObject()->SceneHandle())) {
             auto& r = sd->roots;

@@ -69,6 +69,9 @@ public:
     bool hasChanged = true;
     // Increments on every change of the world pose of this transform.
     uint64_t PoseVersion() const { return poseVersion; }
+    // Moves on every change of parent anywhere, so that whoever caches
+    // something found by walking up a hierarchy knows when to walk again.
+    static uint64_t HierarchyVersion() { return hierarchyVersion; }
 
     // Called after settings were written directly.
     void MarkDirty();
@@ -88,9 +91,22 @@ private:
     friend class World;
     friend class SceneFile;
     void DetachFromParent();
+    // Adds `child` (whose parent is already this) as the last sibling.
+    void AppendChild(Transform* child);
+    // Where this transform stands among its parent's children. The stored
+    // place is checked, and found again when a list was changed behind its
+    // back, so that the common case (removing the last child) costs the same
+    // however many siblings there are.
+    size_t PlaceInParent() const;
+    void RenumberChildren(size_t from);
+    // The point in this transform's local space, through the local poses of
+    // the chain instead of a matrix inverse.
+    Vector3 WorldToLocalPoint(const Vector3& p) const;
 
     Transform* parent = nullptr;
     std::vector<Transform*> children;
+    mutable size_t siblingPlace = 0;
+    static inline uint64_t hierarchyVersion = 0;
     mutable Matrix4 world{1.0f};
     mutable bool worldDirty = true;
     uint64_t poseVersion = 0;

@@ -23,7 +23,7 @@ GameObject* World::CreateObject(const std::string& name, Transform* parent, bool
     if (parent) {
         raw->isTemplate = parent->GetGameObject()->isTemplate;
         raw->transform->parent = parent;
-        parent->children.push_back(raw->transform);
+        parent->AppendChild(raw->transform);
         raw->transform->Invalidate();
     } else {
         AddRoot(sceneHandle == InActiveScene ? ActiveSceneOrNew() : sceneHandle, raw);
@@ -220,7 +220,7 @@ GameObject* World::Instantiate(const GameObject* original, const Vector3* positi
     const bool intoTemplate = parent && parent->GetGameObject()->isTemplate;
     if (parent) {
         clone->transform->parent = parent;
-        parent->children.push_back(clone->transform);
+        parent->AppendChild(clone->transform);
     } else {
         AddRoot(ActiveSceneOrNew(), clone);
     }

@@ -10,6 +10,7 @@
 #include "engine/core/Object.hpp"
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <type_traits>
 #include <utility>
@@ -65,6 +66,17 @@ public:
         return sameCall && target == o.target && std::memcmp(method, o.method, sizeof method) == 0;
     }
     bool operator!=(const Action& o) const { return !(*this == o); }
+
+    // Equal actions hash alike: the call form is left out, as it is from ==.
+    size_t Hash() const {
+        size_t h = std::hash<const void*>()(target);
+        for (size_t i = 0; i < MethodSize; i += sizeof(size_t)) {
+            size_t word;
+            std::memcpy(&word, method + i, sizeof word);
+            h ^= word + 0x9e3779b97f4a7c15ull + (h << 6) + (h >> 2);
+        }
+        return h;
+    }
 
 private:
     // Room for a pointer to a member function of any class.

@@ -168,6 +168,51 @@ TEST_F(EventControllerTest, ListenerEmptyingItsListStopsThatContextOnly) {
     EXPECT_THAT(journal, ElementsAre("B:1", "D:1"));
 }
 
+TEST_F(EventControllerTest, ListenerRemovingOneNotYetCalledSkipsItAndCallsNoOneTwice) {
+    controller.AddListener<EventA>(a.Listener(), EventContextType::Scene);
+    controller.AddListener<EventA>(b.Listener(), EventContextType::Scene);
+    controller.AddListener<EventA>(c.Listener(), EventContextType::Scene);
+    controller.AddListener<EventA>(d.Listener(), EventContextType::Scene);
+    // D runs first (newest) and takes out B, still ahead of it, and itself.
+    d.onCall = [&] {
+        controller.RemoveListener<EventA>(b.Listener(), EventContextType::Scene);
+        controller.RemoveListener<EventA>(d.Listener(), EventContextType::Scene);
+    };
+    controller.RaiseEvent<EventA>({1});
+    EXPECT_THAT(journal, ElementsAre("D:1", "C:1", "A:1"));
+    journal.clear();
+    controller.RaiseEvent<EventA>({2});
+    EXPECT_THAT(journal, ElementsAre("C:2", "A:2"));
+}
+
+TEST_F(EventControllerTest, ManyRemovalsKeepTheOrderOfTheRestAndTheirIdentities) {
+    std::vector<Recorder> many;
+    many.reserve(40);
+    for (int i = 0; i < 40; ++i)
+        many.push_back(Recorder{"R" + std::to_string(i), &journal, {}});
+    for (auto& r : many)
+        controller.AddListener<EventA>(r.Listener(), EventContextType::Global);
+    // Every listener but each fifth goes, oldest first: enough to squeeze the list.
+    for (int i = 0; i < 40; ++i)
+        if (i % 5 != 0)
+            controller.RemoveListener<EventA>(many[static_cast<size_t>(i)].Listener(),
+                                              EventContextType::Global);
+    EXPECT_EQ(controller.ListenerCount(EventKeyOf<EventA>(), EventContextType::Global), 8u);
+    controller.RaiseEvent<EventA>({1});
+    EXPECT_THAT(journal, ElementsAre("R35:1", "R30:1", "R25:1", "R20:1", "R15:1", "R10:1", "R5:1", "R0:1"));
+    // The ones left are still found by identity: a second subscription is
+    // refused, and removal works after the squeeze.
+    controller.AddListener<EventA>(many[10].Listener(), EventContextType::Global);
+    EXPECT_EQ(log.Messages(Engine::LogLevel::Warning).size(), 1u);
+    controller.RemoveListener<EventA>(many[10].Listener(), EventContextType::Global);
+    controller.RemoveListener<EventA>(many[1].Listener(), EventContextType::Global);
+    EXPECT_EQ(log.Messages(Engine::LogLevel::Warning).size(), 2u); // R1 was already gone
+    journal.clear();
+    controller.AddListener<EventA>(many[1].Listener(), EventContextType::Global);
+    controller.RaiseEvent<EventA>({2});
+    EXPECT_THAT(journal, ElementsAre("R1:2", "R35:2", "R30:2", "R25:2", "R20:2", "R15:2", "R5:2", "R0:2"));
+}
+
 TEST_F(EventControllerTest, StoredCallableRemovingItselfStaysAliveUntilItReturns) {
     // The capture is large enough to live on the heap; if the removal freed it
     // mid-call, the reads after the removal would touch freed memory.

@@ -1,0 +1,100 @@
+// The hierarchy's sibling order through every way children come and go, and
+// world poses set through a rotated, scaled chain of parents.
+#include "engine/core/Transform.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/World.hpp"
+#include "tests/support/TestWorld.hpp"
+
+#include <gmock/gmock.h>
+
+#include <string>
+#include <vector>
+
+using namespace Engine;
+using ::testing::ElementsAre;
+
+namespace {
+
+class Transforms : public Testing::WorldTest {
+protected:
+    // Names of the children in sibling order, each checked against the index it reports.
+    static std::vector<std::string> Order(const Transform* parent) {
+        std::vector<std::string> names;
+        for (int i = 0; i < parent->GetChildCount(); ++i) {
+            Transform* c = parent->GetChild(i);
+            EXPECT_EQ(c->GetSiblingIndex(), i) << c->GetGameObject()->GetName();
+            names.push_back(c->GetGameObject()->GetName());
+        }
+        return names;
+    }
+    static void ExpectNear(const Vector3& a, const Vector3& b) {
+        EXPECT_NEAR(a.x, b.x, 1e-4f);
+        EXPECT_NEAR(a.y, b.y, 1e-4f);
+        EXPECT_NEAR(a.z, b.z, 1e-4f);
+    }
+};
+
+TEST_F(Transforms, SiblingOrderHoldsThroughRemovalsMovesAndDestruction) {
+    GameObject* root = GameObject::Create("Root");
+    Transform* r = root->GetTransform();
+    std::vector<GameObject*> kids;
+    for (const char* n : {"A", "B", "C", "D", "E"})
+        kids.push_back(GameObject::Create(n, r)); // made under the parent directly
+    ASSERT_THAT(Order(r), ElementsAre("A", "B", "C", "D", "E"));
+
+    kids[2]->GetTransform()->SetParent(nullptr); // from the middle
+    EXPECT_THAT(Order(r), ElementsAre("A", "B", "D", "E"));
+    kids[4]->GetTransform()->SetParent(nullptr); // the last
+    EXPECT_THAT(Order(r), ElementsAre("A", "B", "D"));
+    kids[2]->GetTransform()->SetParent(r); // back, as the last
+    EXPECT_THAT(Order(r), ElementsAre("A", "B", "D", "C"));
+
+    kids[3]->GetTransform()->SetSiblingIndex(0);
+    EXPECT_THAT(Order(r), ElementsAre("D", "A", "B", "C"));
+    kids[3]->GetTransform()->SetAsLastSibling();
+    EXPECT_THAT(Order(r), ElementsAre("A", "B", "C", "D"));
+    kids[1]->GetTransform()->SetSiblingIndex(2);
+    EXPECT_THAT(Order(r), ElementsAre("A", "C", "B", "D"));
+
+    DestroyImmediate(kids[2]);
+    EXPECT_THAT(Order(r), ElementsAre("A", "B", "D"));
+    kids[0]->GetTransform()->SetParent(nullptr);
+    EXPECT_THAT(Order(r), ElementsAre("B", "D"));
+
+    // Clones of a hierarchy keep the order too.
+    GameObject* copy = Instantiate(root);
+    EXPECT_THAT(Order(copy->GetTransform()), ElementsAre("B", "D"));
+    copy->GetTransform()->GetChild(0)->SetParent(nullptr);
+    EXPECT_THAT(Order(copy->GetTransform()), ElementsAre("D"));
+}
+
+TEST_F(Transforms, WorldPositionsThroughARotatedScaledChain) {
+    GameObject* a = GameObject::Create("A");
+    a->GetTransform()->SetLocalPosition({3, -2, 5});
+    a->GetTransform()->SetLocalEulerAngles({10, 70, -30});
+    a->GetTransform()->SetLocalScale({2, 0.5f, 3});
+    GameObject* b = GameObject::Create("B", a->GetTransform());
+    b->GetTransform()->SetLocalPosition({1, 4, -2});
+    b->GetTransform()->SetLocalEulerAngles({-45, 15, 80});
+    b->GetTransform()->SetLocalScale({0.25f, 4, 1.5f});
+    GameObject* c = GameObject::Create("C", b->GetTransform());
+    Transform* t = c->GetTransform();
+
+    for (const Vector3 target : {Vector3(0, 0, 0), Vector3(10, -7, 3.5f), Vector3(-100, 50, 20)}) {
+        t->SetPosition(target);
+        ExpectNear(t->GetPosition(), target);
+        ExpectNear(b->GetTransform()->InverseTransformPoint(target), t->GetLocalPosition());
+        ExpectNear(b->GetTransform()->TransformPoint(t->GetLocalPosition()), target);
+    }
+    // Keeping the world pose while moving under another parent.
+    t->SetPosition({4, 4, 4});
+    t->SetParent(a->GetTransform(), true);
+    ExpectNear(t->GetPosition(), {4, 4, 4});
+    // An axis squashed to nothing maps to 0 instead of infinity.
+    b->GetTransform()->SetLocalScale({1, 0, 1});
+    t->SetParent(b->GetTransform(), false);
+    t->SetPosition({1, 2, 3});
+    EXPECT_EQ(t->GetLocalPosition().y, 0.0f);
+}
+
+} // namespace
