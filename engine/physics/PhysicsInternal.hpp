@@ -60,6 +60,9 @@ struct ColliderEntry {
     Tag tag;
     uint64_t poseVersion = ~uint64_t(0);
     btTransform local = btTransform::getIdentity(); // in the body's frame, for compound children
+    // The body found for it last step, and what that answer depended on.
+    BodyEntry* foundBody = nullptr;
+    uint64_t foundHierarchy = ~uint64_t(0), foundBodies = ~uint64_t(0);
 };
 
 struct BodyEntry {
@@ -88,6 +91,9 @@ struct JointEntry {
     BodyEntry* b = nullptr; // none: the world
     bool built = false;
     btVector3 localA{0, 0, 0}, localB{0, 0, 0}; // spring anchors (localB in world space without b)
+    // The joint object's own body component, looked up again only when bodies came or went.
+    Rigidbody* own = nullptr;
+    uint64_t ownBodies = ~uint64_t(0);
 };
 
 inline btVector3 ToBt(const Vector3& v) {

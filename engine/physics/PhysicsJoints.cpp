@@ -52,8 +52,11 @@ void PhysicsWorld::Impl::DropJoint(JointEntry& j) {
 void PhysicsWorld::Impl::BuildJoint(JointEntry& j) {
     Joint* jc = j.joint;
     GameObject* go = jc->GetGameObject();
-    auto* own = go->GetComponent<Rigidbody>();
-    BodyEntry* a = own ? own->entry : nullptr;
+    if (j.ownBodies != bodiesVersion) {
+        j.own = go->GetComponent<Rigidbody>();
+        j.ownBodies = bodiesVersion;
+    }
+    BodyEntry* a = j.own ? j.own->entry : nullptr;
     Rigidbody* other = jc->ConnectedBody.Get();
     BodyEntry* b = other ? other->entry : nullptr;
     const bool wantsOther = jc->ConnectedBody.GetObject() != nullptr;

@@ -160,9 +160,13 @@ void PhysicsWorld::Add(Rigidbody* rb) {
     e->id = rb->GetInstanceID();
     rb->entry = e.get();
     impl->bodies.push_back(std::move(e));
+    ++impl->bodiesVersion;
 }
 
 void PhysicsWorld::Remove(Rigidbody* rb) {
+    // Joints cache their object's body component: a component going away,
+    // registered or not, makes them look again.
+    ++impl->bodiesVersion;
     BodyEntry* e = rb->entry;
     if (!e)
         return;
@@ -261,7 +265,13 @@ void PhysicsWorld::Impl::SyncColliders() {
 
 void PhysicsWorld::Impl::SyncCollider(ColliderEntry& e) {
     Collider* c = e.collider;
-    BodyEntry* body = BodyOf(c->GetGameObject());
+    // The body depends only on the hierarchy above and on which bodies exist.
+    if (e.foundHierarchy != Transform::HierarchyVersion() || e.foundBodies != bodiesVersion) {
+        e.foundBody = BodyOf(c->GetGameObject());
+        e.foundHierarchy = Transform::HierarchyVersion();
+        e.foundBodies = bodiesVersion;
+    }
+    BodyEntry* body = e.foundBody;
     Vector3 center;
     const ShapeKey key = shapes.KeyOf(c, body != nullptr, center);
     const bool trigger = c->IsTrigger;
@@ -379,10 +389,9 @@ void PhysicsWorld::Impl::Simulate(float dt, int substeps) {
     }
 }
 
-// Poses back to the transforms, parents before children.
+// Poses back to the transforms, parents before children. The order by depth
+// is kept from step to step until a parent changes or a body comes or goes.
 void PhysicsWorld::Impl::PullPoses() {
-    std::vector<std::pair<int, BodyEntry*>> moving;
-    moving.reserve(bodies.size());
     for (auto& b : bodies) {
         if (b->kinematic)
             continue;
@@ -390,20 +399,30 @@ void PhysicsWorld::Impl::PullPoses() {
         const btVector3 w = b->body->getAngularVelocity();
         if (w.length2() > maxW * maxW)
             b->body->setAngularVelocity(w.normalized() * maxW);
-        moving.emplace_back(Depth(b->rb->GetTransform()), b.get());
     }
-    std::stable_sort(moving.begin(), moving.end(),
-                     [](const auto& x, const auto& y) { return x.first < y.first; });
-    for (auto& [depth, b] : moving) {
-        (void)depth;
+    if (byDepthHierarchy != Transform::HierarchyVersion() || byDepthBodies != bodiesVersion) {
+        std::vector<std::pair<int, BodyEntry*>> order;
+        order.reserve(bodies.size());
+        for (auto& b : bodies)
+            order.emplace_back(Depth(b->rb->GetTransform()), b.get());
+        std::stable_sort(order.begin(), order.end(),
+                         [](const auto& x, const auto& y) { return x.first < y.first; });
+        byDepth.clear();
+        for (const auto& entry : order)
+            byDepth.push_back(entry.second);
+        byDepthHierarchy = Transform::HierarchyVersion();
+        byDepthBodies = bodiesVersion;
+    }
+    for (BodyEntry* b : byDepth) {
+        if (b->kinematic)
+            continue;
         const btTransform& pose = b->body->getWorldTransform();
         b->rb->GetTransform()->SetPositionAndRotation(FromBt(pose.getOrigin()),
                                                       glm::normalize(FromBt(pose.getRotation())));
     }
-    for (auto& [depth, b] : moving) {
-        (void)depth;
-        b->poseVersion = b->rb->GetTransform()->PoseVersion();
-    }
+    for (BodyEntry* b : byDepth)
+        if (!b->kinematic)
+            b->poseVersion = b->rb->GetTransform()->PoseVersion();
     // Triggers riding on bodies go where their bodies went.
     for (auto& c : colliders)
         if (c->object && c->inWorld && c->body)

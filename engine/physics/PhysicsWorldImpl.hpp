@@ -8,6 +8,7 @@
 
 #include <memory>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace Engine {
@@ -41,6 +42,11 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<PhysicsDetail::JointEntry>> joints;
     std::unordered_map<int64_t, PhysicsDetail::ColliderEntry*> colliderById;
     bool refreshAll = false;
+    // Moves whenever a body is registered or removed: cached body look-ups redo then.
+    uint64_t bodiesVersion = 0;
+    // Every body, parents before children (PullPoses).
+    std::vector<PhysicsDetail::BodyEntry*> byDepth;
+    uint64_t byDepthHierarchy = ~uint64_t(0), byDepthBodies = ~uint64_t(0);
 
     ~Impl();
 
