@@ -31,14 +31,16 @@ public:
     }
 };
 
-// Keeps the baseline's call virtual: through a member pointer the optimiser
-// cannot see, it dispatches through the vtable like the engine does.
-void (Ticker::*volatile updateMember)() = &Ticker::Update;
+// A plain virtual loop through the base class, as the engine calls: the
+// hook is protected, so a derived class names it; a constant member pointer
+// to a virtual function is an ordinary virtual call.
+struct PlainCaller : Engine::Behaviour {
+    static constexpr void (Engine::Behaviour::*update)() = &PlainCaller::Update;
+};
 
-__attribute__((noinline)) void CallAll(const std::vector<Ticker*>& v) {
-    void (Ticker::*fn)() = updateMember;
-    for (Ticker* t : v)
-        (t->*fn)();
+__attribute__((noinline)) void CallAll(const std::vector<Engine::Behaviour*>& v) {
+    for (Engine::Behaviour* b : v)
+        (b->*PlainCaller::update)();
 }
 
 FF_TYPE(Ticker, "Bench.Ticker", Engine::Behaviour)
@@ -63,15 +65,15 @@ int main() {
     Engine::World world(o);
     Engine::Time::SetFixedDeltaTime(1000.0f);
     constexpr int kCount = 10000;
-    constexpr int kFrames = 200;
-    std::vector<Ticker*> plain;
+    constexpr int kFrames = 50;
+    std::vector<Engine::Behaviour*> plain;
     for (int i = 0; i < kCount; ++i)
         plain.push_back(Engine::GameObject::Create("T")->AddComponent<Ticker>());
     world.Frame(0.001f); // first frame: Start hooks
 
     // Interleaved rounds, best of each: a busy machine slows both alike.
     double engineTime = 1e30, plainTime = 1e30;
-    for (int round = 0; round < 9; ++round) {
+    for (int round = 0; round < 41; ++round) {
         engineTime = std::min(engineTime, BestSeconds(1, [&] {
                                   for (int f = 0; f < kFrames; ++f)
                                       world.Frame(0.001f);

@@ -6,6 +6,10 @@
 //   ui_raster_frame_ms the same frame until its pixels are done (on a software
 //                      rasteriser this is mostly the rasteriser)
 //   ui_build_ms        layout and geometry of every canvas alone
+//   ui_static_frame_ms CPU time of the main thread for one engine frame of the
+//                      same 500 widgets with nothing changing, GL submission
+//                      included (so an upper bound on the engine's own part)
+//   ui_static_frame_allocs heap allocations in such a frame
 //   ui_draw_calls      draw calls of that frame
 //   ui_batching_ratio  draw calls one per graphic would take, over the draw calls made
 #include "engine/core/Assets.hpp"
@@ -21,13 +25,47 @@
 #include "engine/ui/UiSystem.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <new>
 #include <string>
 #include <vector>
 
 using namespace Engine;
+
+namespace {
+std::atomic<long> allocations{0};
+thread_local bool countHere = false;
+} // namespace
+
+// Counts the main thread's allocations (the rasteriser's threads are the driver's).
+// Out of line, so that the compiler does not pair malloc and free seen through
+// inlined calls with the operators the program uses.
+__attribute__((noinline)) void* operator new(std::size_t n) {
+    if (countHere)
+        allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1))
+        return p;
+    throw std::bad_alloc();
+}
+__attribute__((noinline)) void* operator new[](std::size_t n) {
+    return operator new(n);
+}
+__attribute__((noinline)) void operator delete(void* p) noexcept {
+    std::free(p);
+}
+__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
+__attribute__((noinline)) void operator delete[](void* p) noexcept {
+    std::free(p);
+}
+__attribute__((noinline)) void operator delete[](void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -46,6 +84,7 @@ double ThreadCpuMs() {
 } // namespace
 
 int main() {
+    countHere = true;
     Log::SetLevel(LogLevel::Error);
     World::Options wo;
     wo.logToConsole = false;
@@ -126,6 +165,22 @@ int main() {
         ui.BuildGeometry();
         buildMs.push_back(Ms(t0, Clock::now()));
     }
+    // Frames in which nothing changes.
+    std::vector<double> staticMs;
+    for (int i = 0; i < 10; ++i) {
+        world.Frame(1.0f / 60.0f);
+        finish();
+    }
+    long staticAllocs = 0;
+    for (int i = 0; i < frames; ++i) {
+        const long a0 = allocations.load(std::memory_order_relaxed);
+        const double c0 = ThreadCpuMs();
+        world.Frame(1.0f / 60.0f);
+        staticMs.push_back(ThreadCpuMs() - c0);
+        staticAllocs += allocations.load(std::memory_order_relaxed) - a0;
+        finish();
+    }
+    std::sort(staticMs.begin(), staticMs.end());
     std::sort(frameMs.begin(), frameMs.end());
     std::sort(rasterMs.begin(), rasterMs.end());
     std::sort(buildMs.begin(), buildMs.end());
@@ -134,6 +189,8 @@ int main() {
     std::printf("ui_frame_ms %.3f ms\n", frameMs[frameMs.size() / 2]);
     std::printf("ui_raster_frame_ms %.3f ms\n", rasterMs[rasterMs.size() / 2]);
     std::printf("ui_build_ms %.3f ms\n", buildMs[buildMs.size() / 2]);
+    std::printf("ui_static_frame_ms %.3f ms\n", staticMs[staticMs.size() / 2]);
+    std::printf("ui_static_frame_allocs %.2f count\n", static_cast<double>(staticAllocs) / frames);
     std::printf("ui_draw_calls %d calls\n", drawCalls);
     std::printf("ui_batching_ratio %.1f x\n", static_cast<double>(stats.graphics) / std::max(1, drawCalls));
     if (stats.glyphs != 2000 || stats.graphics != 500)

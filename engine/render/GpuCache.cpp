@@ -111,6 +111,28 @@ GLuint GpuCache::Bind(const Texture* t, int unit) {
 void GpuCache::UploadPixels(const Texture& t, GpuTexture& g) {
     const int w = std::max(1, t.Width()), h = std::max(1, t.Height());
     const bool sizeOk = t.Pixels().size() >= static_cast<size_t>(w) * static_cast<size_t>(h) * 4;
+    // Only a part changed since what the GPU holds (glyphs added to a page):
+    // send that part, not the whole image.
+    const Texture::PixelRect part = t.ChangedRect();
+    if (sizeOk && g.version != 0 && g.version >= t.ChangedSince() && g.width == t.Width() &&
+        g.height == t.Height() && part.width > 0 && part.height > 0) {
+        const size_t row = static_cast<size_t>(part.width) * 4;
+        partRows.resize(row * static_cast<size_t>(part.height));
+        // Stored top row first, uploaded bottom row first.
+        for (int y = 0; y < part.height; ++y) {
+            const int from = part.y + part.height - 1 - y;
+            std::copy_n(
+                t.Pixels().data() +
+                    (static_cast<size_t>(from) * static_cast<size_t>(w) + static_cast<size_t>(part.x)) * 4,
+                row, partRows.data() + static_cast<size_t>(y) * row);
+        }
+        glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, part.x, h - part.y - part.height, part.width, part.height, GL_RGBA,
+                        GL_UNSIGNED_BYTE, partRows.data());
+        g.version = t.Version();
+        t.ChangesSent();
+        return;
+    }
     static const uint8_t magenta[4] = {255, 0, 255, 255};
     glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     // Textures are stored top row first; texture coordinate v = 1 is the top.
@@ -140,6 +162,7 @@ void GpuCache::UploadPixels(const Texture& t, GpuTexture& g) {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     g.version = t.Version();
+    t.ChangesSent();
 }
 
 } // namespace Engine::RenderDetail

@@ -53,6 +53,7 @@ private:
     std::unordered_map<int64_t, GpuMesh> meshes;
     std::unordered_map<int64_t, GpuTexture> textures;
     std::vector<int64_t> destroyed;
+    std::vector<uint8_t> partRows; // reused for partial uploads
     int listener = 0;
 };
 

@@ -54,16 +54,22 @@ RenderHook::~RenderHook() {
 
 std::vector<RenderHook*> RenderHook::HooksOf(const World* world) {
     std::vector<RenderHook*> out;
+    HooksOf(world, out);
+    return out;
+}
+
+void RenderHook::HooksOf(const World* world, std::vector<RenderHook*>& out) {
+    out.clear();
     for (RenderHook* h : AllHooks())
         if (h->owner == world)
             out.push_back(h);
-    return out;
 }
 
 void RenderSystem::OnRender() {
     if (!renderer)
         return;
-    renderer->RenderFrame(Screen::Width(), Screen::Height(), RenderHook::HooksOf(World::Current()));
+    RenderHook::HooksOf(World::Current(), hooks);
+    renderer->RenderFrame(Screen::Width(), Screen::Height(), hooks);
     renderer->Present();
 }
 

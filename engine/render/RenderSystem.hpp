@@ -36,6 +36,7 @@ public:
 private:
     GraphicsContext* context = nullptr;
     std::unique_ptr<Renderer> renderer;
+    std::vector<RenderHook*> hooks; // this frame's, kept so that a frame allocates none
 };
 
 } // namespace Engine

@@ -28,6 +28,8 @@ public:
     World* OwnerWorld() const { return owner; }
     // Hooks of `world`, in the order they were made.
     static std::vector<RenderHook*> HooksOf(const World* world);
+    // The same into `out` (emptied first): a caller keeping it allocates nothing per frame.
+    static void HooksOf(const World* world, std::vector<RenderHook*>& out);
     // After the transparent pass of each camera (world-space canvases).
     virtual void DrawInCamera(Renderer& renderer, const Camera& camera) {
         (void)renderer;

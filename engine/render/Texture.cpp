@@ -31,6 +31,21 @@ void Texture::Resize(int w, int h) {
     MarkChanged();
 }
 
+void Texture::MarkChanged(int x, int y, int w, int h) {
+    const int x0 = std::max(0, x), y0 = std::max(0, y);
+    const int x1 = std::min(width, x + w), y1 = std::min(height, y + h);
+    ++version;
+    if (x1 <= x0 || y1 <= y0)
+        return;
+    if (changed.width == 0 || changed.height == 0) {
+        changed = {x0, y0, x1 - x0, y1 - y0};
+        return;
+    }
+    const int ux0 = std::min(changed.x, x0), uy0 = std::min(changed.y, y0);
+    const int ux1 = std::max(changed.x + changed.width, x1), uy1 = std::max(changed.y + changed.height, y1);
+    changed = {ux0, uy0, ux1 - ux0, uy1 - uy0};
+}
+
 Color Texture::GetPixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= width || y >= height)
         return Color::Clear();

@@ -34,8 +34,28 @@ public:
     FilterMode Filter = FilterMode::Bilinear;
     WrapMode Wrap = WrapMode::Clamp;
 
-    void MarkChanged() { ++version; }
+    void MarkChanged() {
+        ++version;
+        changedSince = version;
+        changed = {0, 0, 0, 0};
+    }
+    // Only the rectangle (x, y, w, h; top row first) changed: a renderer that
+    // holds an upload from after the last whole change sends that part alone.
+    void MarkChanged(int x, int y, int w, int h);
     uint64_t Version() const { return version; }
+    struct PixelRect {
+        int x = 0, y = 0, width = 0, height = 0;
+    };
+    // The union of the rectangles marked since version ChangedSince(); an
+    // upload older than that needs every pixel.
+    PixelRect ChangedRect() const { return changed; }
+    uint64_t ChangedSince() const { return changedSince; }
+    // A renderer uploaded the current pixels: the union starts again from
+    // here (another renderer holding an older upload then sends every pixel).
+    void ChangesSent() const {
+        changedSince = version;
+        changed = {0, 0, 0, 0};
+    }
 
     // A texture from pixels; the row order is top row first.
     static std::unique_ptr<Texture> FromPixels(int width, int height, const std::vector<uint8_t>& rgba);
@@ -52,6 +72,8 @@ private:
     int width = 0, height = 0;
     std::vector<uint8_t> pixels;
     uint64_t version = 1;
+    mutable uint64_t changedSince = 1;
+    mutable PixelRect changed;
 };
 
 // Writes RGBA8 pixels (top row first) as a PNG file; false and an error when it fails.

@@ -67,17 +67,30 @@ bool Canvas::IsRootCanvas() const {
 
 std::vector<Canvas*> Canvas::AllRootCanvases() {
     std::vector<Canvas*> out;
+    AllRootCanvases(out);
+    return out;
+}
+
+void Canvas::AllRootCanvases(std::vector<Canvas*>& out) {
+    out.clear();
     for (Canvas* c : Registry())
         if (c->IsActiveAndEnabled() && c->IsRootCanvas())
             out.push_back(c);
-    std::stable_sort(out.begin(), out.end(), [](const Canvas* a, const Canvas* b) {
-        // World-space canvases belong to the 3D scene, under every overlay.
+    // World-space canvases belong to the 3D scene, under every overlay.
+    auto before = [](const Canvas* a, const Canvas* b) {
         const bool aw = a->RenderMode == RenderMode::WorldSpace, bw = b->RenderMode == RenderMode::WorldSpace;
         if (aw != bw)
             return aw;
         return a->SortingOrder < b->SortingOrder;
-    });
-    return out;
+    };
+    // A stable insertion sort: a handful of canvases, and no buffer to allocate.
+    for (size_t i = 1; i < out.size(); ++i) {
+        Canvas* c = out[i];
+        size_t j = i;
+        for (; j > 0 && before(c, out[j - 1]); --j)
+            out[j] = out[j - 1];
+        out[j] = c;
+    }
 }
 
 Camera* Canvas::EventCamera() const {

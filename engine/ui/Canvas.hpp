@@ -34,6 +34,9 @@ public:
     void UpdateScreenLayout();
     // Enabled root canvases on active objects, in drawing order.
     static std::vector<Canvas*> AllRootCanvases();
+    // The same into `out` (emptied first), so that a caller keeping the
+    // vector allocates nothing from frame to frame.
+    static void AllRootCanvases(std::vector<Canvas*>& out);
     Camera* EventCamera() const;
 
     DrawList& Geometry() { return geometry; }

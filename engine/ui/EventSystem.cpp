@@ -58,7 +58,8 @@ bool ScreenPointToLocalPoint(const RectTransform& rect, const Vector2& screen, c
 
 std::vector<RaycastResult> UiEventRouter::RaycastAll(const Vector2& screen) {
     std::vector<RaycastResult> out;
-    auto canvases = Canvas::AllRootCanvases();
+    std::vector<Canvas*> canvases;
+    Canvas::AllRootCanvases(canvases);
     std::vector<UiSystem::Entry> entries;
     // Topmost canvas first.
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
@@ -113,12 +114,7 @@ void UiEventRouter::Reset() {
 
 void UiEventRouter::Process(float now) {
     const auto touches = Input::Touches();
-    struct Sample {
-        int id;
-        Vector2 position;
-        bool pressed, released, down;
-    };
-    std::vector<Sample> samples;
+    samples.clear();
     if (!touches.empty()) {
         for (const Touch& t : touches) {
             const bool ended = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;

@@ -123,6 +123,12 @@ public:
 
 private:
     void ProcessPointer(PointerEventData& data, bool pressed, bool released, float now);
+    struct Sample {
+        int id;
+        Vector2 position;
+        bool pressed, released, down;
+    };
+    std::vector<Sample> samples; // this frame's pointers, kept so that a frame allocates nothing
     std::map<int, PointerEventData> pointers;
     std::map<int, bool> held;
     // What pressEventCamera and the press raycast point at may go while the

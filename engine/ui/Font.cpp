@@ -165,7 +165,7 @@ const Glyph& GlyphAtlas::Get(uint32_t cp) {
             for (int xx = 0; xx < w; ++xx)
                 dst[(static_cast<size_t>(py + yy) * PageSize + static_cast<size_t>(px + xx)) * 4 + 3] =
                     bitmap[static_cast<size_t>(yy) * static_cast<size_t>(w) + static_cast<size_t>(xx)];
-        page.MarkChanged();
+        page.MarkChanged(px, py, w, h);
         g.page = static_cast<int>(pages.size()) - 1;
         // Texture rows are top first and v = 1 is the top row.
         const float inv = 1.0f / PageSize;

@@ -69,7 +69,8 @@ void UiSystem::CollectGraphics(Canvas& canvas, std::vector<Entry>& out) {
 }
 
 void UiSystem::OnFrameBegin() {
-    for (Canvas* c : Canvas::AllRootCanvases())
+    Canvas::AllRootCanvases(canvases);
+    for (Canvas* c : canvases)
         c->UpdateScreenLayout();
     router.Process(static_cast<float>(Time::UnscaledTime()));
 }
@@ -82,8 +83,8 @@ void UiSystem::OnLateFrame() {
 
 UiStats UiSystem::BuildGeometry() {
     stats = {};
-    std::vector<Entry> entries;
-    for (Canvas* canvas : Canvas::AllRootCanvases()) {
+    Canvas::AllRootCanvases(canvases);
+    for (Canvas* canvas : canvases) {
         canvas->UpdateScreenLayout();
         DrawList& list = canvas->Geometry();
         list.Clear();
@@ -107,7 +108,8 @@ UiStats UiSystem::BuildGeometry() {
 }
 
 void UiSystem::DrawInCamera(Renderer& renderer, const Camera& camera) {
-    for (Canvas* canvas : Canvas::AllRootCanvases()) {
+    Canvas::AllRootCanvases(drawCanvases);
+    for (Canvas* canvas : drawCanvases) {
         if (canvas->RenderMode != RenderMode::WorldSpace)
             continue;
         if (canvas->WorldCamera && canvas->WorldCamera.Get() != &camera)
@@ -121,7 +123,8 @@ void UiSystem::DrawInCamera(Renderer& renderer, const Camera& camera) {
 void UiSystem::DrawOverlay(Renderer& renderer) {
     const Matrix4 proj = glm::ortho(0.0f, static_cast<float>(renderer.OutputWidth()), 0.0f,
                                     static_cast<float>(renderer.OutputHeight()), -10000.0f, 10000.0f);
-    for (Canvas* canvas : Canvas::AllRootCanvases())
+    Canvas::AllRootCanvases(drawCanvases);
+    for (Canvas* canvas : drawCanvases)
         if (canvas->RenderMode == RenderMode::ScreenSpaceOverlay)
             renderer.Draw(canvas->Geometry(), proj);
 }

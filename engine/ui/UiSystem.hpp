@@ -51,6 +51,9 @@ public:
 private:
     UiEventRouter router;
     UiStats stats;
+    // Kept from frame to frame so that a frame allocates none.
+    std::vector<Canvas*> canvases, drawCanvases;
+    std::vector<Entry> entries;
 };
 
 } // namespace Engine

@@ -249,6 +249,42 @@ TEST_F(OffscreenRender, SpritesShowTheirTextureTheRightWayRoundAndFlip) {
     go->SetActive(false);
 }
 
+TEST_F(OffscreenRender, AChangedPartOfATextureIsSentAloneAndLandsWhereItWasWritten) {
+    MakeCamera({0, 0, -5});
+    auto tex = Texture::Solid(4, 4, Color(1, 0, 0, 1));
+    tex->Filter = FilterMode::Point;
+    GameObject* go = GameObject::Create("Sprite");
+    SpriteRenderer* s = go->AddComponent<SpriteRenderer>();
+    s->Texture = Ref<Texture>(tex.get());
+    s->Size = {4, 4};
+    Render();
+    const Vector2 upperLeft(200, 560), upperRight(340, 560), lowerLeft(200, 400), lowerRight(340, 400);
+    ASSERT_GT(At(lowerLeft).r, 250);
+    auto paint = [&](int x0, int y0, const Color& c) {
+        for (int y = y0; y < y0 + 2; ++y)
+            for (int x = x0; x < x0 + 2; ++x)
+                tex->SetPixel(x, y, c);
+    };
+    // The lower left quarter (stored rows 2 and 3) is marked; a write to the
+    // upper right quarter is not, so a partial upload leaves it as it was.
+    paint(0, 2, Color(0, 1, 0, 1));
+    paint(2, 0, Color(0, 0, 1, 1));
+    tex->MarkChanged(0, 2, 2, 2);
+    Render();
+    EXPECT_GT(At(lowerLeft).g, 250);
+    EXPECT_LT(At(lowerLeft).r, 5);
+    EXPECT_GT(At(upperRight).r, 250);
+    EXPECT_GT(At(lowerRight).r, 250);
+    EXPECT_GT(At(upperLeft).r, 250);
+    // A whole change sends every pixel.
+    tex->MarkChanged();
+    Render();
+    EXPECT_GT(At(upperRight).b, 250);
+    EXPECT_GT(At(lowerLeft).g, 250);
+    s->Texture = nullptr;
+    go->SetActive(false);
+}
+
 TEST_F(OffscreenRender, WorldSpaceCanvasesDrawInTheScene) {
     MakeCamera({0, 0, -5});
     GameObject* wc = GameObject::CreateUI("World Canvas");
