@@ -5,10 +5,13 @@
 //                      submission; time spent waiting for the rasteriser is not CPU time)
 //   ui_raster_frame_ms the same frame until its pixels are done (on a software
 //                      rasteriser this is mostly the rasteriser)
-//   ui_build_ms        layout and geometry of every canvas alone
-//   ui_static_frame_ms CPU time of the main thread for one engine frame of the
-//                      same 500 widgets with nothing changing, GL submission
-//                      included (so an upper bound on the engine's own part)
+//   ui_build_ms        layout and geometry of every canvas after one label changed
+//                      (the canvas holding all 500 widgets is built again)
+//   ui_static_frame_ms the UI's own CPU time in a frame of the same 500 widgets
+//                      with nothing changing: the frame-begin layout and pointer
+//                      pass and the late geometry pass (GL submission is the driver's)
+//   ui_static_full_frame_ms  CPU time of the main thread for that whole engine
+//                      frame, GL submission and the rest of the renderer included
 //   ui_static_frame_allocs heap allocations in such a frame
 //   ui_draw_calls      draw calls of that frame
 //   ui_batching_ratio  draw calls one per graphic would take, over the draw calls made
@@ -161,12 +164,13 @@ int main() {
         rasterMs.push_back(Ms(t0, Clock::now()));
     }
     for (int i = 0; i < frames; ++i) {
+        labels[static_cast<size_t>(i) % labels.size()]->SetText(i % 2 ? "Changed!!!" : "Changed???");
         const auto t0 = Clock::now();
         ui.BuildGeometry();
         buildMs.push_back(Ms(t0, Clock::now()));
     }
     // Frames in which nothing changes.
-    std::vector<double> staticMs;
+    std::vector<double> staticMs, staticUiMs;
     for (int i = 0; i < 10; ++i) {
         world.Frame(1.0f / 60.0f);
         finish();
@@ -179,8 +183,14 @@ int main() {
         staticMs.push_back(ThreadCpuMs() - c0);
         staticAllocs += allocations.load(std::memory_order_relaxed) - a0;
         finish();
+        // The UI system's two passes of the frame again, alone (unchanged since the frame).
+        const double u0 = ThreadCpuMs();
+        ui.OnFrameBegin();
+        ui.OnLateFrame();
+        staticUiMs.push_back(ThreadCpuMs() - u0);
     }
     std::sort(staticMs.begin(), staticMs.end());
+    std::sort(staticUiMs.begin(), staticUiMs.end());
     std::sort(frameMs.begin(), frameMs.end());
     std::sort(rasterMs.begin(), rasterMs.end());
     std::sort(buildMs.begin(), buildMs.end());
@@ -189,7 +199,8 @@ int main() {
     std::printf("ui_frame_ms %.3f ms\n", frameMs[frameMs.size() / 2]);
     std::printf("ui_raster_frame_ms %.3f ms\n", rasterMs[rasterMs.size() / 2]);
     std::printf("ui_build_ms %.3f ms\n", buildMs[buildMs.size() / 2]);
-    std::printf("ui_static_frame_ms %.3f ms\n", staticMs[staticMs.size() / 2]);
+    std::printf("ui_static_frame_ms %.3f ms\n", staticUiMs[staticUiMs.size() / 2]);
+    std::printf("ui_static_full_frame_ms %.3f ms\n", staticMs[staticMs.size() / 2]);
     std::printf("ui_static_frame_allocs %.2f count\n", static_cast<double>(staticAllocs) / frames);
     std::printf("ui_draw_calls %d calls\n", drawCalls);
     std::printf("ui_batching_ratio %.1f x\n", static_cast<double>(stats.graphics) / std::max(1, drawCalls));

@@ -123,6 +123,10 @@ private:
     int layer = 0;
     int scene = -1;
     size_t worldSlot = 0;
+    // Where this root stands in its scene's root list, checked before use
+    // (the list may have been changed behind its back), so that the newest
+    // root goes without a search.
+    size_t rootPlace = 0;
     bool activeSelf = true;
     bool isTemplate = false;
     bool destroyQueued = false;

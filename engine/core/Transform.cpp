@@ -219,8 +219,8 @@ int Transform::GetSiblingIndex() const {
     if (!parent) {
         if (World* w = World::Current())
             if (auto* sd = w->Scenes().Find(GetGameObject()->SceneHandle())) {
-                auto it = std::find(sd->roots.begin(), sd->roots.end(), GetGameObject());
-                return it == sd->roots.end() ? 0 : static_cast<int>(it - sd->roots.begin());
+                const size_t at = World::RootPlace(sd->roots, GetGameObject());
+                return at == sd->roots.size() ? 0 : static_cast<int>(at);
             }
         return 0;
     }
@@ -239,9 +239,12 @@ void Transform::SetSiblingIndex(int index) {
     } else if (World* w = World::Current()) {
         if (auto* sd = w->Scenes().Find(GetGameObject()->SceneHandle())) {
             auto& r = sd->roots;
-            r.erase(std::remove(r.begin(), r.end(), GetGameObject()), r.end());
+            const size_t at = World::RootPlace(r, GetGameObject());
+            if (at < r.size())
+                r.erase(r.begin() + static_cast<std::ptrdiff_t>(at));
             index = std::clamp(index, 0, static_cast<int>(r.size()));
             r.insert(r.begin() + index, GetGameObject());
+            World::RenumberRoots(r, std::min(at, static_cast<size_t>(index)));
         }
     }
     OnHierarchyChanged();

@@ -133,6 +133,11 @@ public:
     // The scenes by handle (engine core: scenes and transforms read their roots there).
     SceneRegistry& Scenes() { return *scenes; }
     const SceneRegistry& Scenes() const { return *scenes; }
+    // Where a root stands in a scene's root list (its size when absent): the
+    // place the root remembers, checked, else a search from the back.
+    static size_t RootPlace(const std::vector<GameObject*>& roots, GameObject* go);
+    // Roots from `from` on remember their places again after an insertion or removal.
+    static void RenumberRoots(std::vector<GameObject*>& roots, size_t from);
 
     // ---- assets
     AssetStore& Assets() { return *assets; }

@@ -38,19 +38,35 @@ GameObject* World::CreateObject(const std::string& name, Transform* parent, bool
 
 void World::AddRoot(int scene, GameObject* go) {
     go->scene = scene;
-    if (auto* sd = scenes->Find(scene))
+    if (auto* sd = scenes->Find(scene)) {
+        go->rootPlace = sd->roots.size();
         sd->roots.push_back(go);
+    }
+}
+
+size_t World::RootPlace(const std::vector<GameObject*>& roots, GameObject* go) {
+    if (go->rootPlace < roots.size() && roots[go->rootPlace] == go)
+        return go->rootPlace;
+    // Newest roots are the likeliest to go: search from the back.
+    for (size_t i = roots.size(); i-- > 0;)
+        if (roots[i] == go)
+            return go->rootPlace = i;
+    return roots.size();
+}
+
+void World::RenumberRoots(std::vector<GameObject*>& roots, size_t from) {
+    for (size_t i = from; i < roots.size(); ++i)
+        roots[i]->rootPlace = i;
 }
 
 void World::RemoveRoot(GameObject* go) {
     if (auto* sd = scenes->Find(go->scene)) {
-        // Newest roots are the likeliest to go: search from the back.
         auto& r = sd->roots;
-        for (size_t i = r.size(); i-- > 0;)
-            if (r[i] == go) {
-                r.erase(r.begin() + static_cast<std::ptrdiff_t>(i));
-                break;
-            }
+        const size_t at = RootPlace(r, go);
+        if (at < r.size()) {
+            r.erase(r.begin() + static_cast<std::ptrdiff_t>(at));
+            RenumberRoots(r, at);
+        }
     }
     go->scene = SceneRegistry::NoScene;
 }

@@ -41,6 +41,15 @@ public:
 
     DrawList& Geometry() { return geometry; }
 
+    // What the geometry was last built from, for the UI system to tell
+    // whether it must build it again.
+    struct BuiltFrom {
+        bool built = false;
+        uint64_t stamp = 0;
+        int glyphs = 0;
+    };
+    BuiltFrom& GeometrySource() { return builtFrom; }
+
 protected:
     void Awake() override;
     void OnEnable() override;
@@ -52,6 +61,7 @@ private:
     float laidOutScale = -1;
     bool screenLayoutApplied = false;
     DrawList geometry;
+    BuiltFrom builtFrom;
 };
 
 // Scales a screen-space canvas: a constant factor, or from a reference

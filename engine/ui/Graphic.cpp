@@ -24,6 +24,18 @@ Canvas* Graphic::GetCanvas() const {
     return found;
 }
 
+uint64_t Graphic::GeometryStamp() const {
+    uint64_t h = 0xcbf29ce484222325ull;
+    if (const RectTransform* rt = GetRectTransform()) {
+        h = Stamp(h, rt->PoseVersion());
+        const RectTransform::Rect r = rt->GetRect();
+        h = Stamp(h, r);
+    }
+    h = Stamp(h, Color);
+    h = Stamp(h, tint);
+    return h;
+}
+
 Engine::Color Graphic::EffectiveColor(float alpha) const {
     return {Color.r * tint.r, Color.g * tint.g, Color.b * tint.b, Color.a * tint.a * alpha};
 }

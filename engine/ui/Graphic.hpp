@@ -34,6 +34,10 @@ public:
     Engine::Color EffectiveColor(float alpha) const;
 
     virtual void Populate(DrawList& out, const UiDrawContext& ctx) = 0;
+    // Everything Populate reads, folded into one number: the canvas builds its
+    // geometry again only when the numbers of its graphics change. A class
+    // with settings of its own adds them to its base's stamp.
+    virtual uint64_t GeometryStamp() const;
     // Whether a screen point (already known inside the rectangle) hits.
     virtual bool HitTest(const Vector2& local) const {
         (void)local;
@@ -44,6 +48,22 @@ protected:
     // The rectangle transform and the colour to draw with; none when there is
     // nothing to draw (no rectangle, or fully transparent).
     RectTransform* DrawableRect(const UiDrawContext& ctx, Engine::Color& color) const;
+    // Folds bytes into a stamp (FNV-1a).
+    static uint64_t Stamp(uint64_t h, const void* data, size_t size) {
+        const auto* p = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i)
+            h = (h ^ p[i]) * 0x100000001b3ull;
+        return h;
+    }
+    template <class T> static uint64_t Stamp(uint64_t h, const T& value) {
+        return Stamp(h, &value, sizeof value);
+    }
+    // An asset's identity, so that another asset at the same address differs.
+    static uint64_t StampAsset(uint64_t h, const Object* o) {
+        const int64_t id = o ? o->GetInstanceID() : 0;
+        return Stamp(h, id);
+    }
+
     // The corners of the local rectangle (x0, y0)-(x1, y1) in world space,
     // in the order DrawList::AddQuad takes them.
     static void LocalQuadCorners(const Matrix4& m, float x0, float y0, float x1, float y1, Vector3 (&out)[4]);

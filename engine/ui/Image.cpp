@@ -46,6 +46,24 @@ FF_TYPE(Image, "Engine.Image", Graphic)
 
 } // namespace
 
+uint64_t Image::GeometryStamp() const {
+    uint64_t h = Graphic::GeometryStamp();
+    const Texture* tex = Sprite.Get();
+    h = StampAsset(h, tex);
+    // Slices and kept aspect read the picture's size.
+    h = Stamp(h, tex ? tex->Width() : 0);
+    h = Stamp(h, tex ? tex->Height() : 0);
+    h = Stamp(h, Type);
+    h = Stamp(h, SliceBorder);
+    h = Stamp(h, PixelsPerUnit);
+    h = Stamp(h, FillCenter);
+    h = Stamp(h, FillMethod);
+    h = Stamp(h, FillOrigin);
+    h = Stamp(h, FillAmount);
+    h = Stamp(h, FillClockwise);
+    return Stamp(h, PreserveAspect);
+}
+
 void Image::Populate(DrawList& out, const UiDrawContext& ctx) {
     Engine::Color c;
     RectTransform* rt = DrawableRect(ctx, c);

@@ -28,6 +28,7 @@ public:
 
     void SetFillAmount(float v) { FillAmount = Clamp01(v); }
     void Populate(DrawList& out, const UiDrawContext& ctx) override;
+    uint64_t GeometryStamp() const override;
 
 private:
     void AddSliced(DrawList& out, const Matrix4& m, const RectTransform::Rect& r, const Engine::Color& c,

@@ -6,7 +6,13 @@ FF_TYPE(RawImage, "Engine.RawImage", Graphic)
     .Field("Texture", &RawImage::Texture)
     .Field("UvRect", &RawImage::UvRect) FF_END
 
-    void RawImage::Populate(DrawList& out, const UiDrawContext& ctx) {
+    uint64_t RawImage::GeometryStamp() const {
+    uint64_t h = Graphic::GeometryStamp();
+    h = StampAsset(h, Texture.Get());
+    return Stamp(h, UvRect);
+}
+
+void RawImage::Populate(DrawList& out, const UiDrawContext& ctx) {
     Engine::Color c;
     RectTransform* rt = DrawableRect(ctx, c);
     if (!rt)

@@ -11,6 +11,7 @@ public:
     Ref<Engine::Texture> Texture;
     Vector4 UvRect{0, 0, 1, 1};
     void Populate(DrawList& out, const UiDrawContext& ctx) override;
+    uint64_t GeometryStamp() const override;
 };
 
 } // namespace Engine

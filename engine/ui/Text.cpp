@@ -234,6 +234,20 @@ void Text::BuildGlyphs(Engine::Font& font, int px, float pixelScale, const RectT
     }
 }
 
+uint64_t Text::GeometryStamp() const {
+    uint64_t h = Graphic::GeometryStamp();
+    h = Stamp(h, Value.data(), Value.size());
+    h = Stamp(h, Value.size());
+    const Engine::Font* font = ResolvedFont();
+    h = StampAsset(h, font);
+    h = Stamp(h, font && font->IsLoaded());
+    h = Stamp(h, FontSize);
+    h = Stamp(h, Alignment);
+    h = Stamp(h, HorizontalOverflow);
+    h = Stamp(h, VerticalOverflow);
+    return Stamp(h, LineSpacing);
+}
+
 void Text::Populate(DrawList& out, const UiDrawContext& ctx) {
     RectTransform* rt = GetRectTransform();
     Engine::Font* font = ResolvedFont();

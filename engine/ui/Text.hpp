@@ -52,6 +52,7 @@ public:
     float PreferredHeight() const;
 
     void Populate(DrawList& out, const UiDrawContext& ctx) override;
+    uint64_t GeometryStamp() const override;
 
 private:
     void BuildGlyphs(Engine::Font& font, int px, float pixelScale, const RectTransform::Rect& r);

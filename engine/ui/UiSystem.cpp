@@ -12,6 +12,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 namespace Engine {
 
@@ -87,18 +89,39 @@ UiStats UiSystem::BuildGeometry() {
     for (Canvas* canvas : canvases) {
         canvas->UpdateScreenLayout();
         DrawList& list = canvas->Geometry();
-        list.Clear();
         entries.clear();
         CollectGraphics(*canvas, entries);
         UiDrawContext ctx;
         const bool screenSpace = canvas->RenderMode == RenderMode::ScreenSpaceOverlay;
         ctx.pixelScale = screenSpace ? canvas->ScaleFactor() : WorldPixelScale(*canvas);
         ctx.snapToPixels = screenSpace;
-        ctx.glyphCounter = &stats.glyphs;
+        // The canvas is built again only when something its geometry is made
+        // from changed: the graphics drawn, their order, group alpha and stamps.
+        uint64_t stamp = 0xcbf29ce484222325ull;
+        auto fold = [&stamp](uint64_t v) { stamp = (stamp ^ v) * 0x100000001b3ull + (v >> 29); };
+        fold(static_cast<uint64_t>(screenSpace));
+        uint32_t scaleBits;
+        std::memcpy(&scaleBits, &ctx.pixelScale, sizeof scaleBits);
+        fold(scaleBits);
         for (const Entry& e : entries) {
-            ctx.alpha = e.alpha;
-            e.graphic->Populate(list, ctx);
+            fold(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(e.graphic)));
+            uint32_t alphaBits;
+            std::memcpy(&alphaBits, &e.alpha, sizeof alphaBits);
+            fold(alphaBits);
+            fold(e.graphic->GeometryStamp());
         }
+        Canvas::BuiltFrom& from = canvas->GeometrySource();
+        if (!from.built || from.stamp != stamp) {
+            list.Clear();
+            int glyphs = 0;
+            ctx.glyphCounter = &glyphs;
+            for (const Entry& e : entries) {
+                ctx.alpha = e.alpha;
+                e.graphic->Populate(list, ctx);
+            }
+            from = {true, stamp, glyphs};
+        }
+        stats.glyphs += from.glyphs;
         stats.canvases++;
         stats.graphics += static_cast<int>(entries.size());
         stats.batches += static_cast<int>(list.batches.size());

@@ -2,10 +2,13 @@
 // world poses set through a rotated, scaled chain of parents.
 #include "engine/core/Transform.hpp"
 #include "engine/core/GameObject.hpp"
+#include "engine/core/Scene.hpp"
 #include "engine/core/World.hpp"
 #include "tests/support/TestWorld.hpp"
 
 #include <gmock/gmock.h>
+
+#include <algorithm>
 
 #include <string>
 #include <vector>
@@ -66,6 +69,38 @@ TEST_F(Transforms, SiblingOrderHoldsThroughRemovalsMovesAndDestruction) {
     EXPECT_THAT(Order(copy->GetTransform()), ElementsAre("B", "D"));
     copy->GetTransform()->GetChild(0)->SetParent(nullptr);
     EXPECT_THAT(Order(copy->GetTransform()), ElementsAre("D"));
+}
+
+TEST_F(Transforms, RootOrderOfASceneHoldsThroughRemovalsAndMoves) {
+    std::vector<GameObject*> roots;
+    for (const char* n : {"R0", "R1", "R2", "R3", "R4"})
+        roots.push_back(GameObject::Create(n));
+    auto order = [&] {
+        std::vector<std::string> names;
+        const Scene scene = roots[0]->GetScene();
+        for (GameObject* g : scene.GetRootGameObjects()) {
+            if (std::find(roots.begin(), roots.end(), g) == roots.end())
+                continue;
+            names.push_back(g->GetName());
+        }
+        return names;
+    };
+    auto place = [](GameObject* g) { return g->GetTransform()->GetSiblingIndex(); };
+    const int first = place(roots[0]);
+    roots[1]->GetTransform()->SetParent(roots[4]->GetTransform()); // a root from the middle
+    EXPECT_THAT(order(), ElementsAre("R0", "R2", "R3", "R4"));
+    EXPECT_EQ(place(roots[2]), first + 1);
+    EXPECT_EQ(place(roots[4]), first + 3);
+    roots[1]->GetTransform()->SetParent(nullptr); // back as the newest root
+    EXPECT_EQ(place(roots[1]), first + 4);
+    roots[3]->GetTransform()->SetAsFirstSibling();
+    EXPECT_EQ(place(roots[3]), 0);
+    EXPECT_EQ(place(roots[0]), first + 1);
+    DestroyImmediate(roots[0]);
+    roots.erase(roots.begin());
+    EXPECT_THAT(order(), ElementsAre("R3", "R2", "R4", "R1"));
+    for (GameObject* g : roots)
+        EXPECT_EQ(roots[0]->GetScene().GetRootGameObjects()[static_cast<size_t>(place(g))], g);
 }
 
 TEST_F(Transforms, WorldPositionsThroughARotatedScaledChain) {

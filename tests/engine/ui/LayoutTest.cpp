@@ -1,6 +1,8 @@
 #include "tests/engine/ui/UiFixture.hpp"
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 using namespace Engine;
 using UiTests::UiTest;
@@ -233,6 +235,61 @@ TEST_F(CanvasLayout, RadialFillCoversItsShareOfTheRectangleFromItsOrigin) {
     UiSystem::Ensure().BuildGeometry();
     for (const auto& v : canvas->GetComponent<Canvas>()->Geometry().vertices)
         EXPECT_LE(v.position.x, 270 + 1e-3f);
+}
+
+TEST_F(CanvasLayout, AnUnchangedCanvasKeepsItsGeometryAndEveryKindOfChangeBuildsItAgain) {
+    GameObject* canvas = MakeCanvas("Canvas", false);
+    GameObject* group = MakeRect(canvas, "Group", {0, 0}, {300, 300});
+    CanvasGroup* fade = group->AddComponent<CanvasGroup>();
+    Image* img = MakeImage(group, "Img", {0, 0}, {40, 40}, Color(1, 0, 0, 1));
+    Text* text = MakeRect(group, "Label", {0, 60}, {200, 40})->AddComponent<Text>();
+    text->SetText("Hello");
+    auto other = Texture::Solid(8, 8, Color(0, 0, 1, 1));
+    DrawList& list = canvas->GetComponent<Canvas>()->Geometry();
+    // A mark in the built geometry survives exactly as long as nothing is built again.
+    auto markStays = [&] {
+        UiSystem::Ensure().BuildGeometry();
+        if (list.vertices.empty())
+            return false;
+        list.vertices[0].slot = -7;
+        UiSystem::Ensure().BuildGeometry();
+        return !list.vertices.empty() && list.vertices[0].slot == -7;
+    };
+    ASSERT_TRUE(markStays());
+    EXPECT_TRUE(markStays()) << "an unchanged canvas was built again";
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+    };
+    const std::vector<Change> changes = {
+        {"colour written directly", [&] { img->Color = Color(0, 1, 0, 1); }},
+        {"tint", [&] { img->SetTint(Color(0.5f, 0.5f, 0.5f, 1)); }},
+        {"picture", [&] { img->Sprite = Ref<Texture>(other.get()); }},
+        {"fill", [&] { img->Type = ImageType::Filled, img->FillAmount = 0.5f; }},
+        {"text written directly", [&] { text->Value = "World"; }},
+        {"font size", [&] { text->FontSize = 20; }},
+        {"size",
+         [&] {
+             img->GetRectTransform()->SetSizeDelta({60, 60});
+         }},
+        {"parent moved",
+         [&] {
+             group->GetRectTransform()->SetAnchoredPosition({10, 10});
+         }},
+        {"group alpha", [&] { fade->Alpha = 0.5f; }},
+        {"graphic switched off", [&] { img->SetEnabled(false); }},
+        {"graphic switched on", [&] { img->SetEnabled(true); }},
+        {"object switched off", [&] { text->GetGameObject()->SetActive(false); }},
+        {"object switched on", [&] { text->GetGameObject()->SetActive(true); }},
+    };
+    for (const Change& c : changes) {
+        ASSERT_TRUE(markStays()) << c.what;
+        list.vertices[0].slot = -7;
+        c.apply();
+        UiSystem::Ensure().BuildGeometry();
+        EXPECT_TRUE(list.vertices.empty() || list.vertices[0].slot != -7) << c.what << ": not built again";
+    }
+    img->Sprite = nullptr;
 }
 
 } // namespace
