@@ -1,8 +1,10 @@
 // Figures of the Kestrin container:
-//   container_startup_ratio   start-up of a context with 10,000 singleton beans (injected fields,
-//                             explicit dependencies, independent beans) against making the same
-//                             objects and wiring them by hand with plain pointers
+//   container_startup_ratio   start-up alone of a context with 10,000 singleton beans (injected
+//                             fields, explicit dependencies, independent beans) against wiring
+//                             the same, already made objects by hand with plain pointers
+//                             (activation included on both sides); making the objects is left out
 //   container_growth_10x      context start-up time for 10,000 beans over that for 1,000
+//   container_per_bean_growth start-up time per bean with 100,000 beans over that with 1,000
 //   getbean_ns                nanoseconds per GetBean<T> on that context
 //   prototype_take_return_ns  nanoseconds per take and return of a prototype with 5 beans,
 //                             each with 2 injected fields
@@ -191,25 +193,23 @@ int main() {
     using namespace Bench;
     Engine::Log::SetLevel(Engine::LogLevel::Error);
     Engine::Log::SetDebugBuild(false);
-    constexpr int kBig = 10000, kSmall = 1000, kRounds = 9, kStartRounds = 12;
+    constexpr int kBig = 10000, kSmall = 1000, kHuge = 100000, kRounds = 9, kStartRounds = 12;
 
-    // Start-up against hand-wiring, both making their objects; and start-up alone at two sizes.
-    // The three runs of a round take turns at going first, so that no size always meets
-    // the heap and caches as the run before it left them.
-    double container = 1e30, hand = 1e30, startBig = 1e30, startSmall = 1e30;
+    // Start-up alone against hand-wiring alone, at 10,000 beans; start-up alone at
+    // 1,000 and 100,000. The runs of a round take turns at going first, so that no
+    // size always meets the heap and caches as the run before it left them.
+    double hand = 1e30, startBig = 1e30, startSmall = 1e30, startHuge = 1e30;
     auto runContainer = [&] {
         auto w = NewWorld();
-        const auto t0 = Clock::now();
         Population p = Populate(kBig);
         const auto t1 = Clock::now();
         StartContext(p);
-        container = std::min(container, Seconds(t0));
         startBig = std::min(startBig, Seconds(t1));
     };
     auto runHand = [&] {
         auto w = NewWorld();
-        const auto t0 = Clock::now();
         Population p = Populate(kBig);
+        const auto t0 = Clock::now();
         HandWire(p);
         hand = std::min(hand, Seconds(t0));
     };
@@ -219,6 +219,13 @@ int main() {
         const auto t1 = Clock::now();
         StartContext(p);
         startSmall = std::min(startSmall, Seconds(t1));
+    };
+    auto runHuge = [&] {
+        auto w = NewWorld();
+        Population p = Populate(kHuge);
+        const auto t1 = Clock::now();
+        StartContext(p);
+        startHuge = std::min(startHuge, Seconds(t1));
     };
     for (int round = 0; round < kStartRounds; ++round) {
         switch (round % 3) {
@@ -232,9 +239,16 @@ int main() {
             runHand(), runSmall(), runContainer();
             break;
         }
+        if (round % 4 == 0)
+            runHuge();
     }
-    std::printf("container_startup_ratio %.3f ratio\n", container / hand);
+    std::fprintf(stderr,
+                 "start-up: %.2f ms for 1,000 beans, %.2f ms for 10,000, %.2f ms for 100,000; hand wiring of "
+                 "10,000: %.2f ms\n",
+                 startSmall * 1e3, startBig * 1e3, startHuge * 1e3, hand * 1e3);
+    std::printf("container_startup_ratio %.3f ratio\n", startBig / hand);
     std::printf("container_growth_10x %.3f ratio\n", startBig / startSmall);
+    std::printf("container_per_bean_growth %.3f ratio\n", (startHuge / kHuge) / (startSmall / kSmall));
 
     {
         auto w = NewWorld();

@@ -435,28 +435,42 @@ struct SceneFile::Parser {
     // Second pass: settings, once every object of the file exists.
     void ReadSettings(const std::vector<GameObject*>& roots) {
         ctx.roots = &roots;
-        for (const Pending& p : pending) {
-            ctx.objectPath = p.path;
-            const TypeInfo& type = p.component->GetType();
-            void* self = type.FromObject(p.component);
-            for (auto it = p.settings->begin(); it != p.settings->end(); ++it) {
-                if (it.key() == "type" || it.key() == "enabled")
-                    continue;
-                ctx.field = type.Name() + "." + it.key();
-                const FieldInfo* f = FindFieldLoose(type, it.key());
-                if (!f)
-                    ctx.Fail("unknown field of " + type.FullName());
-                if (!f->writable)
-                    ctx.Fail("the field cannot be written");
-                ReadValue(it.value(), *f->type, FieldAddress(type, self, *f), ctx);
-            }
-        }
+        for (const Pending& p : pending)
+            ReadSettingsOf(p);
         ctx.field.clear();
         for (GameObject* root : roots)
-            root->Walk(true, [](GameObject* g) {
-                for (auto& c : g->Components())
-                    SceneFileAccess(c.get());
-            });
+            RunSettingsHooks(root);
+    }
+
+    void ReadSettingsOf(const Pending& p) {
+        ctx.objectPath = p.path;
+        const TypeInfo& type = p.component->GetType();
+        void* self = type.FromObject(p.component);
+        for (auto it = p.settings->begin(); it != p.settings->end(); ++it) {
+            if (it.key() == "type" || it.key() == "enabled")
+                continue;
+            ctx.field = type.Name() + "." + it.key();
+            const FieldInfo* f = FindFieldLoose(type, it.key());
+            if (!f)
+                ctx.Fail("unknown field of " + type.FullName());
+            if (!f->writable)
+                ctx.Fail("the field cannot be written");
+            ReadValue(it.value(), *f->type, FieldAddress(type, self, *f), ctx);
+        }
+    }
+
+    static void RunSettingsHooks(GameObject* root) {
+        root->Walk(true, [](GameObject* g) {
+            for (auto& c : g->Components())
+                SceneFileAccess(c.get());
+        });
+    }
+
+    // After a failure: staged roots the file does not hold yet go with it.
+    void CollectStray(std::vector<GameObject*>& roots) const {
+        for (GameObject* g : created)
+            if (!g->GetTransform()->GetParent() && std::find(roots.begin(), roots.end(), g) == roots.end())
+                roots.push_back(g);
     }
 
     static void SceneFileAccess(Component* c) { SceneFile::RunSettingsHook(c, nullptr); }
@@ -489,6 +503,93 @@ static json ParseJson(const std::string& text, const std::string& label) {
 bool SceneFile::IsTemplateText(const std::string& text) {
     const json j = json::parse(text, nullptr, false);
     return j.is_object() && j.contains("object");
+}
+
+class SceneFile::Document {
+public:
+    json root;
+};
+
+class SceneFile::Build {
+public:
+    Build(World& w, std::shared_ptr<const Document> d, const std::string& label)
+        : document(std::move(d)), parser(w, label) {
+        file = std::make_unique<SceneFile>();
+        file->world = &w;
+    }
+    std::shared_ptr<const Document> document;
+    Parser parser;
+    std::unique_ptr<SceneFile> file; // its destructor removes the staged objects of an unfinished build
+    size_t nextRoot = 0, nextSettings = 0, nextHooks = 0;
+    size_t rootCount = 0;
+};
+
+std::shared_ptr<const SceneFile::Document> SceneFile::ParseDocument(const std::string& text,
+                                                                    const std::string& label) {
+    auto d = std::make_shared<Document>();
+    d->root = ParseJson(text, label);
+    return d;
+}
+
+std::shared_ptr<SceneFile::Build>
+SceneFile::BeginBuild(World& world, std::shared_ptr<const Document> document, const std::string& label) {
+    auto b = std::make_shared<Build>(world, std::move(document), label);
+    const json& j = b->document->root;
+    if (!j.is_object() || !j.contains("objects") || !j["objects"].is_array())
+        b->parser.ctx.Fail("a scene file is an object with an array \"objects\"");
+    for (auto it = j.begin(); it != j.end(); ++it)
+        if (it.key() != "objects") {
+            b->parser.ctx.field = it.key();
+            b->parser.ctx.Fail("unknown key of a scene file");
+        }
+    b->rootCount = j["objects"].size();
+    return b;
+}
+
+bool SceneFile::StepBuild(Build& b, std::chrono::steady_clock::time_point deadline) {
+    using Clock = std::chrono::steady_clock;
+    const json& objects = b.document->root["objects"];
+    std::vector<GameObject*>& roots = b.file->roots;
+    try {
+        while (b.nextRoot < b.rootCount) {
+            roots.push_back(b.parser.ParseObject(objects[b.nextRoot++], nullptr, ""));
+            if (Clock::now() >= deadline)
+                return false;
+        }
+        b.parser.ctx.roots = &roots;
+        const auto& pending = b.parser.pending;
+        while (b.nextSettings < pending.size()) {
+            const size_t end = std::min(pending.size(), b.nextSettings + 32);
+            for (; b.nextSettings < end; ++b.nextSettings)
+                b.parser.ReadSettingsOf(pending[b.nextSettings]);
+            if (Clock::now() >= deadline)
+                return false;
+        }
+        b.parser.ctx.field.clear();
+        while (b.nextHooks < roots.size()) {
+            Parser::RunSettingsHooks(roots[b.nextHooks++]);
+            if (b.nextHooks < roots.size() && Clock::now() >= deadline)
+                return false;
+        }
+    } catch (...) {
+        b.parser.CollectStray(roots);
+        throw;
+    }
+    return true;
+}
+
+float SceneFile::BuildProgress(const Build& b) {
+    const double total = static_cast<double>(b.rootCount) * 3 + 1;
+    const double pendingShare = b.parser.pending.empty() ? 1.0
+                                                         : static_cast<double>(b.nextSettings) /
+                                                               static_cast<double>(b.parser.pending.size());
+    const double done = static_cast<double>(b.nextRoot) + pendingShare * static_cast<double>(b.rootCount) +
+                        static_cast<double>(b.nextHooks);
+    return static_cast<float>(std::min(1.0, done / total));
+}
+
+std::unique_ptr<SceneFile> SceneFile::FinishBuild(Build& b) {
+    return std::move(b.file);
 }
 
 std::unique_ptr<SceneFile> SceneFile::ParseScene(World& world, const std::string& text,

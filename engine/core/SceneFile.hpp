@@ -3,6 +3,7 @@
 // type registry, and cloning object hierarchies.
 #include "engine/core/GameObject.hpp"
 
+#include <chrono>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -33,6 +34,24 @@ public:
     // Copies a hierarchy as staged template objects, settings copied and
     // references into the hierarchy remapped.
     static GameObject* CloneStaged(World& world, const GameObject* original);
+
+    // A scene read in parts, for large files: the text is parsed anywhere
+    // (ParseDocument touches no engine state, so it may run on another
+    // thread), then the objects are made on the main thread a few roots at a
+    // time (StepBuild until it returns true), then FinishBuild hands over
+    // what ParseScene would have. A build dropped before it finished removes
+    // what it had made; errors are SceneFileError naming the file and object.
+    class Document;
+    class Build;
+    static std::shared_ptr<const Document> ParseDocument(const std::string& text, const std::string& label);
+    static std::shared_ptr<Build> BeginBuild(World& world, std::shared_ptr<const Document> document,
+                                             const std::string& label);
+    // Makes objects, then reads their settings, until `deadline` (at least one
+    // root or one batch of settings per call); true once everything is done.
+    static bool StepBuild(Build& build, std::chrono::steady_clock::time_point deadline);
+    // How far the build is, 0 to 1.
+    static float BuildProgress(const Build& build);
+    static std::unique_ptr<SceneFile> FinishBuild(Build& build);
 
     // Staged objects become the caller's.
     std::vector<GameObject*> TakeRoots();

@@ -15,6 +15,8 @@ namespace Engine {
 
 class GameObject;
 class SceneFile;
+// A large scene read and parsed on another thread, then made over frames.
+struct SceneLoadInParts;
 
 // A queued load or unload, done in order at the scene step of a frame.
 struct SceneOp {
@@ -25,6 +27,7 @@ struct SceneOp {
     std::shared_ptr<AsyncOperation> op;
     std::unique_ptr<SceneFile> parsed;
     bool parseAttempted = false;
+    std::shared_ptr<SceneLoadInParts> inParts;
 };
 
 class SceneRegistry {

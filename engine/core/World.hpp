@@ -31,6 +31,7 @@ class RoutineScheduler;
 class SceneFile;
 class SceneRegistry;
 struct SceneOp;
+struct SceneLoadInParts;
 
 // An engine module that takes part in the frame (physics, input, rendering, audio).
 class EngineSystem {
@@ -182,9 +183,15 @@ private:
     std::vector<Ref<Behaviour>> ApplicationEventTargets() const;
 
     // Scenes (WorldScenes.cpp).
-    void ProcessSceneOps();
-    bool StepSceneOp(SceneOp& op);
+    // `wait`: every queued load completes now (start-up and tests), a large
+    // one included; otherwise a large load goes on over the next frames.
+    void ProcessSceneOps(bool wait = false);
+    bool StepSceneOp(SceneOp& op, bool wait);
     bool ParseQueuedScene(SceneOp& op);
+    std::shared_ptr<SceneLoadInParts> StartInParts(const SceneOp& op);
+    // False while the load goes on in later frames; true once it is done
+    // (op.parsed set) or failed (op.parsed empty, the error logged).
+    bool StepInParts(SceneOp& op, bool wait);
     void ActivateLoadedScene(SceneOp& op);
     void UnloadSceneNow(int handle);
     // The active scene, made (empty, "Untitled") when there is none yet.

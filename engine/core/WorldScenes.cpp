@@ -7,10 +7,35 @@
 #include "engine/core/SceneFile.hpp"
 #include "engine/core/SceneRegistry.hpp"
 
+#include <chrono>
+#include <filesystem>
 #include <fstream>
+#include <future>
 #include <sstream>
 
 namespace Engine {
+
+namespace {
+// Scenes this large are read and parsed on another thread and made over
+// frames; smaller ones (every shipped scene) load within one scene step.
+constexpr uintmax_t InPartsBytes = 256 * 1024;
+// Main-thread time a frame spends making the objects of a large scene.
+constexpr std::chrono::microseconds BuildBudget{4000};
+
+std::string ReadWhole(const std::filesystem::path& path, bool& ok) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream ss;
+    ss << in.rdbuf();
+    ok = static_cast<bool>(in);
+    return ss.str();
+}
+} // namespace
+
+struct SceneLoadInParts {
+    std::string label;
+    std::future<std::shared_ptr<const SceneFile::Document>> document;
+    std::shared_ptr<SceneFile::Build> build;
+};
 
 bool World::SceneExists(const std::string& name) const {
     return scenes->defined.count(name) || assets->SceneFile(name).has_value();
@@ -65,7 +90,7 @@ bool World::LoadSceneNow(const std::string& name, LoadSceneMode mode) {
     if (!op)
         return false;
     // Everything queued before it goes first, then whatever its start-up asks for.
-    ProcessSceneOps();
+    ProcessSceneOps(true);
     return !op->Failed();
 }
 
@@ -74,16 +99,16 @@ bool World::LoadSceneFromText(const std::string& name, const std::string& json, 
     return LoadSceneNow(name, mode);
 }
 
-void World::ProcessSceneOps() {
+void World::ProcessSceneOps(bool wait) {
     for (int guard = 0; guard < 256 && !scenes->ops.empty(); ++guard) {
         SceneOp& op = scenes->ops.front();
-        if (!StepSceneOp(op))
+        if (!StepSceneOp(op, wait))
             return; // held back: nothing behind it may overtake it
         scenes->ops.pop_front();
     }
 }
 
-bool World::StepSceneOp(SceneOp& op) {
+bool World::StepSceneOp(SceneOp& op, bool wait) {
     if (op.unload) {
         UnloadSceneNow(op.handle);
         op.op->progress = 1;
@@ -91,8 +116,14 @@ bool World::StepSceneOp(SceneOp& op) {
         return true;
     }
     if (!op.parseAttempted) {
+        if (!op.inParts)
+            op.inParts = StartInParts(op);
+        if (op.inParts && !StepInParts(op, wait))
+            return false; // goes on next frame; nothing behind it may overtake it
         op.parseAttempted = true;
-        if (!ParseQueuedScene(op)) {
+        const bool parsed = op.inParts ? op.parsed != nullptr : ParseQueuedScene(op);
+        op.inParts.reset();
+        if (!parsed) {
             scenes->Erase(op.handle, false);
             op.op->failed = true;
             op.op->progress = 1;
@@ -134,6 +165,58 @@ bool World::ParseQueuedScene(SceneOp& op) {
         Log::Error("{0}: {1}", label, e.what());
     }
     return op.parsed != nullptr;
+}
+
+std::shared_ptr<SceneLoadInParts> World::StartInParts(const SceneOp& op) {
+    auto job = std::make_shared<SceneLoadInParts>();
+    if (auto it = scenes->defined.find(op.name); it != scenes->defined.end()) {
+        if (it->second.size() < InPartsBytes)
+            return nullptr;
+        job->label = "scene '" + op.name + "'";
+        job->document = std::async(std::launch::async, [text = it->second, label = job->label] {
+            return SceneFile::ParseDocument(text, label);
+        });
+        return job;
+    }
+    const auto path = assets->SceneFile(op.name);
+    std::error_code ec;
+    const uintmax_t size = path ? std::filesystem::file_size(*path, ec) : 0;
+    if (!path || ec || size < InPartsBytes)
+        return nullptr; // read at once, errors included
+    job->label = path->generic_string();
+    job->document = std::async(std::launch::async, [file = *path, label = job->label] {
+        bool ok = false;
+        const std::string text = ReadWhole(file, ok);
+        if (!ok)
+            throw SceneFileError("Cannot read scene file '" + label + "'");
+        return SceneFile::ParseDocument(text, label);
+    });
+    return job;
+}
+
+bool World::StepInParts(SceneOp& op, bool wait) {
+    SceneLoadInParts& job = *op.inParts;
+    try {
+        if (!job.build) {
+            if (!wait && job.document.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+                return false;
+            job.build = SceneFile::BeginBuild(*this, job.document.get(), job.label);
+            op.op->progress = 0.1f;
+        }
+        const auto deadline = wait ? std::chrono::steady_clock::time_point::max()
+                                   : std::chrono::steady_clock::now() + BuildBudget;
+        if (!SceneFile::StepBuild(*job.build, deadline)) {
+            op.op->progress = 0.1f + 0.8f * SceneFile::BuildProgress(*job.build);
+            return false;
+        }
+        op.parsed = SceneFile::FinishBuild(*job.build);
+    } catch (const SceneFileError& e) {
+        Log::Error("{0}", e.what());
+    } catch (const std::exception& e) {
+        Log::Error("{0}: {1}", job.label, e.what());
+    }
+    job.build.reset();
+    return true;
 }
 
 void World::ActivateLoadedScene(SceneOp& op) {

@@ -3,6 +3,9 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <string>
+
 using namespace Engine;
 using CoreTests::Journal;
 using ::testing::ElementsAre;
@@ -95,6 +98,74 @@ TEST_F(Scenes, LoadRequestedDuringAFrameCompletesInThatFramesSceneStep) {
     EXPECT_THAT(Take(), ElementsAre("first:Start", "first:Update", "first:LateUpdate", "first:OnDisable",
                                     "first:OnDestroy", "unloaded:First", "second:Awake", "second:OnEnable",
                                     "loaded:Second"));
+}
+
+// A scene large enough to be read on another thread and made over frames:
+// `roots` roots of a recorder and 9 plain children, padded past the size
+// at which loads go in parts.
+std::string LargeScene(int roots, const std::string& broken = "") {
+    std::string s = R"({"objects": [)";
+    for (int r = 0; r < roots; ++r) {
+        s += r ? "," : "";
+        s += R"({"name": "Big)" + std::to_string(r) +
+             R"(", "components": [{"type": "CoreTests.Recorder", "Tag": "big"}], "children": [)";
+        for (int c = 0; c < 9; ++c)
+            s += std::string(c ? "," : "") + R"({"name": "Part)" + std::to_string(c) + R"(", "tag": ")" +
+                 std::string(200, 'x') + R"("})";
+        s += "]}";
+    }
+    return s + broken + "]}";
+}
+
+TEST_F(Scenes, LargeSceneIsMadeOverFramesAndWakesOnlyWhenComplete) {
+    ASSERT_TRUE(tw.LoadScene("First"));
+    tw.DefineScene("Large", LargeScene(400));
+    Take();
+    const size_t before = World::Get().LiveObjectCount();
+    auto op = SceneManager::LoadSceneAsync("Large", LoadSceneMode::Additive);
+    ASSERT_TRUE(op);
+    int frames = 0;
+    float lastProgress = 0;
+    while (!op->IsDone() && frames < 2000) {
+        tw.Step(1);
+        ++frames;
+        EXPECT_GE(op->Progress(), lastProgress);
+        lastProgress = op->Progress();
+        if (!op->IsDone()) {
+            EXPECT_EQ(tw.Find("Big0"), nullptr) << "an object of the scene showed before it was complete";
+            for (const auto& l : Take())
+                EXPECT_EQ(l.find("big:"), std::string::npos) << l;
+        }
+    }
+    ASSERT_TRUE(op->IsDone());
+    EXPECT_FALSE(op->Failed());
+    EXPECT_GT(frames, 1)
+        << "the parse runs on another thread: the load takes more than the frame it began in";
+    EXPECT_EQ(World::Get().LiveObjectCount() - before, 4000u);
+    EXPECT_NE(tw.Find("Big399"), nullptr);
+    EXPECT_EQ(SceneManager::GetSceneByName("Large").RootCount(), 400);
+    const auto lines = Take();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "big:Awake"), 400);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "loaded:Large+"), 1);
+}
+
+TEST_F(Scenes, LargeSceneLoadsAtOnceOutsideTheFrameAndABrokenOneLeavesNothing) {
+    tw.DefineScene("Large", LargeScene(300));
+    ASSERT_TRUE(World::Get().LoadSceneNow("Large"));
+    EXPECT_NE(tw.Find("Big299"), nullptr);
+    const size_t loaded = World::Get().LiveObjectCount();
+
+    tw.DefineScene("Broken", LargeScene(300, R"(, {"name": "Bad", "components": [{"type": "No.Such"}]})"));
+    Engine::LogCapture log;
+    auto op = SceneManager::LoadSceneAsync("Broken", LoadSceneMode::Additive);
+    for (int i = 0; i < 2000 && !op->IsDone(); ++i)
+        tw.Step(1);
+    EXPECT_TRUE(op->Failed());
+    EXPECT_EQ(World::Get().LiveObjectCount(), loaded) << "the objects made before the error are gone";
+    ASSERT_EQ(log.Messages(LogLevel::Error).size(), 1u);
+    EXPECT_NE(log.Messages(LogLevel::Error)[0].find("scene 'Broken'"), std::string::npos);
+    EXPECT_NE(log.Messages(LogLevel::Error)[0].find("Bad"), std::string::npos);
+    EXPECT_FALSE(SceneManager::GetSceneByName("Broken").IsValid());
 }
 
 TEST_F(Scenes, UnloadAsyncAndUnknownScenes) {
