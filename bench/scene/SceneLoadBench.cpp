@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include <unistd.h>
 
@@ -42,12 +43,10 @@ std::string TenThousandObjects() {
     for (int r = 0; r < 1000; ++r) {
         if (r)
             s += ",";
-        s += R"({"name": "Root)" + std::to_string(r) +
-             R"(", "components": [{"type": "Engine.Transform", )"
-             R"("Position": [)" +
-             std::to_string(r % 37) +
-             R"(, 0, 1]}, {"type": "Bench.Marker", "Weight": 2, )"
-             R"("Label": "root"}], "children": [)";
+        s +=
+            R"({"name": "Root)" + std::to_string(r) + R"(", "transform": {"Position": [)" +
+            std::to_string(r % 37) +
+            R"(, 0, 1]}, "components": [{"type": "Bench.Marker", "Weight": 2, "Label": "root"}], "children": [)";
         for (int c = 0; c < 9; ++c) {
             if (c)
                 s += ",";
@@ -94,17 +93,29 @@ int main() {
             std::fprintf(stderr, "bench_scene_load: the scene could not be queued\n");
             return 1;
         }
-        while (!op->IsDone() && frames < 10000) {
+        // Frames at 60 per second, as a device shows them: the reading thread
+        // works in the time between.
+        const auto frameLength = std::chrono::microseconds(16667);
+        while (!op->IsDone() && frames < 3600) {
             const auto t0 = Clock::now();
             world.Frame(1.0f / 60.0f);
-            maxFrameMs =
-                std::max(maxFrameMs, std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+            const auto t1 = Clock::now();
+            maxFrameMs = std::max(maxFrameMs, std::chrono::duration<double, std::milli>(t1 - t0).count());
             ++frames;
+            if (!op->IsDone())
+                std::this_thread::sleep_until(t0 + frameLength);
         }
         totalMs = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
         objects = world.LiveObjectCount() - before;
         if (op->Failed() || objects < 10000) {
-            std::fprintf(stderr, "bench_scene_load: the scene did not load (%zu objects)\n", objects);
+            std::fprintf(
+                stderr,
+                "bench_scene_load: the scene did not load (%zu objects, %d frames, %s, progress %.2f)\n",
+                objects, frames,
+                op->Failed()   ? "failed"
+                : op->IsDone() ? "done"
+                               : "not done",
+                op->Progress());
             return 1;
         }
     }

@@ -4,7 +4,9 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <chrono>
 #include <string>
+#include <thread>
 
 using namespace Engine;
 using CoreTests::Journal;
@@ -126,7 +128,9 @@ TEST_F(Scenes, LargeSceneIsMadeOverFramesAndWakesOnlyWhenComplete) {
     ASSERT_TRUE(op);
     int frames = 0;
     float lastProgress = 0;
-    while (!op->IsDone() && frames < 2000) {
+    // Frames of a real game are apart in time; the parse on the other thread needs some.
+    while (!op->IsDone() && frames < 30000) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
         tw.Step(1);
         ++frames;
         EXPECT_GE(op->Progress(), lastProgress);
@@ -155,11 +159,13 @@ TEST_F(Scenes, LargeSceneLoadsAtOnceOutsideTheFrameAndABrokenOneLeavesNothing) {
     EXPECT_NE(tw.Find("Big299"), nullptr);
     const size_t loaded = World::Get().LiveObjectCount();
 
-    tw.DefineScene("Broken", LargeScene(300, R"(, {"name": "Bad", "components": [{"type": "No.Such"}]})"));
+    tw.DefineScene("Broken", LargeScene(300, R"(, {"name": "Bad", "colour": "red"})"));
     Engine::LogCapture log;
     auto op = SceneManager::LoadSceneAsync("Broken", LoadSceneMode::Additive);
-    for (int i = 0; i < 2000 && !op->IsDone(); ++i)
+    for (int i = 0; i < 30000 && !op->IsDone(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
         tw.Step(1);
+    }
     EXPECT_TRUE(op->Failed());
     EXPECT_EQ(World::Get().LiveObjectCount(), loaded) << "the objects made before the error are gone";
     ASSERT_EQ(log.Messages(LogLevel::Error).size(), 1u);
