@@ -5,6 +5,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/World.hpp"
 #include "engine/device/Device.hpp"
+#include "game/AutoPlay.hpp"
 
 #include <CLI/CLI.hpp>
 
@@ -23,7 +24,8 @@ struct Settings {
     bool headless = false;
     int frames = -1;
     double seconds = -1;
-    std::string scene = "Scenery";
+    // The game scene; it loads the global scene first.
+    std::string scene = "Game";
     uint64_t seed = 0;
     std::string dataDir;
     std::string assetsDir;
@@ -34,6 +36,10 @@ struct Settings {
     bool mute = false;
     Engine::Ads::AdsSdk::Settings ads;
     bool offline = false, online = false;
+    bool autoplay = false;
+    int runs = 1;
+    bool idleBot = false;
+    std::string shots;
 };
 
 #ifdef __EMSCRIPTEN__
@@ -86,6 +92,9 @@ int Run(Engine::World& world, const Settings& s, int width, int height) {
     o.width = width;
     o.height = height;
     o.screenshot = s.screenshot;
+    // The bot's screenshots need the offscreen target; the last frame is kept too.
+    if (s.autoplay && !s.shots.empty() && o.screenshot.empty())
+        o.screenshot = s.shots + "/last-frame.png";
     o.frames = s.frames;
     o.seconds = s.seconds;
     o.inputScript = s.input;
@@ -94,6 +103,21 @@ int Run(Engine::World& world, const Settings& s, int width, int height) {
     if (!host.Start(error)) {
         std::fprintf(stderr, "freefall: %s\n", error.c_str());
         return 2;
+    }
+    if (s.autoplay) {
+        Game::AutoPlay::Options a;
+        a.runs = s.runs;
+        a.seed = s.seed;
+        a.steer = !s.idleBot;
+        a.shotsDir = s.shots;
+        Game::AutoPlay bot(a, [&host](const std::string& file) { return host.SaveScreenshot(file); });
+        while (host.Step() && bot.AfterFrame()) {
+        }
+        if (!o.screenshot.empty())
+            host.SaveScreenshot(o.screenshot);
+        world.NotifyApplicationQuit();
+        std::printf("%s\n", bot.Summary().c_str());
+        return static_cast<int>(bot.Runs().size()) == s.runs ? 0 : 1;
     }
     const Engine::AppHost::Result r = host.Run();
     std::printf("frames run: %lld\nsimulated seconds: %.3f\nframes per second (wall clock): %.1f\n",
@@ -131,6 +155,11 @@ int main(int argc, char** argv) {
     app.add_option("--ads-seed", s.ads.seed, "Seed of the simulated ad network")->capture_default_str();
     auto* offline = app.add_flag("--offline", s.offline, "Behave as if the internet cannot be reached");
     app.add_flag("--online", s.online, "Behave as if the internet can be reached")->excludes(offline);
+    app.add_flag("--autoplay", s.autoplay, "Let the bot play the game scene through pointer input");
+    app.add_option("--runs", s.runs, "Levels the bot plays (with --autoplay)")->check(CLI::Range(1, 100000));
+    app.add_flag("--idle-bot", s.idleBot, "The bot taps Start but never steers (with --autoplay)");
+    app.add_option("--shots", s.shots,
+                   "With --autoplay: a folder for screenshots of the menu, the play and the result");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -157,6 +186,17 @@ int main(int argc, char** argv) {
     if (s.offline || s.online)
         Engine::Device::SetReachabilityOverride(s.offline ? Engine::Device::ReachabilityOverride::Offline
                                                           : Engine::Device::ReachabilityOverride::Online);
+    if ((s.idleBot || !s.shots.empty() || app.count("--runs")) && !s.autoplay) {
+        std::fprintf(stderr, "--runs, --idle-bot and --shots go with --autoplay\n%s", app.help().c_str());
+        return 2;
+    }
+    if (s.autoplay && s.scene != "Game") {
+        std::fprintf(stderr, "--autoplay plays the Game scene, not '%s'\n", s.scene.c_str());
+        return 2;
+    }
+    // The bot's runs are repeatable: the same seed plays the same levels.
+    if (s.autoplay && s.seed == 0)
+        s.seed = 1;
 
     Engine::World::Options options;
     options.assetsDir = s.assetsDir;
@@ -164,7 +204,7 @@ int main(int argc, char** argv) {
     options.seed = s.seed;
     Engine::World world(options);
     // Only a window run is heard; without a sound card the mixer plays to nothing.
-    if (!s.mute && !s.headless && s.screenshot.empty())
+    if (!s.mute && !s.headless && s.screenshot.empty() && s.shots.empty())
         world.GetOrAddSystem<Engine::AudioSystem>().OpenOutputDevice();
     if (!world.SceneExists(s.scene)) {
         std::fprintf(stderr, "--scene: there is no scene named '%s'\n", s.scene.c_str());

@@ -123,6 +123,14 @@ std::vector<const FieldInfo*> TypeInfo::AllFields() const {
     return out;
 }
 
+const MethodInfo* TypeInfo::FindMethod(std::string_view n) const {
+    for (const TypeInfo* t = this; t; t = t->baseClass)
+        for (const MethodInfo& m : t->methods)
+            if (m.name == n)
+                return &m;
+    return nullptr;
+}
+
 const FieldInfo* TypeInfo::FindField(std::string_view n) const {
     for (const TypeInfo* t = this; t; t = t->baseClass)
         for (const FieldInfo& f : t->fields)

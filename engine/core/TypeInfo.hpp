@@ -110,6 +110,20 @@ struct FieldInfo {
 };
 
 // ---------------------------------------------------------------------------
+// Public methods that scene data may bind to widget events by name (a button's
+// click calls MenuView.StartClick). Taking nothing, a float or an int.
+struct MethodInfo {
+    enum class Params { None, Float, Int };
+    std::string name;
+    Params params = Params::None;
+    const TypeInfo* owner = nullptr;
+    // self is a pointer of the owner type; the one matching `params` is set.
+    std::function<void(void* self)> call;
+    std::function<void(void* self, float)> callFloat;
+    std::function<void(void* self, int)> callInt;
+};
+
+// ---------------------------------------------------------------------------
 // Injection points ([Inject] fields) of a class level.
 enum class InjectKind { Single, Array, Collection };
 
@@ -159,6 +173,9 @@ public:
     // Settings of this level and every base level, base first.
     std::vector<const FieldInfo*> AllFields() const;
     const FieldInfo* FindField(std::string_view name) const;
+    const std::vector<MethodInfo>& OwnMethods() const { return methods; }
+    // A bindable method of this class or a base class, by exact name; none when there is none.
+    const MethodInfo* FindMethod(std::string_view name) const;
 
     // Factory: a new instance for concrete classes and structs with a default
     // constructor; none otherwise. Objects are returned as Object*, records as void*.
@@ -215,6 +232,7 @@ private:
     std::vector<const TypeInfo*> postResolveDependencies;
     std::vector<InjectPoint> injectPoints;
     std::vector<FieldInfo> fields;
+    std::vector<MethodInfo> methods;
     std::function<void*()> factory;
     const std::type_info* cppType = nullptr; // polymorphic classes only
     void (*destroyRaw)(void*) = nullptr;
@@ -425,6 +443,30 @@ public:
         return *this;
     }
 
+    TypeBuilder& Method(const char* name, void (C::*m)()) {
+        MethodInfo mi;
+        mi.name = name;
+        mi.call = [m](void* self) { (static_cast<C*>(self)->*m)(); };
+        info->methods.push_back(std::move(mi));
+        return *this;
+    }
+    TypeBuilder& Method(const char* name, void (C::*m)(float)) {
+        MethodInfo mi;
+        mi.name = name;
+        mi.params = MethodInfo::Params::Float;
+        mi.callFloat = [m](void* self, float v) { (static_cast<C*>(self)->*m)(v); };
+        info->methods.push_back(std::move(mi));
+        return *this;
+    }
+    TypeBuilder& Method(const char* name, void (C::*m)(int)) {
+        MethodInfo mi;
+        mi.name = name;
+        mi.params = MethodInfo::Params::Int;
+        mi.callInt = [m](void* self, int v) { (static_cast<C*>(self)->*m)(v); };
+        info->methods.push_back(std::move(mi));
+        return *this;
+    }
+
     template <class T>
     TypeBuilder& Inject(const char* name, T C::*member, Visibility visibility = Visibility::Private) {
         using Tr = detail::InjectTraits<T>;
@@ -458,6 +500,8 @@ public:
     const TypeInfo& Build() {
         for (auto& f : info->fields)
             f.owner = info;
+        for (auto& m : info->methods)
+            m.owner = info;
         for (auto& p : info->injectPoints)
             p.owner = info;
         info->Finalize();

@@ -1,6 +1,7 @@
 #include "engine/ui/Widgets.hpp"
 
 #include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/Image.hpp"
 
@@ -9,7 +10,11 @@
 
 namespace Engine {
 
-FF_TYPE(Selectable, "Engine.Selectable", Behaviour)
+FF_STRUCT_TYPE(PersistentCall, "Engine.PersistentCall")
+    .Field("Target", &PersistentCall::Target)
+    .Field("Method", &PersistentCall::Method) FF_END
+
+    FF_TYPE(Selectable, "Engine.Selectable", Behaviour)
     .Implements<IPointerDownHandler, IPointerUpHandler>()
     .Field("TargetGraphic", &Selectable::TargetGraphic)
     .Field("Interactable", &Selectable::Interactable)
@@ -18,7 +23,8 @@ FF_TYPE(Selectable, "Engine.Selectable", Behaviour)
     .Field("DisabledColor", &Selectable::DisabledColor) FF_END
 
     FF_TYPE(Button, "Engine.Button", Selectable)
-    .Implements<IPointerClickHandler>() FF_END
+    .Implements<IPointerClickHandler>()
+    .Field("OnClickCalls", &Button::OnClickCalls) FF_END
 
     FF_TYPE(Slider, "Engine.Slider", Selectable)
     .Implements<IInitializePotentialDragHandler, IDragHandler>()
@@ -28,7 +34,8 @@ FF_TYPE(Selectable, "Engine.Selectable", Behaviour)
     .Field("WholeNumbers", &Slider::WholeNumbers)
     .Field("Direction", &Slider::Direction)
     .Field("FillRect", &Slider::FillRect)
-    .Field("HandleRect", &Slider::HandleRect) FF_END
+    .Field("HandleRect", &Slider::HandleRect)
+    .Field("OnValueChangedCalls", &Slider::OnValueChangedCalls) FF_END
 
     FF_TYPE(DropdownItem, "Engine.DropdownItem", Behaviour)
     .Implements<IPointerClickHandler>()
@@ -50,7 +57,8 @@ FF_TYPE(Selectable, "Engine.Selectable", Behaviour)
     .Field("ListColor", &Dropdown::ListColor)
     .Field("ItemColor", &Dropdown::ItemColor)
     .Field("SelectedItemColor", &Dropdown::SelectedItemColor)
-    .Field("ItemTextColor", &Dropdown::ItemTextColor) FF_END
+    .Field("ItemTextColor", &Dropdown::ItemTextColor)
+    .Field("OnValueChangedCalls", &Dropdown::OnValueChangedCalls) FF_END
 
     // ---------------------------------------------------------------------------
     bool Selectable::IsInteractable() const {
@@ -110,6 +118,50 @@ void Selectable::OnPointerUp(PointerEventData&) {
 }
 
 // ---------------------------------------------------------------------------
+namespace {
+
+// The method a call names on its target's class, checked against the event's
+// parameters; an error naming the widget, the event and the call when it cannot be bound.
+const MethodInfo* ResolveCall(const Component& widget, const char* event, size_t index,
+                              const PersistentCall& c, MethodInfo::Params params) {
+    const Component* target = c.Target.Get();
+    if (!target) {
+        Log::Error("{0}: {1}[{2}]: the target of '{3}' is none", widget.GetGameObject()->GetName(), event,
+                   index, c.Method);
+        return nullptr;
+    }
+    const MethodInfo* m = target->GetType().FindMethod(c.Method);
+    if (!m || m->params != params) {
+        Log::Error("{0}: {1}[{2}]: {3} has no bindable method '{4}' of this event's kind",
+                   widget.GetGameObject()->GetName(), event, index, target->GetType().FullName(), c.Method);
+        return nullptr;
+    }
+    return m;
+}
+
+// The target as a pointer of the class that registered the method.
+void* SelfFor(Component* target, const MethodInfo& m) {
+    const TypeInfo& t = target->GetType();
+    return t.Cast(t.FromObject(target), *m.owner);
+}
+
+} // namespace
+
+void Button::Awake() {
+    Selectable::Awake();
+    for (size_t i = 0; i < OnClickCalls.size(); ++i) {
+        const MethodInfo* m =
+            ResolveCall(*this, "OnClickCalls", i, OnClickCalls[i], MethodInfo::Params::None);
+        if (!m)
+            continue;
+        Ref<Component> target = OnClickCalls[i].Target;
+        OnClick.AddListener([target, m] {
+            if (Component* c = target.Get())
+                m->call(SelfFor(c, *m));
+        });
+    }
+}
+
 void Button::OnPointerClick(PointerEventData&) {
     Press();
 }
@@ -123,6 +175,17 @@ void Button::Press() {
 // ---------------------------------------------------------------------------
 void Slider::Awake() {
     Selectable::Awake();
+    for (size_t i = 0; i < OnValueChangedCalls.size(); ++i) {
+        const MethodInfo* m =
+            ResolveCall(*this, "OnValueChangedCalls", i, OnValueChangedCalls[i], MethodInfo::Params::Float);
+        if (!m)
+            continue;
+        Ref<Component> target = OnValueChangedCalls[i].Target;
+        OnValueChanged.AddListener([target, m](float v) {
+            if (Component* c = target.Get())
+                m->callFloat(SelfFor(c, *m), v);
+        });
+    }
     Set(Value, false);
     UpdateVisuals();
 }
@@ -250,6 +313,17 @@ void DropdownBlocker::OnPointerClick(PointerEventData&) {
 
 void Dropdown::Awake() {
     Selectable::Awake();
+    for (size_t i = 0; i < OnValueChangedCalls.size(); ++i) {
+        const MethodInfo* m =
+            ResolveCall(*this, "OnValueChangedCalls", i, OnValueChangedCalls[i], MethodInfo::Params::Int);
+        if (!m)
+            continue;
+        Ref<Component> target = OnValueChangedCalls[i].Target;
+        OnValueChanged.AddListener([target, m](int v) {
+            if (Component* c = target.Get())
+                m->callInt(SelfFor(c, *m), v);
+        });
+    }
     RefreshShownValue();
 }
 

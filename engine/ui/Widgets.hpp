@@ -8,6 +8,16 @@
 
 namespace Engine {
 
+// A method of a component called by a widget event, set in scene data:
+// { "Target": "Menu:MenuView", "Method": "StartClick" }. The method is one the
+// target's class registered with TypeBuilder::Method; the widget binds it when it
+// wakes, and a call whose target has been destroyed does nothing.
+struct PersistentCall {
+    FF_STRUCT(PersistentCall)
+    Ref<Component> Target;
+    std::string Method;
+};
+
 // Base of interactive widgets: tints its target graphic by state.
 class Selectable : public Behaviour, public IPointerDownHandler, public IPointerUpHandler {
     FF_OBJECT(Selectable)
@@ -38,9 +48,14 @@ class Button : public Selectable, public IPointerClickHandler {
     FF_OBJECT(Button)
 public:
     UiEvent<> OnClick;
+    // Methods taking nothing, added to OnClick when the button wakes.
+    std::vector<PersistentCall> OnClickCalls;
     void OnPointerClick(PointerEventData& e) override;
     // Clicks it as a pointer would.
     void Press();
+
+protected:
+    void Awake() override;
 };
 
 enum class SliderDirection { LeftToRight, RightToLeft, BottomToTop, TopToBottom };
@@ -58,6 +73,8 @@ public:
     Ref<RectTransform> FillRect;
     Ref<RectTransform> HandleRect;
     UiEvent<float> OnValueChanged;
+    // Methods taking a float, added to OnValueChanged when the slider wakes.
+    std::vector<PersistentCall> OnValueChangedCalls;
 
     float GetValue() const { return Value; }
     // Clamped (and rounded for whole numbers); raises OnValueChanged when it changes.
@@ -123,6 +140,8 @@ public:
     Engine::Color SelectedItemColor{0.75f, 0.85f, 1, 1};
     Engine::Color ItemTextColor{0.1f, 0.1f, 0.1f, 1};
     UiEvent<int> OnValueChanged;
+    // Methods taking an int, added to OnValueChanged when the list wakes.
+    std::vector<PersistentCall> OnValueChangedCalls;
 
     int GetValue() const { return Value; }
     void SetValue(int v);

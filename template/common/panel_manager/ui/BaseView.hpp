@@ -18,7 +18,9 @@ namespace Quorvane::Template::Common::PanelManager::UI {
 // panel manager and passes focus on to its controller and to the focus
 // handlers below it. A subclass that overrides an operation calls the base
 // first.
-class BaseView : public Engine::Behaviour, public IView, public Kestrin::Core::IPostResolved {
+// IView is a virtual base so that a screen's own view interface (IMenuView, extending IView)
+// and this base share one IView.
+class BaseView : public Engine::Behaviour, public virtual IView, public Kestrin::Core::IPostResolved {
     FF_OBJECT(BaseView)
 public:
     // Collects the focus handlers and input controls of the whole hierarchy, inactive ones included.

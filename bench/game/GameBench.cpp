@@ -1,0 +1,205 @@
+// Figures of the whole game (release build):
+//   cold_start_ms      a new process, headless, until the menu takes a tap: its Start button on
+//                      screen and the loading screen gone (the global scene and the game scene
+//                      loaded, every service started)
+//   first_frame_ms     a new process with a window (offscreen GL without a display; Mesa's
+//                      software rasteriser here) until the first frame showing that menu is done
+//   game_frame_ms      main-thread CPU per frame, headless, while the bot plays a level: thrower
+//                      busy, ragdoll, clouds, HUD and the bot's own planning
+//   bot_wins_of_20     levels the bot wins of 20 seeded runs
+//   idle_losses_of_20  levels lost of 20 by a bot that taps Start and never steers
+// The two start-up figures are medians of 5 child processes.
+#include "engine/app/AppHost.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
+#include "engine/core/Transform.hpp"
+#include "engine/core/World.hpp"
+#include "game/AutoPlay.hpp"
+#include "game/GameManager.hpp"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double ThreadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
+}
+
+Engine::GameObject* FindActive(const std::string& root, const std::string& child) {
+    Engine::World& w = Engine::World::Get();
+    std::vector<Engine::Scene> scenes;
+    for (int i = 0; i < w.SceneCount(); ++i)
+        scenes.push_back(w.GetSceneAt(i));
+    scenes.push_back(w.DontDestroyOnLoadScene());
+    for (const Engine::Scene& s : scenes)
+        for (Engine::GameObject* r : s.GetRootGameObjects())
+            if (r->GetName() == root) {
+                Engine::Transform* t = child.empty() ? r->GetTransform() : r->GetTransform()->Find(child);
+                if (t && t->GetGameObject()->IsActiveInHierarchy())
+                    return t->GetGameObject();
+            }
+    return nullptr;
+}
+
+bool MenuReady() {
+    return FindActive("UI", "Menu/StartButton") && !FindActive("LoadingView", "");
+}
+
+// A child process: start the game and say "ready" once the menu takes input.
+int Child(bool windowed) {
+    Engine::Log::SetLevel(Engine::LogLevel::Error);
+    Engine::World::Options wo;
+    wo.logToConsole = false;
+    char dir[] = "/tmp/ff_bench_game_XXXXXX";
+    if (mkdtemp(dir))
+        wo.dataDir = dir;
+    Engine::World world(wo);
+    if (!world.LoadSceneNow("Game"))
+        return 1;
+    Engine::AppHost::Options o;
+    o.headless = !windowed;
+    o.vsync = false;
+    Engine::AppHost host(world, o);
+    std::string error;
+    if (!host.Start(error)) {
+        std::fprintf(stderr, "%s\n", error.c_str());
+        return 1;
+    }
+    for (int frame = 0; frame < 2000 && host.Step(); ++frame)
+        if (MenuReady()) {
+            std::printf("ready\n");
+            std::fflush(stdout);
+            std::string rm = std::string("rm -rf ") + dir;
+            if (std::system(rm.c_str()) != 0)
+                return 1;
+            return 0;
+        }
+    return 1;
+}
+
+// Milliseconds from spawning `self mode` to its "ready" line; negative on failure.
+double TimeChild(const char* self, const char* mode) {
+    const std::string cmd = std::string("'") + self + "' " + mode;
+    const auto t0 = Clock::now();
+    FILE* p = popen(cmd.c_str(), "r");
+    if (!p)
+        return -1;
+    char line[64] = {0};
+    const bool ok = std::fgets(line, sizeof line, p) && std::strncmp(line, "ready", 5) == 0;
+    const auto t1 = Clock::now();
+    const int status = pclose(p);
+    if (!ok || status != 0)
+        return -1;
+    return std::chrono::duration<double, std::milli>(t1 - t0).count();
+}
+
+double MedianOfChildren(const char* self, const char* mode) {
+    std::vector<double> v;
+    for (int i = 0; i < 5; ++i) {
+        const double ms = TimeChild(self, mode);
+        if (ms < 0)
+            return -1;
+        v.push_back(ms);
+    }
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+struct BotFigures {
+    int wins = 0;
+    int runs = 0;
+    double cpuPerPlayFrame = 0;
+};
+
+BotFigures PlayBot(bool steer) {
+    Engine::World::Options wo;
+    wo.logToConsole = false;
+    char dir[] = "/tmp/ff_bench_game_XXXXXX";
+    if (mkdtemp(dir))
+        wo.dataDir = dir;
+    BotFigures f;
+    {
+        Engine::World world(wo);
+        if (!world.LoadSceneNow("Game"))
+            return f;
+        Engine::AppHost::Options o;
+        o.headless = true;
+        Engine::AppHost host(world, o);
+        std::string error;
+        if (!host.Start(error))
+            return f;
+        Game::AutoPlay::Options a;
+        a.runs = 20;
+        a.seed = 1;
+        a.steer = steer;
+        // The bench prints its figures only.
+        a.print = false;
+        Game::AutoPlay bot(a);
+        double cpu = 0;
+        long frames = 0;
+        for (;;) {
+            const double c0 = ThreadCpuMs();
+            if (!host.Step())
+                break;
+            const bool more = bot.AfterFrame();
+            const double c1 = ThreadCpuMs();
+            const Game::GameManager* level = Game::GameManager::instance.Get();
+            if (level && level->IsLevelStarted() && FindActive("Player", "Girl") &&
+                !FindActive("UI", "GameResult")) {
+                cpu += c1 - c0;
+                ++frames;
+            }
+            if (!more)
+                break;
+        }
+        f.wins = bot.Wins();
+        f.runs = static_cast<int>(bot.Runs().size());
+        f.cpuPerPlayFrame = frames ? cpu / static_cast<double>(frames) : -1;
+        world.NotifyApplicationQuit();
+    }
+    std::string rm = std::string("rm -rf ") + dir;
+    if (std::system(rm.c_str()) != 0)
+        return f;
+    return f;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 1 && std::strcmp(argv[1], "cold") == 0)
+        return Child(false);
+    if (argc > 1 && std::strcmp(argv[1], "first-frame") == 0)
+        return Child(true);
+    Engine::Log::SetLevel(Engine::LogLevel::Error);
+    const char* self = "/proc/self/exe";
+    char exe[4096] = {0};
+    const ssize_t n = readlink(self, exe, sizeof exe - 1);
+    if (n <= 0)
+        return 1;
+
+    const double cold = MedianOfChildren(exe, "cold");
+    const double first = MedianOfChildren(exe, "first-frame");
+    const BotFigures steering = PlayBot(true);
+    const BotFigures idle = PlayBot(false);
+    if (cold < 0 || first < 0 || steering.runs != 20 || idle.runs != 20) {
+        std::fprintf(stderr, "bench_game: a run failed (cold %.1f, first frame %.1f, runs %d and %d)\n", cold,
+                     first, steering.runs, idle.runs);
+        return 1;
+    }
+    std::printf("cold_start_ms %.1f ms\n", cold);
+    std::printf("first_frame_ms %.1f ms\n", first);
+    std::printf("game_frame_ms %.3f ms\n", steering.cpuPerPlayFrame);
+    std::printf("bot_wins_of_20 %d runs\n", steering.wins);
+    std::printf("idle_losses_of_20 %d runs\n", idle.runs - idle.wins);
+    return 0;
+}

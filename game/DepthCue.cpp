@@ -1,0 +1,91 @@
+#include "game/DepthCue.hpp"
+
+#include "engine/core/Assets.hpp"
+#include "engine/core/GameObject.hpp"
+#include "engine/render/Texture.hpp"
+#include "game/GameManager.hpp"
+#include "game/Obstacle.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Game {
+
+namespace {
+
+// The height the character hangs at, when there is one in play.
+bool PlaneHeight(float& y) {
+    const GameManager* level = GameManager::instance.Get();
+    const Engine::GameObject* girl = level ? level->Girl.Get() : nullptr;
+    if (!girl || !girl->IsActiveInHierarchy())
+        return false;
+    y = girl->GetTransform()->GetPosition().y;
+    return true;
+}
+
+} // namespace
+
+void DepthCue::Start() {
+    Engine::GameObject* go = Engine::GameObject::Create(GetGameObject()->GetName() + " cue");
+    go->GetTransform()->SetEulerAngles({90, 0, 0});
+    auto* sprite = go->AddComponent<Engine::SpriteRenderer>();
+    sprite->Texture =
+        Engine::Ref<Engine::Texture>(Engine::AssetDatabase::Load<Engine::Texture>("shadow_blob"));
+    sprite->Size = Engine::Vector2(Size, Size);
+    sprite->Color = Engine::Color(Color.r, Color.g, Color.b, 0);
+    marker = Engine::Ref<Engine::SpriteRenderer>(sprite);
+}
+
+void DepthCue::OnDestroy() {
+    if (Engine::SpriteRenderer* m = marker.Get())
+        Engine::Destroy(m->GetGameObject());
+}
+
+bool DepthCue::IsShown() const {
+    const Engine::SpriteRenderer* m = marker.Get();
+    return m && m->Color.a > 0;
+}
+
+Engine::Vector3 DepthCue::MarkerPosition() const {
+    const Engine::SpriteRenderer* m = marker.Get();
+    return m ? m->GetTransform()->GetPosition() : Engine::Vector3(0);
+}
+
+void DepthCue::Update() {
+    Engine::SpriteRenderer* m = marker.Get();
+    if (!m)
+        return;
+    float alpha = 0;
+    float planeY = 0;
+    const Obstacle* thrown = GetComponent<Obstacle>();
+    if (thrown && PlaneHeight(planeY)) {
+        const Engine::Vector3 p = GetTransform()->GetPosition();
+        const Engine::Vector3 to = thrown->Target() - p;
+        const float len = glm::length(to);
+        if (len > 1e-3f) {
+            const Engine::Vector3 d = to / len;
+            const float along = std::abs(d.y) > 0.05f ? (planeY - p.y) / d.y : -1.0f;
+            // Only a crossing still ahead on the current leg of the path.
+            if (along > 0 && along <= len + 1) {
+                const float seconds = along / Obstacle::speed;
+                alpha = std::clamp(1.0f - seconds / Warning, 0.0f, 1.0f);
+                m->GetTransform()->SetPosition(p + d * along);
+            }
+        }
+    }
+    m->Color = Engine::Color(Color.r, Color.g, Color.b,
+                             Color.a * (0.25f + 0.75f * alpha) * (alpha > 0 ? 1.0f : 0.0f));
+    // Firmer and smaller as the object closes in.
+    const float size = Size * (1.3f - 0.3f * alpha);
+    m->Size = Engine::Vector2(size, size);
+}
+
+} // namespace Game
+
+// clang-format off
+FF_TYPE(Game::DepthCue, "Game.DepthCue", Engine::Behaviour)
+    .Field("Color", &Game::DepthCue::Color)
+    .Field("Size", &Game::DepthCue::Size)
+    .Field("Warning", &Game::DepthCue::Warning)
+FF_END
+    // clang-format on

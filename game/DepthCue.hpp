@@ -1,0 +1,31 @@
+#pragma once
+#include "engine/core/Behaviour.hpp"
+#include "engine/render/SpriteRenderer.hpp"
+
+namespace Game {
+
+// Shows where a thrown object will cross the character's height: a marker on
+// that plane, under the point the object's path meets it, that grows firmer as
+// the object closes in. From above, depth is hard to read; the marker tells the
+// player what will hit and where.
+class DepthCue : public Engine::Behaviour {
+    FF_OBJECT(DepthCue)
+public:
+    Engine::Color Color{1, 1, 1, 1};
+    float Size = 2;
+    // Seconds before the crossing at which the marker starts to show.
+    float Warning = 1.6f;
+
+    bool IsShown() const;
+    Engine::Vector3 MarkerPosition() const;
+
+protected:
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    Engine::Ref<Engine::SpriteRenderer> marker;
+};
+
+} // namespace Game

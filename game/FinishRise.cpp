@@ -1,0 +1,33 @@
+#include "game/FinishRise.hpp"
+
+#include "engine/core/Time.hpp"
+#include "engine/core/Transform.hpp"
+#include "game/GameManager.hpp"
+
+#include <algorithm>
+
+namespace Game {
+
+void FinishRise::Update() {
+    if (!rising) {
+        const GameManager* level = GameManager::instance.Get();
+        if (!level || !level->IsLevelStarted())
+            return;
+        rising = true;
+    }
+    Engine::Transform* t = GetTransform();
+    Engine::Vector3 p = t->GetPosition();
+    if (p.y >= StopHeight)
+        return;
+    p.y = std::min(StopHeight, p.y + Speed * Engine::Time::DeltaTime());
+    t->SetPosition(p);
+}
+
+} // namespace Game
+
+// clang-format off
+FF_TYPE(Game::FinishRise, "Game.FinishRise", Engine::Behaviour)
+    .Field("Speed", &Game::FinishRise::Speed)
+    .Field("StopHeight", &Game::FinishRise::StopHeight)
+FF_END
+    // clang-format on

@@ -1,0 +1,20 @@
+#pragma once
+#include "engine/core/Behaviour.hpp"
+
+namespace Game {
+
+// The trigger volume of the landing: the character reaching it wins the level.
+class FinishZone : public Engine::Behaviour {
+    FF_OBJECT(FinishZone)
+public:
+    bool IsReached() const { return reached; }
+
+protected:
+    void OnTriggerEnter(Engine::Collider& other) override;
+
+private:
+    // The character has several colliders on the "Player" layer: the first one wins, once.
+    bool reached = false;
+};
+
+} // namespace Game

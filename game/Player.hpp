@@ -1,0 +1,29 @@
+#pragma once
+#include "template/global/sound/ISoundManager.hpp"
+#include "template/global/time_scale/ITimeScaleManager.hpp"
+#include "template/kestrin/core/IBean.hpp"
+
+#include "engine/core/Behaviour.hpp"
+
+namespace Game {
+
+class PlayerMove;
+
+// The character's contacts: a coin is counted and taken, an obstacle knocks
+// the character away. A bean of the scene context, for its services.
+class Player : public Engine::Behaviour,
+               public virtual Quorvane::Template::Kestrin::Core::IBean,
+               public Quorvane::Template::Global::TimeScale::ITimeScaleChanger {
+    FF_OBJECT(Player)
+public:
+    Engine::Ref<PlayerMove> moveController;
+
+    // Injected.
+    Quorvane::Template::Global::TimeScale::ITimeScaleManager* timeManager = nullptr;
+    Quorvane::Template::Global::Sound::ISoundManager* soundManager = nullptr;
+
+protected:
+    void OnTriggerEnter(Engine::Collider& other) override;
+};
+
+} // namespace Game

@@ -1,0 +1,67 @@
+#include "template/local/game/GameView.hpp"
+
+#include "template/local/game_result/IGameResultView.hpp"
+#include "template/local/pause/IPauseView.hpp"
+
+namespace Quorvane::Template::Local::Game {
+
+void GameView::PostResolved() {
+    BaseView::PostResolved();
+    Open();
+}
+
+Common::PanelManager::UI::IUIController* GameView::GetCurrentController() {
+    return controller;
+}
+
+void GameView::PauseClick() {
+    if (pauseView)
+        pauseView->Open();
+}
+
+void GameView::WinClick() {
+    if (gameResultView)
+        gameResultView->OpenForWin();
+}
+
+void GameView::LooseClick() {
+    if (gameResultView)
+        gameResultView->OpenForLoose();
+}
+
+void GameView::OnApplicationPause(bool paused) {
+    // Only a level in play: on the menu, the pause and the result screens
+    // the game is not running (or already stands still).
+    if (paused && IsOpened && PanelManager && PanelManager->GetCurrentOpenedContentView() == this)
+        PauseClick();
+}
+
+// clang-format off
+FF_INTERFACE_TYPE(IGameView, "Quorvane.Template.Local.Game.IGameView")
+    .Extends<Common::PanelManager::UI::IView>()
+FF_END
+
+FF_INTERFACE_TYPE(IGameUIController, "Quorvane.Template.Local.Game.IGameUIController")
+    .Extends<Common::PanelManager::UI::IUIController>()
+FF_END
+
+FF_TYPE(GameView, "Quorvane.Template.Local.Game.GameView", Common::PanelManager::UI::BaseView)
+    .Implements<IGameView>()
+    .Field("coinText", &GameView::coinText)
+    .Field("levelText", &GameView::levelText)
+    .Field("progressLevel", &GameView::progressLevel)
+    .Inject("controller", &GameView::controller)
+    .Inject("pauseView", &GameView::pauseView)
+    .Inject("gameResultView", &GameView::gameResultView)
+    .Method("PauseClick", &GameView::PauseClick)
+    .Method("WinClick", &GameView::WinClick)
+    .Method("LooseClick", &GameView::LooseClick)
+FF_END
+
+FF_TYPE(GameUIController, "Quorvane.Template.Local.Game.GameUIController",
+        Common::PanelManager::UI::BaseUIController)
+    .Implements<IGameUIController>()
+FF_END
+// clang-format on
+
+} // namespace Quorvane::Template::Local::Game

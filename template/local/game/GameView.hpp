@@ -1,0 +1,53 @@
+#pragma once
+#include "template/common/panel_manager/ui/BaseUIController.hpp"
+#include "template/common/panel_manager/ui/BaseView.hpp"
+#include "template/local/game/IGameView.hpp"
+
+#include "engine/ui/Text.hpp"
+#include "engine/ui/Widgets.hpp"
+
+namespace Quorvane::Template::Local::Pause {
+class IPauseView;
+}
+namespace Quorvane::Template::Local::GameResult {
+class IGameResultView;
+}
+
+namespace Quorvane::Template::Local::Game {
+
+// The heads-up display of a run: level number, coins of this run, progress
+// towards the finish, and the pause button. The level flow writes the labels.
+class GameView : public Common::PanelManager::UI::BaseView, public IGameView {
+    FF_OBJECT(GameView)
+public:
+    // Scene settings.
+    Engine::Ref<Engine::Text> coinText;
+    Engine::Ref<Engine::Text> levelText;
+    Engine::Ref<Engine::Slider> progressLevel;
+
+    void PostResolved() override;
+    Common::PanelManager::UI::IUIController* GetCurrentController() override;
+    Common::PanelManager::UI::ViewType GetViewType() override {
+        return Common::PanelManager::UI::ViewType::Content;
+    }
+
+    // Bound to the buttons.
+    void PauseClick();
+    void WinClick();
+    void LooseClick();
+
+    // Injected.
+    IGameUIController* controller = nullptr;
+    Pause::IPauseView* pauseView = nullptr;
+    GameResult::IGameResultView* gameResultView = nullptr;
+
+protected:
+    // A phone game sent to the background mid-level comes back paused.
+    void OnApplicationPause(bool paused) override;
+};
+
+class GameUIController : public Common::PanelManager::UI::BaseUIController, public IGameUIController {
+    FF_OBJECT(GameUIController)
+};
+
+} // namespace Quorvane::Template::Local::Game

@@ -1,0 +1,22 @@
+#pragma once
+
+namespace Quorvane::Template::Local::Game {
+
+// The level flow as the screens call it: the menu starts a level, the result
+// screen ends it. The gameplay layer's level flow registers itself here, so the
+// screens reach the single instance of the loaded scene without depending on
+// the gameplay code above them.
+class ILevelFlow {
+public:
+    virtual ~ILevelFlow() = default;
+    virtual void OnStartLevel() = 0;
+    virtual void OnEndLevel(bool isWin) = 0;
+
+    // The level flow of the loaded scene; none while no scene has one.
+    static ILevelFlow* Instance();
+    static void SetInstance(ILevelFlow* flow);
+    // Clears the instance only when it is still `flow` (a newer scene may have replaced it).
+    static void ClearInstance(ILevelFlow* flow);
+};
+
+} // namespace Quorvane::Template::Local::Game

@@ -1,0 +1,24 @@
+#pragma once
+#include "template/common/panel_manager/ui/IUIController.hpp"
+#include "template/common/panel_manager/ui/IView.hpp"
+
+namespace Quorvane::Template::Local::GameResult {
+
+class IGameResultView : public virtual Common::PanelManager::UI::IView {
+    FF_INTERFACE(IGameResultView)
+public:
+    virtual void OpenForLoose() = 0;
+    virtual void OpenForWin() = 0;
+};
+
+class IGameResultUIController : public virtual Common::PanelManager::UI::IUIController {
+    FF_INTERFACE(IGameResultUIController)
+public:
+    virtual void OnWin() = 0;
+    virtual void OnLoose() = 0;
+    virtual void ReplayClicked() = 0;
+    virtual void NextClicked() = 0;
+    virtual void MenuClicked() = 0;
+};
+
+} // namespace Quorvane::Template::Local::GameResult

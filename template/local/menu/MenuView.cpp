@@ -1,0 +1,65 @@
+#include "template/local/menu/MenuView.hpp"
+
+#include "template/local/game/IGameView.hpp"
+#include "template/local/menu/MenuUIController.hpp"
+#include "template/local/settings_panel/ISettingsView.hpp"
+
+#include "engine/storage/KeyValueStore.hpp"
+
+#include <string>
+
+namespace Quorvane::Template::Local::Menu {
+
+void MenuView::PostResolved() {
+    BaseView::PostResolved();
+    Open();
+    if (Engine::Text* money = MoneyText.Get())
+        money->SetText(std::to_string(Engine::KeyValueStore::Get().GetInt("Money", 0)));
+    // A replayed level skips the menu: the scene was reloaded only to start
+    // afresh. It starts at the first frame, once every object of the scene is awake.
+    startPending = MenuUIController::TakeStartOnLoad();
+}
+
+void MenuView::Start() {
+    if (startPending) {
+        startPending = false;
+        StartClick();
+    }
+}
+
+void MenuView::StartClick() {
+    if (gameView)
+        gameView->Open();
+    if (controller)
+        controller->StartClicked();
+}
+
+void MenuView::SettingsClick() {
+    if (settingsView)
+        settingsView->Open();
+}
+
+// Type registrations last, where the formatter cannot run them into the code after them.
+// clang-format off
+FF_INTERFACE_TYPE(IMenuView, "Quorvane.Template.Local.Menu.IMenuView")
+    .Extends<Common::PanelManager::UI::IView>()
+FF_END
+
+FF_INTERFACE_TYPE(IMenuUIController, "Quorvane.Template.Local.Menu.IMenuUIController")
+    .Extends<Common::PanelManager::UI::IUIController>()
+FF_END
+
+FF_TYPE(MenuView, "Quorvane.Template.Local.Menu.MenuView", Common::PanelManager::UI::BaseView)
+    .Implements<IMenuView>()
+    .Singleton()
+    .PostResolveDependency<Common::PanelManager::IPanelManager>()
+    .Field("MoneyText", &MenuView::MoneyText)
+    .Inject("controller", &MenuView::controller)
+    .Inject("settingsView", &MenuView::settingsView)
+    .Inject("gameView", &MenuView::gameView)
+    .Method("StartClick", &MenuView::StartClick)
+    .Method("SettingsClick", &MenuView::SettingsClick)
+FF_END
+// clang-format on
+
+} // namespace Quorvane::Template::Local::Menu

@@ -1,0 +1,47 @@
+#pragma once
+#include "template/common/panel_manager/IPanelManager.hpp"
+#include "template/common/panel_manager/ui/BaseView.hpp"
+#include "template/local/menu/IMenuView.hpp"
+
+#include "engine/ui/Text.hpp"
+
+namespace Quorvane::Template::Local::Game {
+class IGameView;
+}
+namespace Quorvane::Template::Local::SettingsPanel {
+class ISettingsView;
+}
+
+namespace Quorvane::Template::Local::Menu {
+
+// The main menu: the stored coin total, Start and Settings. The content shown
+// when the game scene comes up.
+class MenuView : public Common::PanelManager::UI::BaseView, public IMenuView {
+    FF_OBJECT(MenuView)
+public:
+    // Scene settings.
+    Engine::Ref<Engine::Text> MoneyText;
+
+    void PostResolved() override;
+    Common::PanelManager::UI::IUIController* GetCurrentController() override { return nullptr; }
+    Common::PanelManager::UI::ViewType GetViewType() override {
+        return Common::PanelManager::UI::ViewType::Content;
+    }
+
+    // Bound to the buttons.
+    void StartClick();
+    void SettingsClick();
+
+    // Injected.
+    IMenuUIController* controller = nullptr;
+    SettingsPanel::ISettingsView* settingsView = nullptr;
+    Game::IGameView* gameView = nullptr;
+
+protected:
+    void Start() override;
+
+private:
+    bool startPending = false;
+};
+
+} // namespace Quorvane::Template::Local::Menu

@@ -1,0 +1,184 @@
+#include "template/local/settings_panel/SettingsView.hpp"
+
+#include "template/common/event_controller/Action.hpp"
+#include "template/local/menu/IMenuView.hpp"
+
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Log.hpp"
+
+#include <algorithm>
+
+namespace Quorvane::Template::Local::SettingsPanel {
+
+using Common::EventController::Action;
+using Common::EventController::EventContextType;
+using Global::Localization::LanguageChangedEvent;
+using Global::Localization::LanguageChangedEventParametrs;
+using Global::Localization::LanguageType;
+
+Common::PanelManager::UI::IUIController* SettingsView::GetCurrentController() {
+    return controller;
+}
+
+void SettingsView::InitDropdown(Engine::Dropdown* dropdown, const std::vector<std::string>& names,
+                                int currentIndex, void (SettingsView::*handler)(int), int& listener) {
+    if (!dropdown)
+        return;
+    dropdown->ClearOptions();
+    dropdown->AddOptions(names);
+    dropdown->SetValueWithoutNotify(currentIndex);
+    dropdown->RefreshShownValue();
+    if (listener == 0)
+        listener = dropdown->OnValueChanged.AddListener([this, handler](int i) { (this->*handler)(i); });
+}
+
+void SettingsView::InitQualitiesDropdown(const std::vector<std::string>& names, int currentIndex) {
+    InitDropdown(qualityDropdown.Get(), names, currentIndex, &SettingsView::QualityDropdownValueChange,
+                 qualityListener);
+}
+
+void SettingsView::InitLanguagesDropdown(const std::vector<std::string>& names, int currentIndex) {
+    InitDropdown(languageDropdown.Get(), names, currentIndex, &SettingsView::LanguageDropdownValueChange,
+                 languageListener);
+}
+
+void SettingsView::SetStartValues(float soundVolume, float musicVolume) {
+    if (Engine::Slider* s = soundSlider.Get())
+        s->SetValue(soundVolume);
+    if (Engine::Slider* m = musicSlider.Get())
+        m->SetValue(musicVolume);
+}
+
+void SettingsView::SoundSliderValueChange(float value) {
+    if (controller)
+        controller->SoundValueChanged(value);
+}
+
+void SettingsView::MusicSliderValueChange(float value) {
+    if (controller)
+        controller->MusicValueChanged(value);
+}
+
+void SettingsView::LanguageDropdownValueChange(int index) {
+    if (controller)
+        controller->LanguageChanged(index);
+}
+
+void SettingsView::QualityDropdownValueChange(int index) {
+    if (controller)
+        controller->QualityChanged(index);
+}
+
+void SettingsView::BackClick() {
+    if (menuView)
+        menuView->Open();
+}
+
+// ---------------------------------------------------------------------------
+
+void SettingsUIController::PostResolved() {
+    FillDropdowns();
+    // The names follow the language: the quality titles are translations and
+    // the drop-downs show them in the language in force.
+    if (localizationManager)
+        localizationManager->AddListener<LanguageChangedEvent>(
+            Action<LanguageChangedEventParametrs>::Bind<&SettingsUIController::OnLanguageChanged>(this),
+            EventContextType::Scene);
+}
+
+void SettingsUIController::OnLanguageChanged(const LanguageChangedEventParametrs&) {
+    FillDropdowns();
+}
+
+void SettingsUIController::FillDropdowns() {
+    if (!view || !localizationManager || !qualityManager)
+        return;
+    filledLanguages = localizationManager->GetAvaibleLanguages();
+    std::vector<std::string> names;
+    names.reserve(filledLanguages.size());
+    for (LanguageType l : filledLanguages)
+        names.push_back(localizationManager->GetLanguageName(l));
+    const LanguageType current = localizationManager->GetCurrentLanguageType();
+    const auto at = std::find(filledLanguages.begin(), filledLanguages.end(), current);
+    view->InitLanguagesDropdown(
+        names, at == filledLanguages.end() ? 0 : static_cast<int>(at - filledLanguages.begin()));
+
+    std::vector<std::string> qualities = qualityManager->GetAvailableConfigsLocalizationKeys();
+    for (std::string& q : qualities)
+        q = localizationManager->Translate(q);
+    view->InitQualitiesDropdown(qualities, qualityManager->GetCurrentConfigIndex());
+}
+
+void SettingsUIController::OnOpen() {
+    BaseUIController::OnOpen();
+    if (view && soundManager)
+        view->SetStartValues(soundManager->GetSoundVolume(), soundManager->GetMusicVolume());
+}
+
+void SettingsUIController::SoundValueChanged(float value) {
+    if (soundManager)
+        soundManager->SetSoundVolume(value);
+}
+
+void SettingsUIController::MusicValueChanged(float value) {
+    if (soundManager)
+        soundManager->SetMusicVolume(value);
+}
+
+void SettingsUIController::LanguageChanged(int index) {
+    if (index < 0 || static_cast<size_t>(index) >= filledLanguages.size()) {
+        Engine::Log::Warning("{0}: language index {1} is outside the {2} languages offered; ignored",
+                             GetGameObject()->GetName(), index, filledLanguages.size());
+        return;
+    }
+    if (localizationManager)
+        localizationManager->ChangeLanguage(filledLanguages[static_cast<size_t>(index)]);
+}
+
+void SettingsUIController::QualityChanged(int index) {
+    if (!qualityManager)
+        return;
+    if (index < 0 || index >= qualityManager->GetConfigsCount()) {
+        Engine::Log::Warning("{0}: quality index {1} is outside the {2} presets; ignored",
+                             GetGameObject()->GetName(), index, qualityManager->GetConfigsCount());
+        return;
+    }
+    qualityManager->SetConfig(index);
+}
+
+// clang-format off
+FF_INTERFACE_TYPE(ISettingsView, "Quorvane.Template.Local.SettingsPanel.ISettingsView")
+    .Extends<Common::PanelManager::UI::IView>()
+FF_END
+
+FF_INTERFACE_TYPE(ISettingsUIController, "Quorvane.Template.Local.SettingsPanel.ISettingsUIController")
+    .Extends<Common::PanelManager::UI::IUIController>()
+FF_END
+
+FF_TYPE(SettingsView, "Quorvane.Template.Local.SettingsPanel.SettingsView", Common::PanelManager::UI::BaseView)
+    .Implements<ISettingsView>()
+    .Field("soundSlider", &SettingsView::soundSlider)
+    .Field("musicSlider", &SettingsView::musicSlider)
+    .Field("languageDropdown", &SettingsView::languageDropdown)
+    .Field("qualityDropdown", &SettingsView::qualityDropdown)
+    .Inject("controller", &SettingsView::controller)
+    .Inject("menuView", &SettingsView::menuView)
+    .Method("SoundSliderValueChange", &SettingsView::SoundSliderValueChange)
+    .Method("MusicSliderValueChange", &SettingsView::MusicSliderValueChange)
+    .Method("LanguageDropdownValueChange", &SettingsView::LanguageDropdownValueChange)
+    .Method("QualityDropdownValueChange", &SettingsView::QualityDropdownValueChange)
+    .Method("BackClick", &SettingsView::BackClick)
+FF_END
+
+FF_TYPE(SettingsUIController, "Quorvane.Template.Local.SettingsPanel.SettingsUIController",
+        Common::PanelManager::UI::BaseUIController)
+    .Implements<ISettingsUIController, Kestrin::Core::IPostResolved>()
+    .PostResolveDependency<Global::Localization::ILocalizationManager, Global::Quality::IQualityManager>()
+    .Inject("view", &SettingsUIController::view)
+    .Inject("soundManager", &SettingsUIController::soundManager)
+    .Inject("localizationManager", &SettingsUIController::localizationManager)
+    .Inject("qualityManager", &SettingsUIController::qualityManager)
+FF_END
+// clang-format on
+
+} // namespace Quorvane::Template::Local::SettingsPanel

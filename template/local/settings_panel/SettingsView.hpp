@@ -1,0 +1,87 @@
+#pragma once
+#include "template/common/panel_manager/ui/BaseUIController.hpp"
+#include "template/common/panel_manager/ui/BaseView.hpp"
+#include "template/global/localization/ILocalizationManager.hpp"
+#include "template/global/quality/IQualityManager.hpp"
+#include "template/global/sound/ISoundManager.hpp"
+#include "template/local/settings_panel/ISettingsView.hpp"
+
+#include "engine/ui/Widgets.hpp"
+
+#include <vector>
+
+namespace Quorvane::Template::Local::Menu {
+class IMenuView;
+}
+
+namespace Quorvane::Template::Local::SettingsPanel {
+
+// Sound and music volume, language and graphics quality; Back returns to the menu.
+class SettingsView : public Common::PanelManager::UI::BaseView, public ISettingsView {
+    FF_OBJECT(SettingsView)
+public:
+    // Scene settings.
+    Engine::Ref<Engine::Slider> soundSlider;
+    Engine::Ref<Engine::Slider> musicSlider;
+    Engine::Ref<Engine::Dropdown> languageDropdown;
+    Engine::Ref<Engine::Dropdown> qualityDropdown;
+
+    Common::PanelManager::UI::IUIController* GetCurrentController() override;
+    Common::PanelManager::UI::ViewType GetViewType() override {
+        return Common::PanelManager::UI::ViewType::Content;
+    }
+    void InitQualitiesDropdown(const std::vector<std::string>& names, int currentIndex) override;
+    void InitLanguagesDropdown(const std::vector<std::string>& names, int currentIndex) override;
+    void SetStartValues(float soundVolume, float musicVolume) override;
+
+    // Bound to the sliders in the scene; the drop-down handlers are attached by InitDropdown.
+    void SoundSliderValueChange(float value);
+    void MusicSliderValueChange(float value);
+    void LanguageDropdownValueChange(int index);
+    void QualityDropdownValueChange(int index);
+    void BackClick();
+
+    // Injected.
+    ISettingsUIController* controller = nullptr;
+    Menu::IMenuView* menuView = nullptr;
+
+private:
+    // Fills the list and selects `currentIndex` without reporting a change;
+    // the change handler is attached once, on the first fill.
+    void InitDropdown(Engine::Dropdown* dropdown, const std::vector<std::string>& names, int currentIndex,
+                      void (SettingsView::*handler)(int), int& listener);
+
+    int languageListener = 0;
+    int qualityListener = 0;
+};
+
+class SettingsUIController : public Common::PanelManager::UI::BaseUIController,
+                             public ISettingsUIController,
+                             public Kestrin::Core::IPostResolved {
+    FF_OBJECT(SettingsUIController)
+public:
+    void PostResolved() override;
+    void OnOpen() override;
+
+    void SoundValueChanged(float value) override;
+    void MusicValueChanged(float value) override;
+    void LanguageChanged(int index) override;
+    void QualityChanged(int index) override;
+
+    const std::vector<Global::Localization::LanguageType>& FilledLanguages() const { return filledLanguages; }
+
+    // Injected.
+    ISettingsView* view = nullptr;
+    Global::Sound::ISoundManager* soundManager = nullptr;
+    Global::Localization::ILocalizationManager* localizationManager = nullptr;
+    Global::Quality::IQualityManager* qualityManager = nullptr;
+
+private:
+    // Both lists in the language in force.
+    void FillDropdowns();
+    void OnLanguageChanged(const Global::Localization::LanguageChangedEventParametrs&);
+
+    std::vector<Global::Localization::LanguageType> filledLanguages;
+};
+
+} // namespace Quorvane::Template::Local::SettingsPanel
