@@ -17,8 +17,20 @@ TestWorld::TestWorld(std::filesystem::path assets, uint64_t seed)
     std::string tmpl = (std::filesystem::temp_directory_path() / "ff_data_XXXXXX").string();
     if (::mkdtemp(tmpl.data()))
         dataDir = tmpl;
+    assetsDir = assets.empty() ? AssetsDir() : assets;
+    this->seed = seed;
     Engine::World::Options o;
-    o.assetsDir = assets.empty() ? AssetsDir() : assets;
+    o.assetsDir = assetsDir;
+    o.seed = seed;
+    o.dataDir = dataDir;
+    world = std::make_unique<Engine::World>(o);
+}
+
+void TestWorld::Restart() {
+    world->NotifyApplicationQuit();
+    world.reset();
+    Engine::World::Options o;
+    o.assetsDir = assetsDir;
     o.seed = seed;
     o.dataDir = dataDir;
     world = std::make_unique<Engine::World>(o);

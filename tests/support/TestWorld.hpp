@@ -22,6 +22,10 @@ public:
     Engine::World& World() { return *world; }
     Engine::LogCapture& Log() { return *log; }
 
+    // Ends this world as a quitting application does and starts a new one on
+    // the same data folder: what was stored is there again, nothing else is.
+    void Restart();
+
     // Runs `frames` frames of `dt` seconds each.
     void Step(int frames = 1, float dt = 1.0f / 60.0f);
     // Runs frames of `dt` until `seconds` have passed.
@@ -44,6 +48,8 @@ public:
 
 private:
     std::filesystem::path dataDir;
+    std::filesystem::path assetsDir;
+    uint64_t seed = 0;
     std::unique_ptr<Engine::LogCapture> log;
     std::unique_ptr<Engine::World> world;
 };
