@@ -11,7 +11,7 @@ libspdlog-dev libfmt-dev libcli11-dev
 libgtest-dev libgmock-dev libbenchmark-dev
 clang-14 libclang-rt-14-dev
 fonts-dejavu-core fonts-wqy-microhei fonts-liberation
-xvfb xauth
+xvfb xauth xdotool
 "
 
 missing=""
