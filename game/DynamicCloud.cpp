@@ -67,6 +67,7 @@ void StaticCloud::Update() {
 FF_TYPE(Game::DynamicCloud, "Game.DynamicCloud", Engine::Behaviour)
     .Field("Cloud", &Game::DynamicCloud::Cloud)
     .Field("CloudCount", &Game::DynamicCloud::CloudCount)
+    .Range(0, 1000)
     .Field("Speed", &Game::DynamicCloud::Speed)
     .Field("TopPoint", &Game::DynamicCloud::TopPoint)
     .Field("BottomPoint", &Game::DynamicCloud::BottomPoint) FF_END

@@ -1,6 +1,7 @@
 #include "engine/core/Assets.hpp"
 
 #include "engine/core/AssetStore.hpp"
+#include "engine/core/FileRead.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/SceneFile.hpp"
@@ -29,13 +30,14 @@ LoaderRegistry& Loaders() {
     return r;
 }
 
-std::optional<std::string> ReadFile(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    if (!in)
+// Logs why a file cannot be read (missing, a folder, beyond the size limit).
+std::optional<std::string> ReadFile(const fs::path& p, const char* what) {
+    std::string text, error;
+    if (!ReadFileLimited(p, FileLimits::Data, text, error)) {
+        Log::Error("Cannot read {0}: {1}", what, error);
         return std::nullopt;
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
+    }
+    return text;
 }
 
 } // namespace
@@ -57,13 +59,40 @@ void AssetStore::Index() {
         Log::Warning("Assets folder '{0}' does not exist", root.string());
         return;
     }
+    // Symbolic links to folders are followed (an asset folder may link shared
+    // files in), but each folder is read once: a link loop would otherwise list
+    // every file again at each turn. The limits stop a wrong --assets (say "/")
+    // from reading the whole disk.
+    constexpr int MaxDepth = 16;
+    constexpr size_t MaxEntries = 20000;
     std::vector<fs::path> all;
-    for (auto it =
-             fs::recursive_directory_iterator(root, fs::directory_options::follow_directory_symlink, ec);
+    std::set<fs::path> folders;
+    folders.insert(fs::canonical(root, ec));
+    size_t entries = 0;
+    for (auto it = fs::recursive_directory_iterator(root,
+                                                    fs::directory_options::follow_directory_symlink |
+                                                        fs::directory_options::skip_permission_denied,
+                                                    ec);
          it != fs::recursive_directory_iterator(); it.increment(ec)) {
         if (ec)
             break;
-        if (it->is_regular_file(ec))
+        if (++entries > MaxEntries) {
+            Log::Error("Assets folder '{0}' holds more than {1} files and folders; the rest is not indexed",
+                       root.string(), MaxEntries);
+            break;
+        }
+        if (it->is_directory(ec)) {
+            const fs::path real = fs::canonical(it->path(), ec);
+            if (ec || !folders.insert(real).second)
+                it.disable_recursion_pending();
+            else if (it.depth() + 1 >= MaxDepth) {
+                Log::Warning(
+                    "Assets folder '{0}': '{1}' is nested deeper than {2} folders and is not indexed",
+                    root.string(), it->path().string(), MaxDepth);
+                it.disable_recursion_pending();
+            }
+            ec.clear();
+        } else if (it->is_regular_file(ec))
             all.push_back(it->path());
     }
     std::sort(all.begin(), all.end());
@@ -139,9 +168,15 @@ GameObject* AssetStore::LoadTemplate(const std::string& name) {
         Log::Error("Object template '{0}' contains itself", name);
         return nullptr;
     }
-    auto text = ReadFile(fit->second);
+    // Each template read inside another one recurses.
+    constexpr size_t MaxTemplateNesting = 32;
+    if (loading.size() >= MaxTemplateNesting) {
+        Log::Error("Object template '{0}': templates are nested more than {1} deep", name,
+                   MaxTemplateNesting);
+        return nullptr;
+    }
+    auto text = ReadFile(fit->second, "object template");
     if (!text) {
-        Log::Error("Cannot read object template file '{0}'", fit->second.string());
         failed.insert(name);
         return nullptr;
     }
@@ -151,6 +186,10 @@ GameObject* AssetStore::LoadTemplate(const std::string& name) {
         go = SceneFile::ParseTemplate(world, *text, fit->second.generic_string());
     } catch (const SceneFileError& e) {
         Log::Error("{0}", e.what());
+        failed.insert(name);
+    } catch (const std::exception& e) {
+        // Whatever the reader throws, the template stops loading and the error names its file.
+        Log::Error("{0}: {1}", fit->second.generic_string(), e.what());
         failed.insert(name);
     }
     loading.erase(name);
@@ -179,9 +218,8 @@ Object* AssetStore::LoadAny(const std::string& name) {
     const fs::path& file = fit->second;
     const std::string ext = Lower(file.extension().string());
     if (ext == ".json") {
-        auto text = ReadFile(file);
+        auto text = ReadFile(file, "asset");
         if (!text) {
-            Log::Error("Cannot read asset file '{0}'", file.string());
             failed.insert(name);
             return nullptr;
         }
@@ -197,6 +235,10 @@ Object* AssetStore::LoadAny(const std::string& name) {
             return raw;
         } catch (const SceneFileError& e) {
             Log::Error("{0}", e.what());
+            failed.insert(name);
+            return nullptr;
+        } catch (const std::exception& e) {
+            Log::Error("{0}: {1}", file.generic_string(), e.what());
             failed.insert(name);
             return nullptr;
         }
@@ -267,7 +309,7 @@ std::optional<std::string> Resources::LoadText(const std::string& name) {
     auto p = FindFile(name);
     if (!p)
         return std::nullopt;
-    return ReadFile(*p);
+    return ReadFile(*p, "text resource");
 }
 
 bool Resources::WriteText(const std::string& relativePath, const std::string& text) {

@@ -50,6 +50,27 @@ spdlog::level::level_enum ToSpd(LogLevel l) {
 
 } // namespace
 
+std::string Excerpt(std::string_view text, size_t maxBytes) {
+    std::string out;
+    size_t i = 0;
+    for (; i < text.size() && out.size() < maxBytes; ++i) {
+        const auto c = static_cast<unsigned char>(text[i]);
+        if (c < 0x20 || c == 0x7F)
+            out += fmt::format("\\x{:02X}", c);
+        else
+            out += static_cast<char>(c);
+    }
+    if (i < text.size()) {
+        // Never end inside a UTF-8 sequence.
+        while (!out.empty() && (static_cast<unsigned char>(out.back()) & 0xC0) == 0x80)
+            out.pop_back();
+        if (!out.empty() && static_cast<unsigned char>(out.back()) >= 0xC0)
+            out.pop_back();
+        out += "...";
+    }
+    return out;
+}
+
 void Log::Write(LogLevel level, const std::string& message) {
     LogState& s = State();
     {

@@ -3,6 +3,7 @@
 
 #include <mutex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Engine {
@@ -41,6 +42,11 @@ public:
     static bool IsDebugBuild();
     static void SetDebugBuild(bool on);
 };
+
+// A short, printable form of outside text (a file's token, a stored value) for
+// messages: control bytes, NUL included, become \xNN escapes (a NUL would cut
+// a C string off), and text beyond `maxBytes` is cut with "...".
+std::string Excerpt(std::string_view text, size_t maxBytes = 60);
 
 struct LogEntry {
     LogLevel level;

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <limits>
 
 namespace Engine {
 
@@ -26,9 +28,9 @@ struct Context {
     [[noreturn]] void Fail(const std::string& what) const {
         std::string msg = file;
         if (!objectPath.empty())
-            msg += ": object '" + objectPath + "'";
+            msg += ": object '" + Excerpt(objectPath, 200) + "'";
         if (!field.empty())
-            msg += ", field '" + field + "'";
+            msg += ", field '" + Excerpt(field, 200) + "'";
         msg += ": " + what;
         throw SceneFileError(msg);
     }
@@ -57,15 +59,74 @@ void* FieldAddress(const TypeInfo& mostDerived, void* self, const FieldInfo& f) 
     return owner ? f.Address(owner) : nullptr;
 }
 
+// Values are quoted in messages by a short excerpt: a value nested 100,000
+// deep would overflow the stack if dumped whole, and a 5 MB token says no more
+// than its start.
+void AppendExcerpt(const json& j, std::string& out, int depth) {
+    constexpr size_t MaxText = 80;
+    constexpr int MaxDepth = 3;
+    constexpr size_t MaxItems = 4;
+    if (j.is_string()) {
+        out += '"' + Excerpt(j.get_ref<const std::string&>(), 40) + '"';
+        return;
+    }
+    if (!j.is_array() && !j.is_object()) {
+        out += j.dump();
+        return;
+    }
+    const bool array = j.is_array();
+    out += array ? '[' : '{';
+    if (depth >= MaxDepth) {
+        if (!j.empty())
+            out += "...";
+    } else {
+        size_t n = 0;
+        for (auto it = j.begin(); it != j.end(); ++it, ++n) {
+            if (n)
+                out += ", ";
+            if (n == MaxItems || out.size() > MaxText) {
+                out += "...";
+                break;
+            }
+            if (!array)
+                out += '"' + Excerpt(it.key(), 40) + "\": ";
+            AppendExcerpt(it.value(), out, depth + 1);
+        }
+    }
+    out += array ? ']' : '}';
+}
+
+std::string Show(const json& j) {
+    std::string out;
+    AppendExcerpt(j, out, 0);
+    return out;
+}
+
+// Numbers are checked before they are narrowed: a count of 4294967298 must
+// not become 2, nor a mass of 1e300 infinity.
 float Number(const json& j, const Context& c) {
     if (!j.is_number())
-        c.Fail("expected a number, found " + j.dump());
-    return j.get<float>();
+        c.Fail("expected a number, found " + Show(j));
+    const double v = j.get<double>();
+    if (!(std::fabs(v) <= static_cast<double>(std::numeric_limits<float>::max())))
+        c.Fail(Show(j) + " is out of range (a number between -3.4e38 and 3.4e38)");
+    return static_cast<float>(v);
+}
+
+int64_t Integer(const json& j, int64_t lo, int64_t hi, const Context& c) {
+    if (!j.is_number_integer())
+        c.Fail("expected an integer, found " + Show(j));
+    const bool inRange = j.is_number_unsigned() ? j.get<uint64_t>() <= static_cast<uint64_t>(hi)
+                                                : j.get<int64_t>() >= lo && j.get<int64_t>() <= hi;
+    if (!inRange)
+        c.Fail(Show(j) + " is out of range (an integer from " + std::to_string(lo) + " to " +
+               std::to_string(hi) + ")");
+    return j.get<int64_t>();
 }
 
 template <int N> glm::vec<N, float> Vec(const json& j, const Context& c) {
     if (!j.is_array() || j.size() != static_cast<size_t>(N))
-        c.Fail("expected an array of " + std::to_string(N) + " numbers, found " + j.dump());
+        c.Fail("expected an array of " + std::to_string(N) + " numbers, found " + Show(j));
     glm::vec<N, float> v;
     for (int i = 0; i < N; ++i)
         v[i] = Number(j[static_cast<size_t>(i)], c);
@@ -89,34 +150,34 @@ Color ReadColor(const json& j, const Context& c) {
             for (size_t i = 0; i + 1 < s.size(); i += 2) {
                 const int hi = HexDigit(s[i + 1]), lo = HexDigit(s[i + 2 < s.size() ? i + 2 : i + 1]);
                 if (hi < 0 || lo < 0)
-                    c.Fail("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", found " + j.dump());
+                    c.Fail("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", found " + Show(j));
                 ch[i / 2] = static_cast<float>(hi * 16 + lo) / 255.0f;
             }
             return {ch[0], ch[1], ch[2], ch[3]};
         }
-        c.Fail("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", found " + j.dump());
+        c.Fail("expected a colour \"#RRGGBB\" or \"#RRGGBBAA\", found " + Show(j));
     }
     if (j.is_array() && (j.size() == 3 || j.size() == 4))
         return {Number(j[0], c), Number(j[1], c), Number(j[2], c), j.size() == 4 ? Number(j[3], c) : 1.0f};
-    c.Fail("expected a colour ([r, g, b, a] or \"#RRGGBB\"), found " + j.dump());
+    c.Fail("expected a colour ([r, g, b, a] or \"#RRGGBB\"), found " + Show(j));
 }
 
 Object* SelectOn(GameObject* go, const TypeInfo& target, const std::string& componentType, const Context& c) {
     if (!componentType.empty()) {
         const TypeInfo* ct = TypeInfo::Find(componentType);
         if (!ct)
-            c.Fail("unknown component type '" + componentType + "' in reference");
+            c.Fail("unknown component type '" + Excerpt(componentType) + "' in reference");
         for (auto& comp : go->Components())
             if (comp->GetType().Is(*ct) && comp->GetType().Is(target))
                 return comp.get();
-        c.Fail("object '" + go->GetName() + "' has no component of type " + componentType);
+        c.Fail("object '" + Excerpt(go->GetName()) + "' has no component of type " + Excerpt(componentType));
     }
     if (&target == &GameObject::StaticType() || &target == &Object::StaticType())
         return go;
     for (auto& comp : go->Components())
         if (comp->GetType().Is(target))
             return comp.get();
-    c.Fail("object '" + go->GetName() + "' has no component of type " + target.FullName());
+    c.Fail("object '" + Excerpt(go->GetName()) + "' has no component of type " + target.FullName());
 }
 
 Object* ResolveRef(const std::string& s, const TypeInfo& target, const Context& c) {
@@ -124,7 +185,7 @@ Object* ResolveRef(const std::string& s, const TypeInfo& target, const Context& 
         const std::string name = s.substr(1);
         Object* o = c.world->Assets().Load(name, target);
         if (!o)
-            c.Fail("no asset '" + name + "' of type " + target.FullName());
+            c.Fail("no asset '" + Excerpt(name) + "' of type " + target.FullName());
         if (auto* go = dynamic_cast<GameObject*>(o))
             return SelectOn(go, target, "", c);
         return o;
@@ -137,34 +198,54 @@ Object* ResolveRef(const std::string& s, const TypeInfo& target, const Context& 
     const auto slash = path.find('/');
     const std::string rootName = path.substr(0, slash);
     GameObject* root = nullptr;
+    int sameName = 0;
     if (c.roots)
         for (GameObject* r : *c.roots)
             if (r->GetName() == rootName) {
-                root = r;
-                break;
+                root = root ? root : r;
+                ++sameName;
             }
+    // Picking the first would blame whatever that one lacks.
+    if (sameName > 1)
+        c.Fail("reference to '" + Excerpt(path) + "' is ambiguous: " + std::to_string(sameName) +
+               " top-level objects are named '" + Excerpt(rootName) + "'");
     GameObject* go = root;
     if (go && slash != std::string::npos) {
         Transform* t = go->GetTransform()->Find(path.substr(slash + 1));
         go = t ? t->GetGameObject() : nullptr;
     }
     if (!go)
-        c.Fail("reference to '" + path + "': no such object in this file");
+        c.Fail("reference to '" + Excerpt(path) + "': no such object in this file");
     return SelectOn(go, target, comp, c);
 }
 
 void ReadValue(const json& j, const ValueType& t, void* addr, Context& c);
 
+std::string NumberText(double v) {
+    std::string s = fmt::format("{}", v);
+    return s;
+}
+
+void ReadField(const json& j, const TypeInfo& type, void* self, const FieldInfo& f, Context& c) {
+    ReadValue(j, *f.type, FieldAddress(type, self, f), c);
+    if (f.ranged && j.is_number()) {
+        const double v = j.get<double>();
+        if (v < f.minValue || v > f.maxValue)
+            c.Fail(Show(j) + " is out of range (from " + NumberText(f.minValue) + " to " +
+                   NumberText(f.maxValue) + ")");
+    }
+}
+
 void ReadStruct(const json& j, const TypeInfo& type, void* self, Context& c) {
     if (!j.is_object())
-        c.Fail("expected an object for " + type.FullName() + ", found " + j.dump());
+        c.Fail("expected an object for " + type.FullName() + ", found " + Show(j));
     const std::string outer = c.field;
     for (auto it = j.begin(); it != j.end(); ++it) {
         const FieldInfo* f = FindFieldLoose(type, it.key());
         c.field = outer + "." + it.key();
         if (!f)
             c.Fail("unknown field of " + type.FullName());
-        ReadValue(it.value(), *f->type, FieldAddress(type, self, *f), c);
+        ReadField(it.value(), type, self, *f, c);
     }
     c.field = outer;
 }
@@ -174,30 +255,28 @@ void ReadValue(const json& j, const ValueType& t, void* addr, Context& c) {
     switch (t.kind) {
     case K::Bool:
         if (!j.is_boolean())
-            c.Fail("expected true or false, found " + j.dump());
+            c.Fail("expected true or false, found " + Show(j));
         *static_cast<bool*>(addr) = j.get<bool>();
         break;
     case K::Int:
-        if (!j.is_number_integer())
-            c.Fail("expected an integer, found " + j.dump());
-        *static_cast<int*>(addr) = j.get<int>();
+        *static_cast<int*>(addr) =
+            static_cast<int>(Integer(j, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), c));
         break;
     case K::Int64:
-        if (!j.is_number_integer())
-            c.Fail("expected an integer, found " + j.dump());
-        *static_cast<int64_t*>(addr) = j.get<int64_t>();
+        *static_cast<int64_t*>(addr) =
+            Integer(j, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(), c);
         break;
     case K::Float:
         *static_cast<float*>(addr) = Number(j, c);
         break;
     case K::Double:
-        if (!j.is_number())
-            c.Fail("expected a number, found " + j.dump());
+        if (!j.is_number() || !std::isfinite(j.get<double>()))
+            c.Fail("expected a number, found " + Show(j));
         *static_cast<double*>(addr) = j.get<double>();
         break;
     case K::String:
         if (!j.is_string())
-            c.Fail("expected a string, found " + j.dump());
+            c.Fail("expected a string, found " + Show(j));
         *static_cast<std::string*>(addr) = j.get<std::string>();
         break;
     case K::Vec2:
@@ -217,7 +296,7 @@ void ReadValue(const json& j, const ValueType& t, void* addr, Context& c) {
             *static_cast<glm::quat*>(addr) = glm::normalize(glm::quat(v.w, v.x, v.y, v.z));
         } else
             c.Fail("expected Euler angles [x, y, z] in degrees or a quaternion [x, y, z, w], found " +
-                   j.dump());
+                   Show(j));
         break;
     case K::Color:
         *static_cast<Color*>(addr) = ReadColor(j, c);
@@ -226,11 +305,17 @@ void ReadValue(const json& j, const ValueType& t, void* addr, Context& c) {
         int64_t v = 0;
         if (j.is_string()) {
             if (!t.enumInfo->ValueOf(j.get<std::string>(), v))
-                c.Fail("'" + j.get<std::string>() + "' is not a value of " + t.enumInfo->fullName);
-        } else if (j.is_number_integer())
-            v = j.get<int64_t>();
-        else
-            c.Fail("expected a name of " + t.enumInfo->fullName + ", found " + j.dump());
+                c.Fail("'" + Excerpt(j.get<std::string>()) + "' is not a value of " + t.enumInfo->fullName);
+        } else if (j.is_number_integer()) {
+            v = Integer(j, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(), c);
+            if (!t.enumInfo->NameOf(v)) {
+                std::string names;
+                for (const auto& [n, value] : t.enumInfo->values)
+                    names += (names.empty() ? "" : ", ") + n + " = " + std::to_string(value);
+                c.Fail(std::to_string(v) + " is not a value of " + t.enumInfo->fullName + " (" + names + ")");
+            }
+        } else
+            c.Fail("expected a name of " + t.enumInfo->fullName + ", found " + Show(j));
         t.enumSet(addr, v);
         break;
     }
@@ -241,16 +326,16 @@ void ReadValue(const json& j, const ValueType& t, void* addr, Context& c) {
         }
         if (!j.is_string())
             c.Fail("expected a reference (\"Root/Child\", \"Root/Child:Type\" or \"@asset\"), found " +
-                   j.dump());
+                   Show(j));
         const TypeInfo& target = *t.refTarget();
         Object* o = ResolveRef(j.get<std::string>(), target, c);
         if (!t.refSet(addr, o))
-            c.Fail("'" + j.get<std::string>() + "' is not a " + target.FullName());
+            c.Fail("'" + Excerpt(j.get<std::string>()) + "' is not a " + target.FullName());
         break;
     }
     case K::List: {
         if (!j.is_array())
-            c.Fail("expected an array, found " + j.dump());
+            c.Fail("expected an array, found " + Show(j));
         t.listResize(addr, j.size());
         const std::string outer = c.field;
         for (size_t i = 0; i < j.size(); ++i) {
@@ -285,7 +370,7 @@ void ReadTransform(const json& j, GameObject* go, Context& c) {
         const FieldInfo* f = FindFieldLoose(type, it.key());
         if (!f)
             c.Fail("unknown field of " + type.FullName());
-        ReadValue(it.value(), *f->type, FieldAddress(type, self, *f), c);
+        ReadField(it.value(), type, self, *f, c);
     }
     c.field.clear();
 }
@@ -298,11 +383,25 @@ struct SceneFile::Parser {
         ctx.world = &w;
     }
 
+    // Deeper hierarchies are refused rather than read: every walk over an
+    // object's children (reading, cloning, destroying) recurses.
+    static constexpr int MaxDepth = 256;
+
     GameObject* ParseObject(const json& j, Transform* parent, const std::string& parentPath) {
+        struct DepthGuard {
+            int& d;
+            explicit DepthGuard(int& v) : d(++v) {}
+            ~DepthGuard() { --d; }
+        } guard(depth);
+        if (depth > MaxDepth) {
+            ctx.objectPath = parentPath;
+            ctx.field = "children";
+            ctx.Fail("objects are nested more than " + std::to_string(MaxDepth) + " levels deep");
+        }
         if (!j.is_object()) {
             ctx.objectPath = parentPath;
             ctx.field.clear();
-            ctx.Fail("expected an object description, found " + j.dump());
+            ctx.Fail("expected an object description, found " + Show(j));
         }
         static const char* known[] = {"name", "active",     "layer",    "tag",   "transform",
                                       "rect", "components", "children", "prefab"};
@@ -329,7 +428,7 @@ struct SceneFile::Parser {
                 pn = pn.substr(1);
             GameObject* tmpl = world.Assets().LoadTemplate(pn);
             if (!tmpl)
-                ctx.Fail("no object template '" + pn + "'");
+                ctx.Fail("no object template '" + Excerpt(pn) + "'");
             go = SceneFile::CloneStaged(world, tmpl);
             if (name.empty())
                 name = go->GetName();
@@ -357,14 +456,14 @@ struct SceneFile::Parser {
         if (j.contains("layer")) {
             ctx.field = "layer";
             const json& l = j["layer"];
-            int layer = -1;
+            int64_t layer = -1;
             if (l.is_string())
                 layer = Layers::NameToLayer(l.get<std::string>());
             else if (l.is_number_integer())
-                layer = l.get<int>();
+                layer = l.is_number_unsigned() && l.get<uint64_t>() > 31 ? -1 : l.get<int64_t>();
             if (layer < 0 || layer > 31)
-                ctx.Fail("unknown layer " + l.dump());
-            go->layer = layer;
+                ctx.Fail("unknown layer " + Show(l) + " (a layer name or a number from 0 to 31)");
+            go->layer = static_cast<int>(layer);
         }
         if (j.contains("tag")) {
             ctx.field = "tag";
@@ -410,14 +509,14 @@ struct SceneFile::Parser {
         const TypeInfo* type = TypeInfo::Find(typeName);
         if (!type) {
             Log::Warning("{0}: object '{1}': unknown component type '{2}'; the slot is left empty", ctx.file,
-                         path, typeName);
+                         Excerpt(path, 200), Excerpt(typeName));
             auto missing = std::make_unique<MissingComponent>(typeName);
             missing->gameObject = go;
             go->components.push_back(std::move(missing));
             return;
         }
         if (!type->Is(Component::StaticType()) || !type->CanCreate() || type->Is(Transform::StaticType()))
-            ctx.Fail("'" + typeName + "' is not a component that can be added");
+            ctx.Fail("'" + Excerpt(typeName) + "' is not a component that can be added");
         std::unique_ptr<Object> o = type->CreateObject();
         auto* comp = static_cast<Component*>(o.release());
         comp->gameObject = go;
@@ -455,7 +554,7 @@ struct SceneFile::Parser {
                 ctx.Fail("unknown field of " + type.FullName());
             if (!f->writable)
                 ctx.Fail("the field cannot be written");
-            ReadValue(it.value(), *f->type, FieldAddress(type, self, *f), ctx);
+            ReadField(it.value(), type, self, *f, ctx);
         }
     }
 
@@ -477,6 +576,7 @@ struct SceneFile::Parser {
 
     World& world;
     Context ctx;
+    int depth = 0;
     std::vector<Pending> pending;
     std::vector<GameObject*> created;
 };
@@ -495,7 +595,8 @@ std::vector<GameObject*> SceneFile::TakeRoots() {
 static json ParseJson(const std::string& text, const std::string& label) {
     try {
         return json::parse(text);
-    } catch (const json::parse_error& e) {
+    } catch (const json::exception& e) {
+        // Out-of-range numbers (1e400) are the library's out_of_range, not a parse error.
         throw SceneFileError(label + ": not valid JSON: " + e.what());
     }
 }
@@ -649,7 +750,7 @@ std::unique_ptr<Object> SceneFile::ParseDataAsset(const std::string& text, const
     const std::string typeName = j["type"].get<std::string>();
     const TypeInfo* type = TypeInfo::Find(typeName);
     if (!type || !type->Is(Asset::StaticType()) || !type->CanCreate())
-        c.Fail("'" + typeName + "' is not a data asset type");
+        c.Fail("'" + Excerpt(typeName) + "' is not a data asset type");
     std::unique_ptr<Object> o = type->CreateObject();
     void* self = type->FromObject(o.get());
     for (auto it = j.begin(); it != j.end(); ++it) {
@@ -659,7 +760,7 @@ std::unique_ptr<Object> SceneFile::ParseDataAsset(const std::string& text, const
         const FieldInfo* f = FindFieldLoose(*type, it.key());
         if (!f)
             c.Fail("unknown field of " + type->FullName());
-        ReadValue(it.value(), *f->type, FieldAddress(*type, self, *f), c);
+        ReadField(it.value(), *type, self, *f, c);
     }
     return o;
 }

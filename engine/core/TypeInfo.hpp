@@ -106,6 +106,10 @@ struct FieldInfo {
     const TypeInfo* owner = nullptr;
     void* (*address)(void* self, const void* member) = nullptr; // self is a pointer of the owner type
     std::shared_ptr<const void> member;                         // the pointer-to-member, boxed
+    // Allowed values of a number field read from a file (Range): counts get a
+    // sane bound, so a typo cannot make the game build millions of objects.
+    bool ranged = false;
+    double minValue = 0, maxValue = 0;
     void* Address(void* self) const { return address(self, member.get()); }
 };
 
@@ -440,6 +444,14 @@ public:
             return &(static_cast<C*>(self)->*(*static_cast<T C::*const*>(m)));
         };
         info->fields.push_back(std::move(f));
+        return *this;
+    }
+    // Bounds of the number field declared just before, checked when files are read.
+    TypeBuilder& Range(double minValue, double maxValue) {
+        FieldInfo& f = info->fields.back();
+        f.ranged = true;
+        f.minValue = minValue;
+        f.maxValue = maxValue;
         return *this;
     }
 

@@ -3,6 +3,7 @@
 #include "engine/core/World.hpp"
 
 #include "engine/core/AssetStore.hpp"
+#include "engine/core/FileRead.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/SceneFile.hpp"
 #include "engine/core/SceneRegistry.hpp"
@@ -147,15 +148,10 @@ bool World::ParseQueuedScene(SceneOp& op) {
         label = "scene '" + op.name + "'";
     } else {
         const auto path = assets->SceneFile(op.name);
-        std::ifstream in(*path, std::ios::binary);
-        std::ostringstream ss;
-        ss << in.rdbuf();
-        text = ss.str();
         label = path->generic_string();
-        if (!in) {
-            Log::Error("Cannot read scene file '{0}'", label);
-            text.clear();
-        }
+        std::string error;
+        if (!ReadFileLimited(*path, FileLimits::Data, text, error))
+            Log::Error("Cannot read scene file: {0}", error);
     }
     try {
         op.parsed = SceneFile::ParseScene(*this, text, label);

@@ -307,7 +307,7 @@ FF_END
 
 FF_STRUCT_TYPE(PreinitInfo, "Quorvane.Template.Common.Pool.PreinitInfo")
     .Field("Prefab", &PreinitInfo::Prefab)
-    .Field("Count", &PreinitInfo::Count)
+    .Field("Count", &PreinitInfo::Count).Range(0, 10000)
 FF_END
 
 FF_TYPE(PreinitConfig, "Quorvane.Template.Common.Pool.PreinitConfig", Engine::Asset)

@@ -22,6 +22,7 @@ class Settings : public Behaviour {
 public:
     bool Flag = false;
     int Count = 0;
+    int Limited = 0;
     float Speed = 0;
     std::string Label;
     Vector3 Offset{0};
@@ -48,6 +49,8 @@ FF_STRUCT_TYPE(Range, "SceneFileTests.Range").Field("Min", &Range::Min).Field("M
 FF_TYPE(Settings, "SceneFileTests.Settings", Behaviour)
     .Field("Flag", &Settings::Flag)
     .Field("Count", &Settings::Count)
+    .Field("Limited", &Settings::Limited)
+    .Range(0, 100)
     .Field("Speed", &Settings::Speed)
     .Field("Label", &Settings::Label)
     .Field("Offset", &Settings::Offset)
@@ -112,9 +115,24 @@ TEST_F(SceneFiles, EveryKindOfSettingIsRead) {
 
 struct BrokenCase {
     const char* label;
-    const char* json;
+    std::string json;
     const char* expected; // part of the one error
 };
+
+std::string WithSettings(const std::string& fields) {
+    return R"({"objects": [{"name": "A", "components": [{"type": "SceneFileTests.Settings", )" + fields +
+           "}]}]}";
+}
+
+std::string Nested(int depth, const std::string& open, const std::string& inner, const std::string& close) {
+    std::string s;
+    for (int i = 0; i < depth; ++i)
+        s += open;
+    s += inner;
+    for (int i = 0; i < depth; ++i)
+        s += close;
+    return s;
+}
 
 class BrokenFiles : public ::testing::TestWithParam<BrokenCase> {};
 
@@ -128,6 +146,8 @@ TEST_P(BrokenFiles, FailWithOneErrorNamingFileObjectAndFieldAndLeaveNothing) {
     ASSERT_EQ(errors.size(), 1u) << GetParam().label;
     EXPECT_THAT(errors[0], ::testing::HasSubstr("scene 'Broken'"));
     EXPECT_THAT(errors[0], ::testing::HasSubstr(GetParam().expected));
+    EXPECT_LT(errors[0].size(), 400u) << "values are quoted by an excerpt";
+    EXPECT_EQ(errors[0].find('\0'), std::string::npos);
     EXPECT_EQ(tw.World().LiveObjectCount(), objectsBefore) << "nothing of the file is left";
     EXPECT_FALSE(SceneManager::GetSceneByName("Broken").IsValid());
     EXPECT_NE(tw.Find("Keep"), nullptr);
@@ -163,7 +183,41 @@ INSTANTIATE_TEST_SUITE_P(
         BrokenCase{
             "missing asset",
             R"({"objects": [{"name": "A", "components": [{"type": "SceneFileTests.Settings", "Template": "@NoSuchThing"}]}]})",
-            "no asset 'NoSuchThing'"}),
+            "no asset 'NoSuchThing'"},
+        // Numbers are checked before they are narrowed.
+        BrokenCase{
+            "int beyond 32 bits", WithSettings(R"("Count": 4294967298)"),
+            "field 'Settings.Count': 4294967298 is out of range (an integer from -2147483648 to 2147483647)"},
+        BrokenCase{"int just beyond int max", WithSettings(R"("Count": 2147483648)"),
+                   "2147483648 is out of range"},
+        BrokenCase{"int below int min", WithSettings(R"("Count": -2147483649)"),
+                   "-2147483649 is out of range"},
+        BrokenCase{"uint64 beyond int64", WithSettings(R"("Count": 18446744073709551615)"),
+                   "18446744073709551615 is out of range"},
+        BrokenCase{"float overflow", WithSettings(R"("Speed": 1e300)"),
+                   "field 'Settings.Speed': 1e+300 is out of range"},
+        BrokenCase{"vector overflow", WithSettings(R"("Offset": [0, 1e39, 0])"), "1e+39 is out of range"},
+        BrokenCase{"enum number not in table", WithSettings(R"("Temper": 77)"),
+                   "77 is not a value of SceneFileTests.Mood (Calm = 0, Angry = 3)"},
+        BrokenCase{"ranged count", WithSettings(R"("Limited": 101)"),
+                   "field 'Settings.Limited': 101 is out of range (from 0 to 100)"},
+        BrokenCase{"layer beyond 32 bits", R"({"objects": [{"name": "A", "layer": 4294967296}]})",
+                   "unknown layer 4294967296"},
+        BrokenCase{"number out of double range", WithSettings(R"("Speed": 1e400)"), "number overflow"},
+        // Values quoted in messages are short excerpts, whatever their size.
+        BrokenCase{"deeply nested value", WithSettings(R"("Speed": )" + Nested(100000, "[", "", "]")),
+                   "field 'Settings.Speed': expected a number, found [[[[...]]]]"},
+        BrokenCase{"huge token", WithSettings(R"("Tint": ")" + std::string(5 << 20, 'x') + "\""),
+                   "found \"xxxxxxxx"},
+        BrokenCase{"NUL byte", WithSettings(R"("Temper": "\u0000Sad")"), "'\\x00Sad' is not a value"},
+        BrokenCase{"objects nested too deep",
+                   R"({"objects": [)" + Nested(50000, R"({"name": "N", "children": [)", "", "]}") + "]}",
+                   "objects are nested more than 256 levels deep"},
+        BrokenCase{
+            "duplicate root names",
+            R"({"objects": [{"name": "A"}, {"name": "A", "components": [{"type": "CoreTests.Recorder"}]},
+                           {"name": "B", "components": [{"type": "SceneFileTests.Settings", "TargetRecorder": "A"}]}]})",
+            "reference to 'A' is ambiguous: 2 top-level objects are named 'A'"}),
     [](const ::testing::TestParamInfo<BrokenCase>& i) {
         std::string n = i.param.label;
         for (char& c : n)
