@@ -13,7 +13,11 @@
 #include <emscripten.h>
 #endif
 
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -126,17 +130,75 @@ int Run(Engine::World& world, const Settings& s, int width, int height) {
     return r.exitCode;
 }
 
+// Command-line numbers are checked here rather than by CLI11's range check,
+// which lets NaN through and calls a word "not in range".
+std::string Quote(const std::string& text) {
+    return "'" + Engine::Excerpt(text) + "'";
+}
+
+CLI::Validator WholeNumber(long long lo, long long hi) {
+    return CLI::Validator(
+        [lo, hi](std::string& text) -> std::string {
+            errno = 0;
+            char* end = nullptr;
+            const long long v = std::strtoll(text.c_str(), &end, 10);
+            if (text.empty() || *end || errno == ERANGE || std::isspace(static_cast<unsigned char>(text[0])))
+                return Quote(text) + " is not a whole number";
+            if (v < lo || v > hi)
+                return Quote(text) + " is out of range (" + std::to_string(lo) + " to " + std::to_string(hi) +
+                       ")";
+            return "";
+        },
+        "INT in [" + std::to_string(lo) + " - " + std::to_string(hi) + "]");
+}
+
+CLI::Validator FiniteNumber(double lo, double hi) {
+    return CLI::Validator(
+        [lo, hi](std::string& text) -> std::string {
+            errno = 0;
+            char* end = nullptr;
+            const double v = std::strtod(text.c_str(), &end);
+            if (text.empty() || *end || std::isspace(static_cast<unsigned char>(text[0])))
+                return Quote(text) + " is not a number";
+            if (!std::isfinite(v) || v < lo || v > hi)
+                return Quote(text) + " is out of range (" + CLI::detail::to_string(lo) + " to " +
+                       CLI::detail::to_string(hi) + ")";
+            return "";
+        },
+        "NUMBER in [" + CLI::detail::to_string(lo) + " - " + CLI::detail::to_string(hi) + "]");
+}
+
+// A seed is an unsigned 64-bit number: "-1" or 20 nines would otherwise wrap
+// silently to the largest one.
+CLI::Validator Seed() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            const bool digits = !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+                return std::isdigit(static_cast<unsigned char>(c));
+            });
+            if (!digits)
+                return Quote(text) + " is not a seed (a whole number from 0 to 18446744073709551615)";
+            errno = 0;
+            std::strtoull(text.c_str(), nullptr, 10);
+            if (errno == ERANGE)
+                return Quote(text) + " is out of range (0 to 18446744073709551615)";
+            return "";
+        },
+        "UINT64");
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     Settings s;
     CLI::App app{"Freefall: steer a falling ragdoll through the sky."};
     app.add_flag("--headless", s.headless, "Run without a window");
-    app.add_option("--frames", s.frames, "Number of frames to run, then exit")->check(CLI::Range(0, 1 << 30));
+    app.add_option("--frames", s.frames, "Number of frames to run, then exit")
+        ->check(WholeNumber(0, 1 << 30));
     app.add_option("--seconds", s.seconds, "Simulated seconds to run, then exit")
-        ->check(CLI::Range(0.0, 1.0e7));
+        ->check(FiniteNumber(0.0, 1.0e7));
     app.add_option("--scene", s.scene, "Scene to open first")->capture_default_str();
-    app.add_option("--seed", s.seed, "Seed of the random source (0: from the clock)");
+    app.add_option("--seed", s.seed, "Seed of the random source (0: from the clock)")->check(Seed());
     app.add_option("--data-dir", s.dataDir, "Folder for stored preferences");
     app.add_option("--assets", s.assetsDir, "Assets folder")->check(CLI::ExistingDirectory);
     app.add_option("--log-level", s.logLevel, "debug, info, warning, error or off")->capture_default_str();
@@ -147,12 +209,14 @@ int main(int argc, char** argv) {
     app.add_flag("--mute", s.mute, "Keep the sound device closed");
     app.add_option("--ads-fill", s.ads.fillRate,
                    "Share of ad requests the simulated ad network fills, 0 to 1")
-        ->check(CLI::Range(0.0, 1.0))
+        ->check(FiniteNumber(0.0, 1.0))
         ->capture_default_str();
     app.add_option("--ads-latency", s.ads.latency, "Mean seconds an ad takes to load")
-        ->check(CLI::Range(0.0, 600.0))
+        ->check(FiniteNumber(0.0, 600.0))
         ->capture_default_str();
-    app.add_option("--ads-seed", s.ads.seed, "Seed of the simulated ad network")->capture_default_str();
+    app.add_option("--ads-seed", s.ads.seed, "Seed of the simulated ad network")
+        ->check(Seed())
+        ->capture_default_str();
     auto* offline = app.add_flag("--offline", s.offline, "Behave as if the internet cannot be reached");
     app.add_flag("--online", s.online, "Behave as if the internet can be reached")->excludes(offline);
     app.add_flag("--autoplay", s.autoplay, "Let the bot play the game scene through pointer input");
@@ -170,15 +234,15 @@ int main(int argc, char** argv) {
     }
     Engine::LogLevel level;
     if (!Engine::Log::ParseLevel(s.logLevel, level)) {
-        std::fprintf(stderr, "--log-level: unknown level '%s' (debug, info, warning, error, off)\n%s",
-                     s.logLevel.c_str(), app.help().c_str());
+        std::fprintf(stderr, "--log-level: unknown level %s (debug, info, warning, error, off)\n%s",
+                     Quote(s.logLevel).c_str(), app.help().c_str());
         return 2;
     }
     Engine::Log::SetLevel(level);
     int width = 0, height = 0;
     if (!Engine::AppHost::ParseSize(s.size, width, height)) {
-        std::fprintf(stderr, "--size: '%s' is not a size WxH between 16 and 8192 pixels\n%s", s.size.c_str(),
-                     app.help().c_str());
+        std::fprintf(stderr, "--size: %s is not a size WxH between 16 and 8192 pixels\n%s",
+                     Quote(s.size).c_str(), app.help().c_str());
         return 2;
     }
 
@@ -207,7 +271,7 @@ int main(int argc, char** argv) {
     if (!s.mute && !s.headless && s.screenshot.empty() && s.shots.empty())
         world.GetOrAddSystem<Engine::AudioSystem>().OpenOutputDevice();
     if (!world.SceneExists(s.scene)) {
-        std::fprintf(stderr, "--scene: there is no scene named '%s'\n", s.scene.c_str());
+        std::fprintf(stderr, "--scene: there is no scene named %s\n", Quote(s.scene).c_str());
         return 2;
     }
     if (!world.LoadSceneNow(s.scene))

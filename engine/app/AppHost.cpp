@@ -3,6 +3,7 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/World.hpp"
 #include "engine/input/Input.hpp"
+#include "engine/render/Camera.hpp"
 #include "engine/render/GraphicsContext.hpp"
 #include "engine/render/RenderSystem.hpp"
 #include "engine/render/Screen.hpp"
@@ -12,6 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <map>
+#include <thread>
 
 namespace Engine {
 
@@ -195,20 +197,13 @@ void AppHost::PumpEvents() {
                 UpdateScreenSize();
 #ifdef __EMSCRIPTEN__
             // A browser hides the page when the tab or the app is left.
-            else if (e.window.event == SDL_WINDOWEVENT_HIDDEN && !paused) {
-                paused = true;
-                world.NotifyApplicationPause(true);
-            }
+            else if (e.window.event == SDL_WINDOWEVENT_HIDDEN)
+                SetMinimized(true);
 #endif
-            else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED && !paused) {
-                paused = true;
-                world.NotifyApplicationPause(true);
-            } else if ((e.window.event == SDL_WINDOWEVENT_RESTORED ||
-                        e.window.event == SDL_WINDOWEVENT_SHOWN) &&
-                       paused) {
-                paused = false;
-                world.NotifyApplicationPause(false);
-            }
+            else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED)
+                SetMinimized(true);
+            else if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
+                SetMinimized(false);
             break;
         case SDL_APP_WILLENTERBACKGROUND:
             if (!paused) {
@@ -289,6 +284,27 @@ void AppHost::PumpEvents() {
     }
 }
 
+double FramePacer::Delay(double now) {
+    if (!started || now >= next + interval) {
+        // The first frame, or one that came late: pace from here on.
+        started = true;
+        next = now + interval;
+        return 0;
+    }
+    const double wait = std::max(0.0, next - now);
+    next += interval;
+    return wait;
+}
+
+void AppHost::SetMinimized(bool minimized) {
+    if (RenderSystem* rs = world.FindSystem<RenderSystem>())
+        rs->SetSuspended(minimized);
+    if (minimized != paused) {
+        paused = minimized;
+        world.NotifyApplicationPause(minimized);
+    }
+}
+
 bool AppHost::LimitReached() const {
     if (options.frames >= 0 && framesRun >= options.frames)
         return true;
@@ -310,6 +326,11 @@ bool AppHost::Step() {
         return false;
     float dt = FixedFrame;
     if (backend == Backend::Window) {
+#ifndef __EMSCRIPTEN__
+        // The browser's animation callback paces its frames itself; blocking it would stall the page.
+        if (const double wait = pacer.Delay(Now()); wait > 0)
+            std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+#endif
         const double now = Now();
         dt = static_cast<float>(std::clamp(now - lastTime, 0.0, 0.1));
         lastTime = now;
@@ -319,6 +340,15 @@ bool AppHost::Step() {
     world.Frame(dt);
     simulated += dt;
     ++framesRun;
+    if (context) {
+        // Without a camera only the overlays are drawn: say why the screen is black.
+        const bool noCamera = Camera::AllCameras().empty();
+        if (noCamera && !warnedNoCamera)
+            Log::Warning(
+                "No enabled camera in the scene '{0}': only overlays are drawn, the rest stays black",
+                SceneManager::GetActiveScene().GetName());
+        warnedNoCamera = noCamera;
+    }
     return !(closed || world.QuitRequested() || LimitReached());
 }
 

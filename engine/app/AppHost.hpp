@@ -9,6 +9,21 @@ namespace Engine {
 class World;
 class GraphicsContext;
 
+// Paces frames to at most one per interval. A window's vsync is not always
+// honoured (drivers, compositors, a minimised window), and an unthrottled loop
+// would use every core it can get.
+class FramePacer {
+public:
+    explicit FramePacer(double interval = 1.0 / 60.0) : interval(interval) {}
+    // Seconds to wait before the frame that is ready at `now` (a clock in seconds).
+    double Delay(double now);
+
+private:
+    double interval;
+    double next = 0;
+    bool started = false;
+};
+
 // Runs a world's frames on a backend: an SDL window (real time, vsync), an
 // offscreen GL target (for screenshots; manual clock), or no graphics at all
 // (headless; manual clock). The frame itself is World::Frame, one call per
@@ -52,6 +67,9 @@ public:
     Backend GetBackend() const { return backend; }
     GraphicsContext* Context() const { return context.get(); }
     bool SaveScreenshot(const std::string& file);
+    // What the platform reports: a minimised window pauses the application
+    // and draws nothing until it is restored.
+    void SetMinimized(bool minimized);
 
     // Parses "540x960"; false when malformed or out of 16..8192.
     static bool ParseSize(const std::string& text, int& width, int& height);
@@ -70,6 +88,8 @@ private:
     bool closed = false;
     bool started = false;
     bool paused = false;
+    bool warnedNoCamera = false;
+    FramePacer pacer;
     double lastTime = 0;
     std::map<int64_t, int> fingers; // platform finger id -> small id, while down
 };

@@ -66,9 +66,10 @@ void AssetStore::Index() {
     constexpr int MaxDepth = 16;
     constexpr size_t MaxEntries = 20000;
     std::vector<fs::path> all;
-    std::set<fs::path> folders;
+    std::set<fs::path> folders, seenFiles;
     folders.insert(fs::canonical(root, ec));
     size_t entries = 0;
+    bool tooDeep = false;
     for (auto it = fs::recursive_directory_iterator(root,
                                                     fs::directory_options::follow_directory_symlink |
                                                         fs::directory_options::skip_permission_denied,
@@ -77,25 +78,29 @@ void AssetStore::Index() {
         if (ec)
             break;
         if (++entries > MaxEntries) {
-            Log::Error("Assets folder '{0}' holds more than {1} files and folders; the rest is not indexed",
+            Log::Error("Assets folder '{0}' holds more than {1} files and folders: not an assets folder, "
+                       "nothing is indexed",
                        root.string(), MaxEntries);
-            break;
+            return;
         }
         if (it->is_directory(ec)) {
             const fs::path real = fs::canonical(it->path(), ec);
             if (ec || !folders.insert(real).second)
                 it.disable_recursion_pending();
             else if (it.depth() + 1 >= MaxDepth) {
-                Log::Warning(
-                    "Assets folder '{0}': '{1}' is nested deeper than {2} folders and is not indexed",
-                    root.string(), it->path().string(), MaxDepth);
+                if (!tooDeep)
+                    Log::Warning("Assets folder '{0}': folders nested deeper than {1} levels are not indexed "
+                                 "(the first: '{2}')",
+                                 root.string(), MaxDepth, it->path().string());
+                tooDeep = true;
                 it.disable_recursion_pending();
             }
             ec.clear();
-        } else if (it->is_regular_file(ec))
+        } else if (it->is_regular_file(ec) && seenFiles.insert(fs::canonical(it->path(), ec)).second)
             all.push_back(it->path());
     }
     std::sort(all.begin(), all.end());
+    int duplicates = 0;
     for (const fs::path& p : all) {
         const fs::path rel = fs::relative(p, root, ec);
         const std::string relStr = rel.generic_string();
@@ -108,10 +113,14 @@ void AssetStore::Index() {
         }
         const std::string name = isJson ? p.stem().string() : p.filename().string();
         auto [it, inserted] = files.emplace(name, p);
-        if (!inserted)
+        constexpr int MaxReported = 10;
+        if (!inserted && ++duplicates <= MaxReported)
             Log::Error("Two assets are named '{0}': '{1}' and '{2}'; the first is used", name,
                        fs::relative(it->second, root, ec).generic_string(), relStr);
     }
+    if (duplicates > 10)
+        Log::Error("Assets folder '{0}': {1} more assets share a name with another", root.string(),
+                   duplicates - 10);
 }
 
 std::optional<fs::path> AssetStore::FindFile(const std::string& name) const {

@@ -1,10 +1,14 @@
 #include "engine/input/Input.hpp"
 
+#include "engine/core/FileRead.hpp"
+#include "engine/core/Log.hpp"
 #include "engine/core/Strings.hpp"
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cmath>
+#include <cstdlib>
 #include <fstream>
 #include <limits>
 #include <sstream>
@@ -97,10 +101,13 @@ void InputSystem::OnFrameBegin() {
                                                   t.phase == TouchPhase::Canceled;
                                        }),
                         state.touches.end());
-    for (Touch& t : state.touches) {
+    activeTouches.clear();
+    for (size_t i = 0; i < state.touches.size(); ++i) {
+        Touch& t = state.touches[i];
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = Vector2(0);
         t.beganThisFrame = false;
+        activeTouches[t.fingerId] = i;
     }
 
     ++scriptFrame;
@@ -120,14 +127,14 @@ void InputSystem::OnFrameBegin() {
         Apply(e, realMouse);
 }
 
+Touch* InputSystem::FindActiveTouch(int fingerId) {
+    auto it = activeTouches.find(fingerId);
+    return it == activeTouches.end() ? nullptr : &state.touches[it->second];
+}
+
 void InputSystem::Apply(const InputEvent& e, bool& realMouse) {
     using T = InputEvent::Type;
-    auto find = [&](int id) -> Touch* {
-        for (Touch& t : state.touches)
-            if (t.fingerId == id && t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled)
-                return &t;
-        return nullptr;
-    };
+    auto find = [&](int id) { return FindActiveTouch(id); };
     auto moveMouse = [&](Vector2 p) {
         state.mouseDelta += p - state.mousePosition;
         state.mousePosition = p;
@@ -169,6 +176,7 @@ void InputSystem::Apply(const InputEvent& e, bool& realMouse) {
         t.position = e.position;
         t.phase = TouchPhase::Began;
         t.beganThisFrame = true;
+        activeTouches[e.id] = state.touches.size();
         state.touches.push_back(t);
         if (state.primaryFinger < 0) {
             state.primaryFinger = e.id;
@@ -197,6 +205,7 @@ void InputSystem::Apply(const InputEvent& e, bool& realMouse) {
             t->deltaPosition += e.position - t->position;
             t->position = e.position;
             t->phase = e.type == T::TouchUp ? TouchPhase::Ended : TouchPhase::Canceled;
+            activeTouches.erase(e.id);
             if (e.id == state.primaryFinger) {
                 state.primaryFinger = -1;
                 if (!realMouse)
@@ -280,6 +289,9 @@ bool InputSystem::LoadScript(const std::string& text, std::string& error) {
     };
     while (std::getline(in, line)) {
         ++lineNo;
+        // Editors may start a UTF-8 file with a byte-order mark.
+        if (lineNo == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0)
+            line.erase(0, 3);
         if (auto hash = line.find('#'); hash != std::string::npos)
             line.resize(hash);
         std::istringstream ls(line);
@@ -291,23 +303,48 @@ bool InputSystem::LoadScript(const std::string& text, std::string& error) {
             size_t used = 0;
             frame = std::stoll(frameText, &used);
             if (used != frameText.size() || frame < 1)
-                return fail("the frame number '" + frameText + "' is not a whole number of at least 1");
+                return fail("the frame number '" + Excerpt(frameText) +
+                            "' is not a whole number of at least 1");
         } catch (...) {
-            return fail("the frame number '" + frameText + "' is not a whole number of at least 1");
+            return fail("the frame number '" + Excerpt(frameText) + "' is not a whole number of at least 1");
         }
+        // A headless replay runs until its last event: a frame far away would run for ever.
+        if (frame > MaxScriptFrame)
+            return fail("the frame number " + frameText + " is beyond the last frame a script may name (" +
+                        std::to_string(MaxScriptFrame) + ")");
         std::string kind;
         if (!(ls >> kind))
             return fail("an event name is missing");
         kind = Lower(kind);
         Scripted s{frame, {}, false};
-        auto readPos = [&](Vector2& p) { return static_cast<bool>(ls >> p.x >> p.y); };
+        std::string positionError;
+        auto readCoordinate = [&](float& out) {
+            std::string text;
+            if (!(ls >> text))
+                return false;
+            char* end = nullptr;
+            errno = 0;
+            const double v = std::strtod(text.c_str(), &end);
+            if (*end || text.empty() || !std::isfinite(v) || std::fabs(v) > MaxCoordinate) {
+                positionError = "'" + Excerpt(text) + "' is not a position coordinate (a number from -" +
+                                std::to_string(static_cast<int>(MaxCoordinate)) + " to " +
+                                std::to_string(static_cast<int>(MaxCoordinate)) + ")";
+                return false;
+            }
+            out = static_cast<float>(v);
+            return true;
+        };
+        auto readPos = [&](Vector2& p) { return readCoordinate(p.x) && readCoordinate(p.y); };
+        auto positionFail = [&](const std::string& what) {
+            return fail(positionError.empty() ? what : positionError);
+        };
         using T = InputEvent::Type;
         if (kind == "mouse_down" || kind == "mouse_up" || kind == "mouse_move") {
             s.event.type = kind == "mouse_down" ? T::MouseDown
                            : kind == "mouse_up" ? T::MouseUp
                                                 : T::MouseMove;
             if (!readPos(s.event.position))
-                return fail("'" + kind + "' needs a position x y");
+                return positionFail("'" + Excerpt(kind) + "' needs a position x y");
             std::string buttonText;
             if (ls >> buttonText) {
                 const bool digits =
@@ -315,7 +352,7 @@ bool InputSystem::LoadScript(const std::string& text, std::string& error) {
                     std::all_of(buttonText.begin() + (buttonText[0] == '-'), buttonText.end(),
                                 [](char c) { return std::isdigit(static_cast<unsigned char>(c)); });
                 if (!digits || buttonText == "-")
-                    return fail("unexpected '" + buttonText + "'");
+                    return fail("unexpected '" + Excerpt(buttonText) + "'");
                 const int button = std::stoi(buttonText);
                 if (button < 0 || button > 2)
                     return fail("mouse button " + std::to_string(button) + " does not exist (0, 1 or 2)");
@@ -328,13 +365,13 @@ bool InputSystem::LoadScript(const std::string& text, std::string& error) {
                            : kind == "touch_up"   ? T::TouchUp
                                                   : T::TouchCancel;
             if (!(ls >> s.event.id) || !readPos(s.event.position))
-                return fail("'" + kind + "' needs a finger id and a position x y");
+                return positionFail("'" + Excerpt(kind) + "' needs a finger id and a position x y");
         } else if (kind == "key_down" || kind == "key_up") {
             s.event.type = kind == "key_down" ? T::KeyDown : T::KeyUp;
             std::string key;
             KeyCode code;
             if (!(ls >> key) || !ParseKey(key, code))
-                return fail("'" + kind + "' needs a known key name");
+                return fail("'" + Excerpt(kind) + "' needs a known key name");
             s.event.id = static_cast<int>(code);
         } else if (kind == "two_finger" || kind == "pinch") {
             // Two fingers down at once, moving in a straight line each, then lifting.
@@ -379,11 +416,11 @@ bool InputSystem::LoadScript(const std::string& text, std::string& error) {
         } else if (kind == "quit") {
             s.quit = true;
         } else {
-            return fail("unknown event '" + kind + "'");
+            return fail("unknown event '" + Excerpt(kind) + "'");
         }
         std::string extra;
         if (ls >> extra)
-            return fail("unexpected '" + extra + "'");
+            return fail("unexpected '" + Excerpt(extra) + "'");
         parsed.push_back(s);
     }
     std::stable_sort(parsed.begin(), parsed.end(),
@@ -395,19 +432,14 @@ bool InputSystem::LoadScript(const std::string& text, std::string& error) {
 }
 
 bool InputSystem::LoadScriptFile(const std::filesystem::path& file, std::string& error) {
-    std::error_code ec;
-    std::ifstream in;
-    // A folder opens like a file and reads as empty, which would pass for an empty script.
-    if (!std::filesystem::is_directory(file, ec))
-        in.open(file, std::ios::binary);
-    if (!in.is_open()) {
-        error = "cannot read the input script '" + file.string() + "'";
+    // A folder must not pass for an empty script, nor /dev/zero read until memory runs out.
+    std::string text, readError;
+    if (!ReadFileLimited(file, FileLimits::InputScript, text, readError)) {
+        error = "cannot read the input script: " + readError;
         return false;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
     std::string inner;
-    if (!LoadScript(ss.str(), inner)) {
+    if (!LoadScript(text, inner)) {
         error = file.string() + ": " + inner;
         return false;
     }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace Engine {
@@ -150,6 +151,9 @@ public:
     // Returns false, with `error` naming the line, when the script is malformed.
     bool LoadScript(const std::string& text, std::string& error);
     static constexpr int GestureFingers[2] = {10, 11};
+    // About four and a half hours at 60 frames per second.
+    static constexpr int64_t MaxScriptFrame = 1000000;
+    static constexpr double MaxCoordinate = 1000000;
     bool LoadScriptFile(const std::filesystem::path& file, std::string& error);
     bool ScriptFinished() const { return scriptCursor >= script.size(); }
 
@@ -176,7 +180,11 @@ private:
         InputEvent event;
         bool quit = false;
     };
+    Touch* FindActiveTouch(int fingerId);
     State state;
+    // Finger id -> index in state.touches of its touch while it is down, so a
+    // frame with thousands of touches is not a quadratic search.
+    std::unordered_map<int, size_t> activeTouches;
     // Button 0 was pressed by the primary finger (not by the mouse), so that
     // finger's lift releases it and nothing else does.
     bool fingerHoldsButton = false;

@@ -66,8 +66,9 @@ void RenderHook::HooksOf(const World* world, std::vector<RenderHook*>& out) {
 }
 
 void RenderSystem::OnRender() {
-    if (!renderer)
+    if (!renderer || suspended)
         return;
+    ++framesRendered;
     RenderHook::HooksOf(World::Current(), hooks);
     renderer->RenderFrame(Screen::Width(), Screen::Height(), hooks);
     renderer->Present();

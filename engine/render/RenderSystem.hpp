@@ -26,6 +26,11 @@ public:
     Renderer* GetRenderer() const { return renderer.get(); }
     GraphicsContext* Context() const { return context; }
 
+    // A minimised window draws nothing: frames still run, nothing is rendered.
+    void SetSuspended(bool on) { suspended = on; }
+    bool Suspended() const { return suspended; }
+    int64_t FramesRendered() const { return framesRendered; }
+
     // Figures of the last rendered frame (zero for the null renderer).
     RenderStats LastStats() const;
     // Writes the last rendered frame as a PNG; false without a renderer.
@@ -37,6 +42,8 @@ private:
     GraphicsContext* context = nullptr;
     std::unique_ptr<Renderer> renderer;
     std::vector<RenderHook*> hooks; // this frame's, kept so that a frame allocates none
+    bool suspended = false;
+    int64_t framesRendered = 0;
 };
 
 } // namespace Engine

@@ -1,12 +1,15 @@
 #include "engine/render/Texture.hpp"
 
+#include "engine/core/FileRead.hpp"
 #include "engine/core/Log.hpp"
 
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 
 namespace Engine {
@@ -98,11 +101,13 @@ Texture* Texture::White() {
 }
 
 bool ReadPng(const std::filesystem::path& file, int& width, int& height, std::vector<uint8_t>& rgba) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in)
+    std::vector<unsigned char> bytes;
+    std::string error;
+    if (!ReadFileLimited(file, FileLimits::Image, bytes, error)) {
+        Log::Error("Cannot read the image: {0}", error);
         return false;
-    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.empty() || bytes.size() > static_cast<size_t>(INT32_MAX))
+    }
+    if (bytes.empty())
         return false;
     int channels = 0;
     unsigned char* data =
@@ -130,8 +135,12 @@ bool WritePng(const std::filesystem::path& file, int width, int height, const st
         return false;
     }
     std::ofstream f(file, std::ios::binary | std::ios::trunc);
-    if (!f.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()))) {
-        Log::Error("Cannot write the image '{0}'", file.string());
+    f.write(reinterpret_cast<const char*>(out.data()), static_cast<std::streamsize>(out.size()));
+    // The bytes may sit in the stream's buffer until the close: a full disk
+    // shows only there.
+    f.close();
+    if (f.fail()) {
+        Log::Error("Cannot write the image '{0}': {1}", file.string(), std::strerror(errno));
         return false;
     }
     return true;

@@ -1,6 +1,6 @@
 #include "engine/app/AppHost.hpp"
 #include "engine/input/Input.hpp"
-#include "engine/render/Renderer.hpp"
+#include "engine/render/RenderSystem.hpp"
 #include "engine/render/Screen.hpp"
 #include "engine/render/Texture.hpp"
 #include "engine/ui/Canvas.hpp"
@@ -127,6 +127,66 @@ TEST_F(Host, ScreenshotRendersOffscreenAtTheAskedSize) {
     EXPECT_EQ(px[centre + 1], 255);
     EXPECT_EQ(px[centre], 0);
     EXPECT_EQ(px[1], 0) << "black where nothing is drawn";
+}
+
+} // namespace
+
+namespace {
+
+TEST(FramePacerTest, KeepsFramesAtLeastAnIntervalApartAndNeverCatchesUpInBursts) {
+    FramePacer pacer(0.01);
+    EXPECT_EQ(pacer.Delay(100.0), 0.0) << "the first frame goes at once";
+    // Frames that are ready at once (a swap that does not wait) are held back.
+    EXPECT_NEAR(pacer.Delay(100.001), 0.009, 1e-9);
+    EXPECT_NEAR(pacer.Delay(100.010), 0.010, 1e-9);
+    // A slow frame is not made up for by several quick ones.
+    EXPECT_EQ(pacer.Delay(100.5), 0.0);
+    EXPECT_NEAR(pacer.Delay(100.5), 0.01, 1e-9);
+}
+
+TEST_F(Host, AScreenshotThatCannotBeWrittenFailsTheRun) {
+    AppHost::Options o;
+    o.screenshot = "/dev/full";
+    o.frames = 1;
+    AppHost host(tw.World(), o);
+    std::string error;
+    ASSERT_TRUE(host.Start(error)) << error;
+    EXPECT_EQ(host.Run().exitCode, 1);
+    EXPECT_TRUE(tw.Log().ContainsSubstring(LogLevel::Error, "Cannot write the image '/dev/full'"));
+    EXPECT_FALSE(tw.Log().ContainsSubstring(LogLevel::Info, "Screenshot written"));
+}
+
+TEST_F(Host, ARenderedSceneWithoutACameraIsNamedInAWarningOnce) {
+    ASSERT_TRUE(tw.LoadSceneText("Empty", R"({"objects": [{"name": "Nothing"}]})"));
+    AppHost::Options o;
+    o.screenshot = Temp("none.png").string();
+    o.frames = 3;
+    AppHost host(tw.World(), o);
+    std::string error;
+    ASSERT_TRUE(host.Start(error)) << error;
+    host.Run();
+    std::filesystem::remove(o.screenshot);
+    EXPECT_EQ(tw.Log().Count(LogLevel::Warning), 1u);
+    EXPECT_TRUE(tw.Log().ContainsSubstring(LogLevel::Warning, "No enabled camera in the scene 'Empty'"));
+}
+
+TEST_F(Host, AMinimizedWindowPausesAndDrawsNothingUntilRestored) {
+    AppHost::Options o;
+    o.screenshot = Temp("min.png").string();
+    AppHost host(tw.World(), o);
+    std::string error;
+    ASSERT_TRUE(host.Start(error)) << error;
+    RenderSystem& rs = RenderSystem::Get();
+    ASSERT_TRUE(host.Step());
+    EXPECT_EQ(rs.FramesRendered(), 1);
+    host.SetMinimized(true);
+    host.Step();
+    host.Step();
+    EXPECT_EQ(rs.FramesRendered(), 1);
+    EXPECT_EQ(tw.World().FramesRun(), 3) << "frames still run";
+    host.SetMinimized(false);
+    host.Step();
+    EXPECT_EQ(rs.FramesRendered(), 2);
 }
 
 } // namespace

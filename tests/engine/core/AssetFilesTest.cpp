@@ -126,7 +126,8 @@ TEST_F(AssetFiles, LinkLoopsAreIndexedOnceAndDeepFoldersAreLeftOut) {
     Testing::TestWorld tw{dir};
     EXPECT_EQ(tw.Log().Count(LogLevel::Error), 0u) << tw.Log().Messages(LogLevel::Error).front();
     EXPECT_EQ(tw.Log().Count(LogLevel::Warning), 1u);
-    EXPECT_TRUE(tw.Log().ContainsSubstring(LogLevel::Warning, "is nested deeper than 16 folders"));
+    EXPECT_TRUE(tw.Log().ContainsSubstring(LogLevel::Warning,
+                                           "folders nested deeper than 16 levels are not indexed"));
     EXPECT_NE(AssetDatabase::LoadTemplate("Good"), nullptr);
     EXPECT_EQ(AssetDatabase::LoadTemplate("Buried"), nullptr);
 }

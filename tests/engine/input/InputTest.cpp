@@ -184,8 +184,8 @@ TEST_F(InputPolling, TwoFingerGesturesReplayBothFingersTogether) {
 
 TEST_F(InputPolling, MalformedScriptsNameTheLineAndKeepTheOldScript) {
     const struct {
-        const char* text;
-        const char* message;
+        std::string text;
+        std::string message;
     } cases[] = {
         {"1 mouse_down 10\n", "line 1: 'mouse_down' needs a position x y"},
         {"\n\nx mouse_up 1 2\n", "line 3: the frame number 'x' is not a whole number of at least 1"},
@@ -202,11 +202,22 @@ TEST_F(InputPolling, MalformedScriptsNameTheLineAndKeepTheOldScript) {
         {"1 pinch 270 480 300 100 0\n", "line 1: 'pinch' needs a whole frame count between 1 and 100000"},
         {"1 pinch 270 480 300 100 2.5\n", "line 1: 'pinch' needs a whole frame count between 1 and 100000"},
         {"1 pinch 270 480 300 100 2 9\n", "line 1: unexpected '9'"},
-        {"9223372036854775800 pinch 1 2 3 4 10\n", "line 1: 'pinch' would end after the last frame there is"},
+        {"9223372036854775800 pinch 1 2 3 4 10\n",
+         "line 1: the frame number 9223372036854775800 is beyond the last frame a script may name (1000000)"},
         {"1 pinch 1 2 3 4 nan\n",
          "line 1: 'pinch' needs a centre x y, a start and an end distance and a frame count"},
         {"1 two_finger 1 2 3 4 5 6\n",
          "line 1: 'two_finger' needs two start positions, two end positions and a frame count"},
+        // A replay runs until its last event, so a far frame would never end.
+        {"9223372036854775807 quit\n",
+         "line 1: the frame number 9223372036854775807 is beyond the last frame a script may name (1000000)"},
+        {"1 mouse_down 1e39 5\n",
+         "line 1: '1e39' is not a position coordinate (a number from -1000000 to 1000000)"},
+        {"1 touch_down 0 5 nan\n",
+         "line 1: 'nan' is not a position coordinate (a number from -1000000 to 1000000)"},
+        // Outside text is quoted short and printable.
+        {"1 " + std::string(5 << 20, 'w') + "\n", "line 1: unknown event '" + std::string(60, 'w') + "...'"},
+        {std::string("1 wa\0ve\n", 9), "line 1: unknown event 'wa\\x00ve'"},
     };
     std::string error;
     ASSERT_TRUE(in->LoadScript("1 key_down Space\n", error));
@@ -223,6 +234,40 @@ TEST_F(InputPolling, MalformedScriptsNameTheLineAndKeepTheOldScript) {
     error.clear();
     EXPECT_FALSE(in->LoadScriptFile(folder, error));
     EXPECT_THAT(error, ::testing::HasSubstr(folder));
+    // A device never ends: the size limit stops the read.
+    EXPECT_FALSE(in->LoadScriptFile("/dev/zero", error));
+    EXPECT_THAT(error, ::testing::HasSubstr("'/dev/zero' is larger than 8 MB"));
+}
+
+TEST_F(InputPolling, AByteOrderMarkStartsAScriptUnnoticed) {
+    std::string error;
+    ASSERT_TRUE(in->LoadScript("\xEF\xBB\xBF"
+                               "1 key_down Space\n",
+                               error))
+        << error;
+    tw.Step();
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::Space));
+}
+
+TEST_F(InputPolling, ThousandsOfTouchesInOneFrameAreEachTracked) {
+    constexpr int n = 40000;
+    for (int i = 0; i < n; ++i)
+        in->TouchDown(i, {static_cast<float>(i % 500), 1});
+    for (int i = 0; i < n; i += 2)
+        in->TouchMove(i, {static_cast<float>(i % 500), 5});
+    tw.Step();
+    ASSERT_EQ(Input::TouchCount(), n);
+    EXPECT_EQ(Input::GetTouch(2).position, Vector2(2, 5));
+    EXPECT_EQ(Input::GetTouch(3).position, Vector2(3, 1));
+    for (int i = 0; i < n; ++i)
+        in->TouchUp(i, {0, 0});
+    in->TouchDown(7, {9, 9}); // a finger that went up and comes down again in the same frame
+    tw.Step();
+    ASSERT_EQ(Input::TouchCount(), n + 1);
+    EXPECT_EQ(Input::GetTouch(n).phase, TouchPhase::Began);
+    tw.Step();
+    ASSERT_EQ(Input::TouchCount(), 1);
+    EXPECT_EQ(Input::GetTouch(0).fingerId, 7);
 }
 
 TEST(InputWithoutWorld, ReadsAsNothingPressed) {

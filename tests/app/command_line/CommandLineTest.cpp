@@ -1,0 +1,90 @@
+#include <gmock/gmock.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include <sys/wait.h>
+
+namespace {
+
+struct Outcome {
+    int status = -1;
+    std::string output; // stdout and stderr
+};
+
+Outcome RunFreefall(const std::string& args) {
+    // GL drivers leak on purpose at exit; the child's leak report is not this suite's business.
+    const std::string command = "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy timeout 120 " +
+                                std::string(FF_FREEFALL_EXE) + " " + args + " 2>&1";
+    Outcome o;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe)
+        return o;
+    std::array<char, 4096> buffer;
+    size_t n = 0;
+    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        o.output.append(buffer.data(), n);
+    const int raw = ::pclose(pipe);
+    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    return o;
+}
+
+struct BadArgument {
+    const char* label;
+    const char* args;
+    int status;
+    const char* message;
+};
+
+class CommandLine : public ::testing::TestWithParam<BadArgument> {};
+
+TEST_P(CommandLine, RefusesBadInputByNameWithoutRunningForEver) {
+    const BadArgument& c = GetParam();
+    const Outcome o = RunFreefall(c.args);
+    EXPECT_EQ(o.status, c.status) << o.output;
+    EXPECT_THAT(o.output, ::testing::HasSubstr(c.message));
+    EXPECT_THAT(o.output, ::testing::Not(::testing::HasSubstr("Screenshot written")));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    App, CommandLine,
+    ::testing::Values(
+        BadArgument{"seconds nan", "--headless --seconds nan", 2,
+                    "--seconds: 'nan' is out of range (0 to 1e+07)"},
+        BadArgument{"seconds infinite", "--headless --seconds inf", 2, "--seconds: 'inf' is out of range"},
+        BadArgument{"seconds word", "--headless --seconds soon", 2, "--seconds: 'soon' is not a number"},
+        BadArgument{"frames word", "--headless --frames abc", 2, "--frames: 'abc' is not a whole number"},
+        BadArgument{"frames too many", "--headless --frames 2000000000", 2,
+                    "--frames: '2000000000' is out of range (0 to 1073741824)"},
+        BadArgument{"negative seed", "--headless --frames 1 --seed -1", 2,
+                    "--seed: '-1' is not a seed (a whole number from 0 to 18446744073709551615)"},
+        BadArgument{"seed of 20 digits", "--headless --frames 1 --seed 99999999999999999999", 2,
+                    "--seed: '99999999999999999999' is out of range"},
+        BadArgument{"input that never ends", "--headless --input /dev/zero", 2,
+                    "cannot read the input script: '/dev/zero' is larger than 8 MB"},
+        BadArgument{"screenshot on a full disk", "--screenshot /dev/full --frames 1", 1,
+                    "Cannot write the image '/dev/full': No space left on device"},
+        BadArgument{"the whole disk as assets", "--headless --frames 1 --assets /", 2,
+                    "holds more than 20000 files and folders"}),
+    [](const ::testing::TestParamInfo<BadArgument>& i) {
+        std::string n = i.param.label;
+        for (char& ch : n)
+            if (!std::isalnum(static_cast<unsigned char>(ch)))
+                ch = '_';
+        return n;
+    });
+
+TEST(CommandLineRuns, GoodArgumentsRunTheGameAndSeedsUpToTheLargestAreTaken) {
+    const Outcome o = RunFreefall("--headless --seconds 0.25 --seed 18446744073709551615");
+    EXPECT_EQ(o.status, 0) << o.output;
+    EXPECT_THAT(o.output, ::testing::HasSubstr("frames run: 15"));
+}
+
+TEST(CommandLineRuns, TheDemoSceneHasACamera) {
+    const Outcome o = RunFreefall("--scene Demo --screenshot /dev/null --frames 2");
+    EXPECT_EQ(o.status, 0) << o.output;
+    EXPECT_THAT(o.output, ::testing::Not(::testing::HasSubstr("No enabled camera")));
+}
+
+} // namespace
