@@ -1,5 +1,7 @@
 #include "engine/core/FileRead.hpp"
 
+#include <fmt/format.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -9,16 +11,12 @@ namespace Engine {
 
 namespace {
 
-std::string Megabytes(size_t bytes) {
-    return std::to_string(bytes >> 20) + " MB";
-}
-
 template <class Buffer>
 bool ReadInto(const std::filesystem::path& file, size_t maxBytes, Buffer& out, std::string& error) {
     out.clear();
     std::error_code ec;
     if (std::filesystem::is_directory(file, ec)) {
-        error = "'" + file.string() + "' is a folder, not a file";
+        error = fmt::format("'{0}' is a folder, not a file", file.string());
         return false;
     }
     struct Closer {
@@ -26,7 +24,7 @@ bool ReadInto(const std::filesystem::path& file, size_t maxBytes, Buffer& out, s
     };
     std::unique_ptr<std::FILE, Closer> f(std::fopen(file.c_str(), "rb"));
     if (!f) {
-        error = "cannot read '" + file.string() + "': " + std::strerror(errno);
+        error = fmt::format("cannot read '{0}': {1}", file.string(), std::strerror(errno));
         return false;
     }
     // Read by chunks rather than trusting the reported size: devices and
@@ -36,8 +34,8 @@ bool ReadInto(const std::filesystem::path& file, size_t maxBytes, Buffer& out, s
         const size_t n = std::fread(chunk, 1, sizeof chunk, f.get());
         if (out.size() + n > maxBytes) {
             out.clear();
-            error =
-                "'" + file.string() + "' is larger than " + Megabytes(maxBytes) + ", the limit for this file";
+            error = fmt::format("'{0}' is larger than {1} MB, the limit for this file", file.string(),
+                                maxBytes >> 20);
             return false;
         }
         out.insert(out.end(), chunk, chunk + n);
@@ -46,7 +44,7 @@ bool ReadInto(const std::filesystem::path& file, size_t maxBytes, Buffer& out, s
     }
     if (std::ferror(f.get())) {
         out.clear();
-        error = "cannot read '" + file.string() + "': read error";
+        error = fmt::format("cannot read '{0}': read error", file.string());
         return false;
     }
     return true;

@@ -310,8 +310,8 @@ bool InputSystem::LoadScript(const std::string& text, std::string& error) {
         }
         // A headless replay runs until its last event: a frame far away would run for ever.
         if (frame > MaxScriptFrame)
-            return fail("the frame number " + frameText + " is beyond the last frame a script may name (" +
-                        std::to_string(MaxScriptFrame) + ")");
+            return fail(fmt::format("the frame number {0} is beyond the last frame a script may name ({1})",
+                                    frameText, MaxScriptFrame));
         std::string kind;
         if (!(ls >> kind))
             return fail("an event name is missing");
@@ -326,9 +326,8 @@ bool InputSystem::LoadScript(const std::string& text, std::string& error) {
             errno = 0;
             const double v = std::strtod(text.c_str(), &end);
             if (*end || text.empty() || !std::isfinite(v) || std::fabs(v) > MaxCoordinate) {
-                positionError = "'" + Excerpt(text) + "' is not a position coordinate (a number from -" +
-                                std::to_string(static_cast<int>(MaxCoordinate)) + " to " +
-                                std::to_string(static_cast<int>(MaxCoordinate)) + ")";
+                positionError = fmt::format("'{0}' is not a position coordinate (a number from -{1} to {1})",
+                                            Excerpt(text), static_cast<int>(MaxCoordinate));
                 return false;
             }
             out = static_cast<float>(v);

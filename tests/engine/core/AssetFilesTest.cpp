@@ -26,7 +26,7 @@ namespace {
 class AssetFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / ("ff_asset_files_" + std::to_string(::getpid()));
+        dir = fs::temp_directory_path() / fmt::format("ff_asset_files_{0}", ::getpid());
         fs::remove_all(dir);
         fs::create_directories(dir / "prefabs");
         fs::create_directories(dir / "scenes");
@@ -120,7 +120,7 @@ TEST_F(AssetFiles, LinkLoopsAreIndexedOnceAndDeepFoldersAreLeftOut) {
     fs::create_directory_symlink("..", dir / "prefabs" / "up");
     fs::path deep = dir;
     for (int i = 0; i < 20; ++i)
-        deep /= "d" + std::to_string(i);
+        deep /= fmt::format("d{0}", i);
     fs::create_directories(deep);
     std::ofstream(deep / "Buried.json") << R"({"object": {"name": "Buried"}})";
     Testing::TestWorld tw{dir};
@@ -134,7 +134,7 @@ TEST_F(AssetFiles, LinkLoopsAreIndexedOnceAndDeepFoldersAreLeftOut) {
 
 TEST_F(AssetFiles, IndexingStopsAtTheFileCountLimit) {
     for (int i = 0; i < 20010; ++i)
-        std::ofstream(dir / ("f" + std::to_string(i) + ".txt"));
+        std::ofstream(dir / fmt::format("f{0}.txt", i));
     Testing::TestWorld tw{dir};
     EXPECT_TRUE(tw.Log().ContainsSubstring(LogLevel::Error, "holds more than 20000 files and folders"));
 }
