@@ -5,6 +5,7 @@
 #include <gmock/gmock.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 using namespace Engine;
@@ -78,6 +79,113 @@ TEST_F(TextLayout, TruncatedFontFileFailsWithoutReadingPastItsEnd) {
     Font ok;
     EXPECT_TRUE(ok.LoadMemory(whole, "whole.ttf"));
 }
+
+// Font files whose tables are damaged in place: the directory is intact, the
+// content is not.
+struct FontDamage {
+    const char* label;
+    std::function<void(std::vector<unsigned char>&)> damage;
+};
+
+uint32_t Be16(const std::vector<unsigned char>& b, size_t at) {
+    return (uint32_t(b[at]) << 8) | b[at + 1];
+}
+uint32_t Be32(const std::vector<unsigned char>& b, size_t at) {
+    return (Be16(b, at) << 16) | Be16(b, at + 2);
+}
+void Put16(std::vector<unsigned char>& b, size_t at, uint32_t v) {
+    b[at] = static_cast<unsigned char>(v >> 8);
+    b[at + 1] = static_cast<unsigned char>(v);
+}
+// Offset and length of a table of a single font file.
+std::pair<size_t, size_t> FindTable(const std::vector<unsigned char>& b, const char* tag) {
+    for (size_t i = 0; i < Be16(b, 4); ++i) {
+        const size_t r = 12 + 16 * i;
+        if (std::equal(tag, tag + 4, b.begin() + static_cast<long>(r)))
+            return {Be32(b, r + 8), Be32(b, r + 12)};
+    }
+    return {0, 0};
+}
+void Fill(std::vector<unsigned char>& b, const char* tag, size_t from, unsigned seed) {
+    auto [at, length] = FindTable(b, tag);
+    ASSERT_GT(length, from) << tag;
+    unsigned x = seed;
+    for (size_t i = from; i < length; ++i) {
+        x = x * 1103515245u + 12345u;
+        b[at + i] = seed ? static_cast<unsigned char>(x >> 16) : 0xFF;
+    }
+}
+
+class DamagedFonts : public TextLayout, public ::testing::WithParamInterface<FontDamage> {};
+
+TEST_P(DamagedFonts, AreRejectedByNameOrLaidOutWithoutReadingOutsideTheFile) {
+    std::ifstream in(World::Get().AssetsDir() / "fonts" / "DejaVuSans.ttf", std::ios::binary);
+    ASSERT_TRUE(in);
+    std::vector<unsigned char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    GetParam().damage(bytes);
+    Font f;
+    if (!f.LoadMemory(bytes, "damaged.ttf")) {
+        EXPECT_TRUE(tw.Log().ContainsSubstring(LogLevel::Error, "The font 'damaged.ttf' cannot be used"));
+        return;
+    }
+    // Laid out, measured, kerned and rasterised: every glyph the text reaches.
+    GameObject* canvas = MakeCanvas();
+    Text* t = MakeRect(canvas, "Label", {0, 0}, {400, 200})->AddComponent<Text>();
+    t->Font = Ref<Font>(&f);
+    t->FontSize = 24;
+    t->SetText("AVAWay To kern, Жж 123 ÿ");
+    UiSystem::Ensure().BuildGeometry();
+    GlyphAtlas& atlas = f.Atlas(30);
+    for (uint32_t cp = 0; cp < 0x3000; cp += 7)
+        atlas.Get(cp);
+    atlas.Kerning(atlas.Get('A'), atlas.Get('V'));
+    t->Font = nullptr;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fonts, DamagedFonts,
+    ::testing::Values(
+        FontDamage{"cmap all ones", [](auto& b) { Fill(b, "cmap", 0, 0); }},
+        FontDamage{"cmap subtables garbage",
+                   [](auto& b) { Fill(b, "cmap", 4 + 8 * Be16(b, FindTable(b, "cmap").first + 2), 7); }},
+        FontDamage{"cmap subtables garbage 2",
+                   [](auto& b) { Fill(b, "cmap", 4 + 8 * Be16(b, FindTable(b, "cmap").first + 2) + 6, 11); }},
+        FontDamage{"glyf garbage", [](auto& b) { Fill(b, "glyf", 0, 3); }},
+        FontDamage{"loca beyond glyf", [](auto& b) { Fill(b, "loca", 0, 0); }},
+        FontDamage{"loca garbage", [](auto& b) { Fill(b, "loca", 0, 5); }},
+        FontDamage{"metrics count beyond hmtx",
+                   [](auto& b) { Put16(b, FindTable(b, "hhea").first + 34, 0xFFFF); }},
+        FontDamage{"glyph count beyond loca",
+                   [](auto& b) { Put16(b, FindTable(b, "maxp").first + 4, 0xFFFF); }},
+        FontDamage{"GPOS garbage", [](auto& b) { Fill(b, "GPOS", 10, 9); }},
+        FontDamage{"GPOS all ones", [](auto& b) { Fill(b, "GPOS", 4, 0); }},
+        FontDamage{"every glyph made of itself",
+                   [](auto& b) {
+                       // Composite glyphs whose one component is the glyph itself.
+                       const auto [loca, locaLength] = FindTable(b, "loca");
+                       const auto glyf = FindTable(b, "glyf").first;
+                       const bool longOffsets = Be16(b, FindTable(b, "head").first + 50) == 1;
+                       const size_t glyphs = Be16(b, FindTable(b, "maxp").first + 4);
+                       for (size_t g = 0; g < glyphs; ++g) {
+                           const size_t g1 =
+                               longOffsets ? Be32(b, loca + 4 * g) : 2 * size_t(Be16(b, loca + 2 * g));
+                           const size_t g2 = longOffsets ? Be32(b, loca + 4 * g + 4)
+                                                         : 2 * size_t(Be16(b, loca + 2 * g + 2));
+                           if (g2 < g1 + 16)
+                               continue;
+                           Put16(b, glyf + g1, 0xFFFF);      // one contour less than none: a composite
+                           Put16(b, glyf + g1 + 10, 0x0002); // x and y offsets, no more components
+                           Put16(b, glyf + g1 + 12, static_cast<uint32_t>(g));
+                       }
+                       (void)locaLength;
+                   }}),
+    [](const ::testing::TestParamInfo<FontDamage>& i) {
+        std::string n = i.param.label;
+        for (char& c : n)
+            if (!std::isalnum(static_cast<unsigned char>(c)))
+                c = '_';
+        return n;
+    });
 
 TEST_F(TextLayout, NewlinesBreakAndLongLinesWrapAtSpaces) {
     Text* t = Label("one two three four\nfive", {90, 200});
