@@ -235,6 +235,14 @@ BoxedValue PreferenceManager::LoadBoxed(const std::string& key, const BoxedValue
     if (it != cache.end()) {
         const BoxedValue& cached = it->second;
         if (!Json::IsNull(defaultValue)) {
+            if (Json::IsNull(cached)) {
+                // Listed but missing or unreadable in the store: no type to compare.
+                // The stored text, if any, stays until a value is saved.
+                Engine::Log::Error("PreferenceManager: the value at key {0} is absent or unreadable; the "
+                                   "default is used",
+                                   key);
+                return defaultValue;
+            }
             if (cached.index() != defaultValue.index()) {
                 Engine::Log::Error("Type of loaded value is not the same as default at key : " + key);
                 return defaultValue;

@@ -22,6 +22,15 @@ void QualityManager::PostResolved() {
         shadersPreloaded = true;
     }
     const int count = GetConfigsCount();
+    const bool defaultValid = defaultConfigIndex >= 0 && defaultConfigIndex < count;
+    if (!defaultValid && index == defaultConfigIndex) {
+        // Nothing (valid) was stored: the scene's own setting is at fault, not the store.
+        Engine::Log::Error(
+            "QualityManager: the default quality index {0} is outside the {1} presets; no preset "
+            "is applied",
+            defaultConfigIndex, count);
+        return;
+    }
     if (index < 0 || index >= count) {
         // Left over from a longer preset list, or a damaged store: the game
         // still starts, at the default preset.

@@ -146,6 +146,17 @@ struct PrefillCase {
     int configs, index, count, expected;
 };
 
+TEST_F(PoolManagerTest, APrefillCountBeyondItsRangeIsRefusedByName) {
+    // 20,000,000 clones would never finish: the list fails to load instead.
+    assets.Write("data/Huge.json", R"({"type": "Quorvane.Template.Common.Pool.PreinitConfig", "PreinitList": [
+            {"Prefab": "@Coin", "Count": 20000000}]})");
+    Testing::TestWorld fresh{assets.dir}; // indexes the new file
+    EXPECT_EQ(Engine::AssetDatabase::Load<PreinitConfig>("Huge"), nullptr);
+    EXPECT_TRUE(fresh.Log().ContainsSubstring(
+        Engine::LogLevel::Error, "Huge.json, field 'PreinitList[0].Count': 20000000 is out of range "
+                                 "(from 0 to 10000)"));
+}
+
 TEST(PoolManagerPrefill, PrefillCountsFollowThePresetIndex) {
     PoolAssets assets;
     const PrefillCase cases[] = {

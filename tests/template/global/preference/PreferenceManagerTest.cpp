@@ -205,7 +205,7 @@ TEST_F(PreferenceManagerTest, WithoutAKeyListNothingIsReadBack) {
 }
 
 TEST_F(PreferenceManagerTest, UnreadableValueIsReportedAndGivesDefaultsUntilSavedAgain) {
-    Seed({{"", R"({"$content":["MusicVolume","SoundVolume"],"$type":"StringList"})"},
+    Seed({{"", R"({"$content":["MusicVolume","SoundVolume","MasterVolume"],"$type":"StringList"})"},
           {"MusicVolume", "{\"$content\":0.8,"},
           {"SoundVolume", R"({"$content":0.6,"$type":"Float32"})"}});
     Start();
@@ -215,8 +215,14 @@ TEST_F(PreferenceManagerTest, UnreadableValueIsReportedAndGivesDefaultsUntilSave
     EXPECT_TRUE(log.ContainsSubstring(Engine::LogLevel::Error, "PreferenceManager throws: "));
     EXPECT_FLOAT_EQ(prefs->LoadValue(OptionsKeysContainer::SoundVolumeKey, 0.5f), 0.6f);
     EXPECT_FLOAT_EQ(prefs->LoadValue(OptionsKeysContainer::MusicVolumeKey, 0.25f), 0.25f);
-    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error,
-                             "Type of loaded value is not the same as default at key : MusicVolume"));
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "PreferenceManager: the value at key MusicVolume is "
+                                                      "absent or unreadable; the default is used"));
+    EXPECT_FALSE(log.ContainsSubstring(Engine::LogLevel::Error, "Type of loaded value is not the same"));
+    // Listed, never written: absent rather than of another type.
+    EXPECT_TRUE(prefs->LoadValue(OptionsKeysContainer::MasterVolumeKey, true));
+    EXPECT_TRUE(log.Contains(Engine::LogLevel::Error, "PreferenceManager: the value at key MasterVolume is "
+                                                      "absent or unreadable; the default is used"));
+    EXPECT_FALSE(log.ContainsSubstring(Engine::LogLevel::Error, "Type of loaded value is not the same"));
     Step();
     Settle();
     EXPECT_EQ(Store().GetString("MusicVolume"), "{\"$content\":0.8,") << "the stored text is left alone";

@@ -119,6 +119,25 @@ TEST_F(QualityManagerTest, AStoredIndexOutsideTheListIsLoggedAndTheDefaultUsed) 
     }
 }
 
+TEST_F(QualityManagerTest, ABadDefaultIndexIsReportedAsTheDefaultNotAsAStoredOne) {
+    MemoryPreferences prefs;
+    auto* q = Engine::GameObject::Create("QualityManager")->AddComponent<QualityManager>();
+    q->preferenceManager = &prefs;
+    q->defaultConfigIndex = 5;
+    for (const char* name : {"QualityLow", "QualityMedium", "QualityHigh"})
+        q->configs.emplace_back(Engine::AssetDatabase::Load<QualityConfig>(name));
+    tw.Log().Clear();
+    q->PostResolved();
+    EXPECT_EQ(
+        tw.Log().Messages(Engine::LogLevel::Error),
+        std::vector<std::string>{
+            "QualityManager: the default quality index 5 is outside the 3 presets; no preset is applied"});
+    // A valid stored choice still wins over the bad default.
+    prefs.values[OptionsKeysContainer::QualitySettingsIndexKey] = BoxedValue(int32_t{2});
+    q->PostResolved();
+    EXPECT_EQ(q->GetCurrentConfigIndex(), 2);
+}
+
 TEST_F(QualityManagerTest, SettingTheCurrentPresetNeitherSavesNorAnnounces) {
     manager->PostResolved();
     const int saves = preferences.saves;
