@@ -230,24 +230,32 @@ bool AutoPlay::AfterFrame() {
     case Phase::Result: {
         // An advertisement after a win comes first: it is closed as a player would.
         Engine::Vector2 close;
+        // The result's own wait starts once no ad covers it any more.
         if (AdInTheWay(close)) {
-            if (close.x >= 0 && now - phaseStart > 0.8)
+            if (adSince < 0)
+                adSince = now;
+            if (close.x >= 0 && now - adSince > 0.8) {
                 Tap(close);
+                adSince = -1;
+            }
             phaseStart = now;
             return true;
         }
-        if (now - phaseStart < 1.5)
+        adSince = -1;
+        if (now - phaseStart < 1.0)
             return true;
         const bool won = !runs.empty() && runs.back().won;
-        if (runs.size() == 1 && !options.shotsDir.empty() && now - phaseStart < 0.9) {
-            // Taken before this run is counted as done, so Shot() still writes it.
+        if (runs.size() == 1 && !options.shotsDir.empty() && !resultShot) {
+            // Written here rather than through Shot(), which stops once a run is counted.
+            resultShot = true;
             const std::string name = won ? "result-win.png" : "result-loss.png";
             const std::string file = (std::filesystem::path(options.shotsDir) / name).string();
             if (screenshot && screenshot(file))
                 std::printf("screenshot: %s\n", file.c_str());
-            phaseStart -= 0.2;
             return true;
         }
+        if (now - phaseStart < 1.5)
+            return true;
         if (static_cast<int>(runs.size()) >= options.runs) {
             phase = Phase::Done;
             return false;

@@ -62,6 +62,8 @@ private:
     Phase phase = Phase::WaitMenu;
     std::vector<Run> runs;
     double phaseStart = 0; // unscaled time
+    double adSince = -1;   // unscaled time an ad came up over the result, or -1
+    bool resultShot = false;
     double runStart = 0;   // game time at Start
     bool pressed = false;
     bool tapUp = false;
