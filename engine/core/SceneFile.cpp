@@ -493,11 +493,25 @@ struct SceneFile::Parser {
             const json& list = j["children"];
             if (!list.is_array())
                 ctx.Fail("expected an array of objects");
-            for (const json& ch : list)
-                ParseObject(ch, go->GetTransform(), path);
+            if (deferred) {
+                // Last child on top: taken from the top, they are made in file order.
+                for (size_t i = list.size(); i-- > 0;)
+                    deferred->push_back({&list[i], go->GetTransform(), path, depth});
+            } else {
+                for (const json& ch : list)
+                    ParseObject(ch, go->GetTransform(), path);
+            }
         }
         ctx.objectPath = path;
         return go;
+    }
+
+    // Makes the object on top of the deferred stack (its children go on the stack).
+    GameObject* ParseDeferred() {
+        Deferred next = std::move(deferred->back());
+        deferred->pop_back();
+        depth = next.depth;
+        return ParseObject(*next.description, next.parent, next.parentPath);
     }
 
     void AddComponent(GameObject* go, const json& cj, const std::string& path, size_t index) {
@@ -574,11 +588,22 @@ struct SceneFile::Parser {
 
     static void SceneFileAccess(Component* c) { SceneFile::RunSettingsHook(c, nullptr); }
 
+    // An object description whose parent exists and which is still to be made.
+    struct Deferred {
+        const json* description;
+        Transform* parent;
+        std::string parentPath;
+        int depth; // the parent's
+    };
+
     World& world;
     Context ctx;
     int depth = 0;
     std::vector<Pending> pending;
     std::vector<GameObject*> created;
+    // Set when the hierarchy is made a few objects at a time: children are
+    // put here instead of being made at once.
+    std::vector<Deferred>* deferred = nullptr;
 };
 
 SceneFile::~SceneFile() {
@@ -606,9 +631,29 @@ bool SceneFile::IsTemplateText(const std::string& text) {
     return j.is_object() && j.contains("object");
 }
 
+namespace {
+// How many object descriptions and components a scene file holds (prefab
+// instances count as one object, their template's components not at all).
+void CountDescriptions(const json& list, size_t& objects, size_t& components, int depth) {
+    if (!list.is_array() || depth > 300)
+        return;
+    for (const json& o : list) {
+        ++objects;
+        if (!o.is_object())
+            continue;
+        if (auto c = o.find("components"); c != o.end() && c->is_array())
+            components += c->size();
+        if (auto ch = o.find("children"); ch != o.end())
+            CountDescriptions(*ch, objects, components, depth + 1);
+    }
+}
+} // namespace
+
 class SceneFile::Document {
 public:
     json root;
+    size_t objectCount = 0;
+    size_t componentCount = 0;
 };
 
 class SceneFile::Build {
@@ -617,11 +662,16 @@ public:
         : document(std::move(d)), parser(w, label) {
         file = std::make_unique<SceneFile>();
         file->world = &w;
+        parser.deferred = &deferred;
     }
     std::shared_ptr<const Document> document;
     Parser parser;
     std::unique_ptr<SceneFile> file; // its destructor removes the staged objects of an unfinished build
-    size_t nextRoot = 0, nextSettings = 0, nextHooks = 0;
+    std::vector<Parser::Deferred> deferred;
+    // The staged objects in hierarchy order, for their settings hooks.
+    std::vector<GameObject*> hookOrder;
+    bool hookOrderMade = false;
+    size_t nextRoot = 0, nextSettings = 0, nextHook = 0;
     size_t rootCount = 0;
 };
 
@@ -629,6 +679,9 @@ std::shared_ptr<const SceneFile::Document> SceneFile::ParseDocument(const std::s
                                                                     const std::string& label) {
     auto d = std::make_shared<Document>();
     d->root = ParseJson(text, label);
+    if (d->root.is_object())
+        if (auto objects = d->root.find("objects"); objects != d->root.end())
+            CountDescriptions(*objects, d->objectCount, d->componentCount, 0);
     return d;
 }
 
@@ -652,8 +705,14 @@ bool SceneFile::StepBuild(Build& b, std::chrono::steady_clock::time_point deadli
     const json& objects = b.document->root["objects"];
     std::vector<GameObject*>& roots = b.file->roots;
     try {
-        while (b.nextRoot < b.rootCount) {
-            roots.push_back(b.parser.ParseObject(objects[b.nextRoot++], nullptr, ""));
+        // Objects, one at a time in file order: a root, then its descendants.
+        while (b.nextRoot < b.rootCount || !b.deferred.empty()) {
+            if (!b.deferred.empty()) {
+                b.parser.ParseDeferred();
+            } else {
+                b.parser.depth = 0;
+                roots.push_back(b.parser.ParseObject(objects[b.nextRoot++], nullptr, ""));
+            }
             if (Clock::now() >= deadline)
                 return false;
         }
@@ -667,9 +726,29 @@ bool SceneFile::StepBuild(Build& b, std::chrono::steady_clock::time_point deadli
                 return false;
         }
         b.parser.ctx.field.clear();
-        while (b.nextHooks < roots.size()) {
-            Parser::RunSettingsHooks(roots[b.nextHooks++]);
-            if (b.nextHooks < roots.size() && Clock::now() >= deadline)
+        if (!b.hookOrderMade) {
+            // The order of a walk of each root, the one the settings hooks of a
+            // file read at once run in.
+            std::vector<Transform*> stack;
+            for (GameObject* root : roots) {
+                stack.push_back(root->GetTransform());
+                while (!stack.empty()) {
+                    Transform* t = stack.back();
+                    stack.pop_back();
+                    b.hookOrder.push_back(t->GetGameObject());
+                    const auto& kids = t->Children();
+                    for (size_t i = kids.size(); i-- > 0;)
+                        stack.push_back(kids[i]);
+                }
+            }
+            b.hookOrderMade = true;
+        }
+        while (b.nextHook < b.hookOrder.size()) {
+            const size_t end = std::min(b.hookOrder.size(), b.nextHook + 32);
+            for (; b.nextHook < end; ++b.nextHook)
+                for (auto& c : b.hookOrder[b.nextHook]->Components())
+                    RunSettingsHook(c.get(), nullptr);
+            if (b.nextHook < b.hookOrder.size() && Clock::now() >= deadline)
                 return false;
         }
     } catch (...) {
@@ -680,17 +759,27 @@ bool SceneFile::StepBuild(Build& b, std::chrono::steady_clock::time_point deadli
 }
 
 float SceneFile::BuildProgress(const Build& b) {
-    const double total = static_cast<double>(b.rootCount) * 3 + 1;
-    const double pendingShare = b.parser.pending.empty() ? 1.0
-                                                         : static_cast<double>(b.nextSettings) /
-                                                               static_cast<double>(b.parser.pending.size());
-    const double done = static_cast<double>(b.nextRoot) + pendingShare * static_cast<double>(b.rootCount) +
-                        static_cast<double>(b.nextHooks);
-    return static_cast<float>(std::min(1.0, done / total));
+    // Making objects, reading settings and running the hooks count alike.
+    const auto share = [](size_t done, size_t total) {
+        return total == 0 ? 1.0 : std::min(1.0, static_cast<double>(done) / static_cast<double>(total));
+    };
+    const bool made = b.nextRoot >= b.rootCount && b.deferred.empty();
+    const double objects =
+        made ? 1.0 : std::min(0.99, share(b.parser.created.size(), b.document->objectCount));
+    const double settings = share(b.nextSettings, b.parser.pending.size());
+    const double hooks = b.hookOrderMade ? share(b.nextHook, b.hookOrder.size()) : 0.0;
+    // Below 1 until FinishBuild: a load is read once its progress shows it.
+    return static_cast<float>(std::min(0.99, (objects + (made ? settings : 0.0) + hooks) / 3.0));
 }
 
 std::unique_ptr<SceneFile> SceneFile::FinishBuild(Build& b) {
     return std::move(b.file);
+}
+
+void SceneFile::DropStaged(Build& b) {
+    b.file.reset();
+    b.hookOrder.clear();
+    b.deferred.clear();
 }
 
 std::unique_ptr<SceneFile> SceneFile::ParseScene(World& world, const std::string& text,

@@ -37,21 +37,26 @@ public:
 
     // A scene read in parts, for large files: the text is parsed anywhere
     // (ParseDocument touches no engine state, so it may run on another
-    // thread), then the objects are made on the main thread a few roots at a
-    // time (StepBuild until it returns true), then FinishBuild hands over
-    // what ParseScene would have. A build dropped before it finished removes
-    // what it had made; errors are SceneFileError naming the file and object.
+    // thread), then the objects are made on the main thread a few at a time
+    // (StepBuild until it returns true), then FinishBuild hands over what
+    // ParseScene would have. A build dropped before it finished removes what
+    // it had made; errors are SceneFileError naming the file and object.
+    // Once finished or DropStaged, a build holds no engine object: what is
+    // left of it (the document) may be freed on any thread.
     class Document;
     class Build;
     static std::shared_ptr<const Document> ParseDocument(const std::string& text, const std::string& label);
     static std::shared_ptr<Build> BeginBuild(World& world, std::shared_ptr<const Document> document,
                                              const std::string& label);
-    // Makes objects, then reads their settings, until `deadline` (at least one
-    // root or one batch of settings per call); true once everything is done.
+    // Makes objects, then reads their settings, then runs their settings
+    // hooks, until `deadline` (at least one object or one batch of settings
+    // or hooks per call); true once everything is done.
     static bool StepBuild(Build& build, std::chrono::steady_clock::time_point deadline);
     // How far the build is, 0 to 1.
     static float BuildProgress(const Build& build);
     static std::unique_ptr<SceneFile> FinishBuild(Build& build);
+    // Removes the objects an unfinished build has made (main thread).
+    static void DropStaged(Build& build);
 
     // Staged objects become the caller's.
     std::vector<GameObject*> TakeRoots();

@@ -1,6 +1,7 @@
 #include "engine/core/SceneRegistry.hpp"
 
 #include "engine/core/SceneFile.hpp"
+#include "engine/core/WorkerThread.hpp"
 
 #include <algorithm>
 

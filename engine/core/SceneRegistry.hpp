@@ -15,6 +15,7 @@ namespace Engine {
 
 class GameObject;
 class SceneFile;
+class WorkerThread;
 // A large scene read and parsed on another thread, then made over frames.
 struct SceneLoadInParts;
 
@@ -27,6 +28,7 @@ struct SceneOp {
     std::shared_ptr<AsyncOperation> op;
     std::unique_ptr<SceneFile> parsed;
     bool parseAttempted = false;
+    bool cancelled = false; // the scene was unloaded before it finished loading
     std::shared_ptr<SceneLoadInParts> inParts;
 };
 
@@ -65,6 +67,9 @@ public:
     // Scenes defined by JSON text (tests), loaded by name like files.
     std::unordered_map<std::string, std::string> defined;
     std::list<SceneOp> ops;
+    // Reads and parses large scenes; made with the first one, joined by the
+    // world before it goes.
+    std::unique_ptr<WorkerThread> reader;
 
     int SubscribeLoaded(SceneManager::LoadedHandler h);
     int SubscribeUnloaded(SceneManager::UnloadedHandler h);

@@ -41,6 +41,7 @@ World::World(Options options) {
     current = this;
     assetsDir = ResolveAssets(options.assetsDir);
     dataDir = options.dataDir;
+    sceneBuildBudget = std::max(options.sceneBuildBudget, std::chrono::microseconds(0));
     const uint64_t seed =
         options.seed ? options.seed
                      : static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count());
@@ -55,6 +56,9 @@ World::World(Options options) {
 World::~World() {
     World* previous = current;
     current = this;
+    // Loads under way stop first, while every engine part is still there to
+    // take back what they had made.
+    CancelSceneLoads();
     // Every live object gets its hooks before any memory goes (services may
     // stop threads that talk to each other); no scene notifications at the end.
     scenes->UnsubscribeAll();

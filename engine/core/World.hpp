@@ -14,6 +14,7 @@
 #include "engine/core/Time.hpp"
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -51,11 +52,16 @@ public:
 
 class World {
 public:
+    static constexpr std::chrono::microseconds DefaultSceneBuildBudget{4000};
+
     struct Options {
         std::filesystem::path assetsDir; // empty: $FF_ASSETS, else ./assets
         uint64_t seed = 0;               // 0: from the clock
         std::filesystem::path dataDir;   // user data folder; empty: the platform's default
         bool logToConsole = true;
+        // Main-thread time each frame may spend making the objects of a large
+        // scene that loads asynchronously.
+        std::chrono::microseconds sceneBuildBudget = DefaultSceneBuildBudget;
     };
     explicit World(Options options);
     World() : World(Options{}) {}
@@ -120,6 +126,10 @@ public:
     bool LoadSceneFromText(const std::string& name, const std::string& json, LoadSceneMode mode);
     // Defines a scene by JSON text so that it can be loaded by name like a file (tests).
     void DefineScene(const std::string& name, const std::string& json);
+    // Main-thread time a frame spends making the objects of a large scene (at
+    // least one object a frame, also at zero).
+    std::chrono::microseconds SceneBuildBudget() const { return sceneBuildBudget; }
+    void SetSceneBuildBudget(std::chrono::microseconds budget);
     Scene GetActiveScene() const;
     bool SetActiveScene(Scene s);
     Scene GetSceneByName(const std::string& name) const;
@@ -188,10 +198,17 @@ private:
     void ProcessSceneOps(bool wait = false);
     bool StepSceneOp(SceneOp& op, bool wait);
     bool ParseQueuedScene(SceneOp& op);
+    // For a large scene: its reading and parsing queued on the reader thread;
+    // none for a small one, read at its scene step.
     std::shared_ptr<SceneLoadInParts> StartInParts(const SceneOp& op);
     // False while the load goes on in later frames; true once it is done
     // (op.parsed set) or failed (op.parsed empty, the error logged).
     bool StepInParts(SceneOp& op, bool wait);
+    // Ends the large-scene part of a load: staged objects of an unfinished
+    // build go, the parsed document is freed on the reader thread.
+    void ReleaseInParts(SceneOp& op);
+    // At shutdown: every queued load given up, the reader thread joined.
+    void CancelSceneLoads();
     void ActivateLoadedScene(SceneOp& op);
     void UnloadSceneNow(int handle);
     // The active scene, made (empty, "Untitled") when there is none yet.
@@ -222,6 +239,7 @@ private:
     bool quitRequested = false;
     bool quitNotified = false;
 
+    std::chrono::microseconds sceneBuildBudget = DefaultSceneBuildBudget;
     int activating = 0;           // inside an activation walk
     uint64_t activationEpoch = 0; // moves on every activation or parent change
 

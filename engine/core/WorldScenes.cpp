@@ -8,38 +8,48 @@
 #include "engine/core/SceneFile.hpp"
 #include "engine/core/SceneRegistry.hpp"
 
+#include "engine/core/WorkerThread.hpp"
+
+#include <algorithm>
+#include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
-#include <fstream>
-#include <future>
-#include <sstream>
+#include <mutex>
 
 namespace Engine {
 
 namespace {
-// Scenes this large are read and parsed on another thread and made over
-// frames; smaller ones (every shipped scene) load within one scene step.
+// Scenes this large are read and parsed on the scene reader thread and made
+// over frames; smaller ones (every shipped scene) load within one scene step.
 constexpr uintmax_t InPartsBytes = 256 * 1024;
-// Main-thread time a frame spends making the objects of a large scene.
-constexpr std::chrono::microseconds BuildBudget{4000};
-
-std::string ReadWhole(const std::filesystem::path& path, bool& ok) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    ok = static_cast<bool>(in);
-    return ss.str();
-}
 } // namespace
 
+// A large scene: read and parsed on the reader thread, then made on the main
+// thread within the build budget of each frame.
 struct SceneLoadInParts {
     std::string label;
-    std::future<std::shared_ptr<const SceneFile::Document>> document;
+    // Set by the main thread; the reader skips a cancelled job it has not begun.
+    std::atomic<bool> cancelled{false};
+
+    // Written once by the reader thread, under `lock`; the main thread owns
+    // `document` and `error` once it has seen `ready`.
+    std::mutex lock;
+    std::condition_variable finished;
+    bool ready = false;
+    std::shared_ptr<const SceneFile::Document> document;
+    std::string error;
+
+    // Main thread only.
     std::shared_ptr<SceneFile::Build> build;
 };
 
 bool World::SceneExists(const std::string& name) const {
     return scenes->defined.count(name) || assets->SceneFile(name).has_value();
+}
+
+void World::SetSceneBuildBudget(std::chrono::microseconds budget) {
+    sceneBuildBudget = std::max(budget, std::chrono::microseconds(0));
 }
 
 void World::DefineScene(const std::string& name, const std::string& json) {
@@ -62,6 +72,8 @@ std::shared_ptr<AsyncOperation> World::LoadSceneAsync(const std::string& name, L
     op.handle = scenes->NewHandle(name);
     op.op = std::make_shared<AsyncOperation>();
     op.op->scene = Scene(op.handle);
+    // A large scene is read from now on, while whatever is queued before it goes on.
+    op.inParts = StartInParts(op);
     auto result = op.op;
     scenes->ops.push_back(std::move(op));
     return result;
@@ -75,6 +87,15 @@ std::shared_ptr<AsyncOperation> World::UnloadSceneAsync(Scene scene) {
         return nullptr;
     }
     sd->unloading = true;
+    if (!sd->loaded)
+        // Still loading: the load stops where it is and reports failure; the
+        // scene never shows, so neither notification is sent.
+        for (SceneOp& load : scenes->ops)
+            if (!load.unload && load.handle == scene.Handle()) {
+                load.cancelled = true;
+                if (load.inParts)
+                    load.inParts->cancelled = true;
+            }
     SceneOp op;
     op.name = sd->name;
     op.unload = true;
@@ -116,14 +137,23 @@ bool World::StepSceneOp(SceneOp& op, bool wait) {
         op.op->done = true;
         return true;
     }
+    if (op.cancelled) {
+        Log::Info("The load of scene '{0}' was given up: the scene was unloaded first", op.name);
+        ReleaseInParts(op);
+        op.parsed.reset(); // staged objects that were never activated
+        scenes->Erase(op.handle, false);
+        op.op->failed = true;
+        op.op->progress = 1;
+        op.op->done = true;
+        return true;
+    }
     if (!op.parseAttempted) {
-        if (!op.inParts)
-            op.inParts = StartInParts(op);
         if (op.inParts && !StepInParts(op, wait))
             return false; // goes on next frame; nothing behind it may overtake it
         op.parseAttempted = true;
-        const bool parsed = op.inParts ? op.parsed != nullptr : ParseQueuedScene(op);
-        op.inParts.reset();
+        const bool inParts = op.inParts != nullptr;
+        const bool parsed = inParts ? op.parsed != nullptr : ParseQueuedScene(op);
+        ReleaseInParts(op);
         if (!parsed) {
             scenes->Erase(op.handle, false);
             op.op->failed = true;
@@ -132,6 +162,10 @@ bool World::StepSceneOp(SceneOp& op, bool wait) {
             return true;
         }
         op.op->progress = 0.9f;
+        // This scene step has spent its budget on the build: the activation
+        // (Awake and OnEnable of every object) comes in a step of its own.
+        if (inParts && !wait)
+            return false;
     }
     if (!op.op->allowActivation)
         return false;
@@ -164,43 +198,78 @@ bool World::ParseQueuedScene(SceneOp& op) {
 }
 
 std::shared_ptr<SceneLoadInParts> World::StartInParts(const SceneOp& op) {
+    std::string text;
+    std::filesystem::path file;
     auto job = std::make_shared<SceneLoadInParts>();
     if (auto it = scenes->defined.find(op.name); it != scenes->defined.end()) {
         if (it->second.size() < InPartsBytes)
             return nullptr;
+        text = it->second;
         job->label = "scene '" + op.name + "'";
-        job->document = std::async(std::launch::async, [text = it->second, label = job->label] {
-            return SceneFile::ParseDocument(text, label);
-        });
-        return job;
+    } else {
+        const auto path = assets->SceneFile(op.name);
+        std::error_code ec;
+        const uintmax_t size = path ? std::filesystem::file_size(*path, ec) : 0;
+        if (!path || ec || size < InPartsBytes)
+            return nullptr; // read at the scene step, errors included
+        file = *path;
+        job->label = path->generic_string();
     }
-    const auto path = assets->SceneFile(op.name);
-    std::error_code ec;
-    const uintmax_t size = path ? std::filesystem::file_size(*path, ec) : 0;
-    if (!path || ec || size < InPartsBytes)
-        return nullptr; // read at once, errors included
-    job->label = path->generic_string();
-    job->document = std::async(std::launch::async, [file = *path, label = job->label] {
-        bool ok = false;
-        const std::string text = ReadWhole(file, ok);
-        if (!ok)
-            throw SceneFileError("Cannot read scene file '" + label + "'");
-        return SceneFile::ParseDocument(text, label);
+    if (!scenes->reader) {
+        scenes->reader = std::make_unique<WorkerThread>();
+        scenes->reader->Start();
+    }
+    // The task owns what it reads; it touches nothing of the world.
+    scenes->reader->Push([job, text = std::move(text), file = std::move(file)]() mutable {
+        std::shared_ptr<const SceneFile::Document> document;
+        std::string error;
+        if (job->cancelled) {
+            error = job->label + ": the load was given up";
+        } else {
+            try {
+                if (!file.empty() && !ReadFileLimited(file, FileLimits::Data, text, error))
+                    error = "Cannot read scene file: " + error;
+                else
+                    document = SceneFile::ParseDocument(text, job->label);
+            } catch (const SceneFileError& e) {
+                error = e.what();
+            } catch (const std::exception& e) {
+                error = job->label + ": " + e.what();
+            } catch (...) {
+                error = job->label + ": the scene could not be read";
+            }
+        }
+        std::string().swap(text);
+        {
+            std::lock_guard<std::mutex> guard(job->lock);
+            job->document = std::move(document);
+            job->error = std::move(error);
+            job->ready = true;
+        }
+        job->finished.notify_all();
     });
     return job;
 }
 
 bool World::StepInParts(SceneOp& op, bool wait) {
     SceneLoadInParts& job = *op.inParts;
+    const auto deadline = wait ? std::chrono::steady_clock::time_point::max()
+                               : std::chrono::steady_clock::now() + sceneBuildBudget;
     try {
         if (!job.build) {
-            if (!wait && job.document.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-                return false;
-            job.build = SceneFile::BeginBuild(*this, job.document.get(), job.label);
+            {
+                std::unique_lock<std::mutex> guard(job.lock);
+                if (!job.ready && !wait)
+                    return false;
+                job.finished.wait(guard, [&job] { return job.ready; });
+            }
+            if (!job.document) {
+                Log::Error("{0}", job.error);
+                return true;
+            }
+            job.build = SceneFile::BeginBuild(*this, job.document, job.label);
             op.op->progress = 0.1f;
         }
-        const auto deadline = wait ? std::chrono::steady_clock::time_point::max()
-                                   : std::chrono::steady_clock::now() + BuildBudget;
         if (!SceneFile::StepBuild(*job.build, deadline)) {
             op.op->progress = 0.1f + 0.8f * SceneFile::BuildProgress(*job.build);
             return false;
@@ -211,8 +280,49 @@ bool World::StepInParts(SceneOp& op, bool wait) {
     } catch (const std::exception& e) {
         Log::Error("{0}: {1}", job.label, e.what());
     }
-    job.build.reset();
     return true;
+}
+
+void World::ReleaseInParts(SceneOp& op) {
+    std::shared_ptr<SceneLoadInParts> job = std::move(op.inParts);
+    if (!job)
+        return;
+    job->cancelled = true;
+    if (job->build)
+        SceneFile::DropStaged(*job->build);
+    // The parsed document of a large scene takes milliseconds to free: the
+    // reader thread does it, after whatever it reads now. The job itself may
+    // still be in the reader's queue (a cancelled load); it goes with it.
+    if (scenes->reader && scenes->reader->Running()) {
+        std::shared_ptr<SceneFile::Build> build = std::move(job->build);
+        std::shared_ptr<const SceneFile::Document> document;
+        {
+            std::lock_guard<std::mutex> guard(job->lock);
+            document = std::move(job->document);
+        }
+        if (build || document)
+            scenes->reader->Push([build = std::move(build), document = std::move(document)]() mutable {
+                build.reset();
+                document.reset();
+            });
+    }
+}
+
+void World::CancelSceneLoads() {
+    for (SceneOp& op : scenes->ops) {
+        op.cancelled = true;
+        if (op.inParts)
+            op.inParts->cancelled = true;
+    }
+    // Joined here: a read or parse under way ends first, queued ones are dropped.
+    if (scenes->reader)
+        scenes->reader->Stop();
+    for (SceneOp& op : scenes->ops) {
+        ReleaseInParts(op);
+        op.parsed.reset();
+    }
+    scenes->ops.clear();
+    scenes->reader.reset();
 }
 
 void World::ActivateLoadedScene(SceneOp& op) {
