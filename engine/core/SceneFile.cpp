@@ -632,20 +632,25 @@ bool SceneFile::IsTemplateText(const std::string& text) {
 }
 
 namespace {
-// How many object descriptions and components a scene file holds (prefab
-// instances count as one object, their template's components not at all).
-void CountDescriptions(const json& list, size_t& objects, size_t& components, int depth) {
-    if (!list.is_array() || depth > 300)
-        return;
-    for (const json& o : list) {
-        ++objects;
-        if (!o.is_object())
+// How many object descriptions a scene file holds (a prefab instance counts
+// as one). Iterative: it runs on the reader thread, whose stack may be small.
+size_t CountDescriptions(const json& objects) {
+    size_t count = 0;
+    std::vector<const json*> lists{&objects};
+    while (!lists.empty()) {
+        const json* list = lists.back();
+        lists.pop_back();
+        if (!list->is_array())
             continue;
-        if (auto c = o.find("components"); c != o.end() && c->is_array())
-            components += c->size();
-        if (auto ch = o.find("children"); ch != o.end())
-            CountDescriptions(*ch, objects, components, depth + 1);
+        for (const json& o : *list) {
+            ++count;
+            if (!o.is_object())
+                continue;
+            if (auto ch = o.find("children"); ch != o.end())
+                lists.push_back(&*ch);
+        }
     }
+    return count;
 }
 } // namespace
 
@@ -653,7 +658,6 @@ class SceneFile::Document {
 public:
     json root;
     size_t objectCount = 0;
-    size_t componentCount = 0;
 };
 
 class SceneFile::Build {
@@ -681,7 +685,7 @@ std::shared_ptr<const SceneFile::Document> SceneFile::ParseDocument(const std::s
     d->root = ParseJson(text, label);
     if (d->root.is_object())
         if (auto objects = d->root.find("objects"); objects != d->root.end())
-            CountDescriptions(*objects, d->objectCount, d->componentCount, 0);
+            d->objectCount = CountDescriptions(*objects);
     return d;
 }
 

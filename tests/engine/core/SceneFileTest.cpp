@@ -4,6 +4,10 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
+#include <memory>
+#include <thread>
+
 using namespace Engine;
 
 namespace SceneFileTests {
@@ -80,10 +84,36 @@ const char* kGood = R"({
   ]
 })";
 
-class SceneFiles : public Testing::WorldTest {};
+// The same text with whitespace behind it, past the size from which a scene
+// is read on the reader thread and made over frames.
+std::string ReadInParts(const std::string& json) {
+    return json + std::string(300 * 1024, ' ');
+}
 
-TEST_F(SceneFiles, EveryKindOfSettingIsRead) {
-    ASSERT_TRUE(tw.LoadSceneText("Good", kGood));
+// Loads `name` through LoadSceneAsync with no build time at all (one object,
+// or one batch of settings or hooks, a frame), frames a millisecond apart.
+std::shared_ptr<AsyncOperation> LoadOverFrames(Testing::TestWorld& tw, const std::string& name,
+                                               const std::string& json) {
+    tw.World().SetSceneBuildBudget(std::chrono::microseconds(0));
+    tw.DefineScene(name, ReadInParts(json));
+    auto op = SceneManager::LoadSceneAsync(name, LoadSceneMode::Additive);
+    for (int i = 0; op && i < 20000 && !op->IsDone(); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        tw.Step(1);
+    }
+    return op;
+}
+
+class SceneFiles : public Testing::WorldTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SceneFiles, EveryKindOfSettingIsRead) {
+    if (GetParam()) {
+        auto op = LoadOverFrames(tw, "Good", kGood);
+        ASSERT_TRUE(op && op->IsDone() && !op->Failed());
+        EXPECT_EQ(tw.Log().Count(LogLevel::Warning) + tw.Log().Count(LogLevel::Error), 0u);
+    } else {
+        ASSERT_TRUE(tw.LoadSceneText("Good", kGood));
+    }
     GameObject* holder = tw.Find("Holder");
     auto* s = holder->GetComponent<Settings>();
     ASSERT_NE(s, nullptr);
@@ -112,6 +142,11 @@ TEST_F(SceneFiles, EveryKindOfSettingIsRead) {
     EXPECT_FALSE(child->IsActiveInHierarchy());
     EXPECT_FALSE(child->GetComponent<CoreTests::Recorder>()->HasAwoken()) << "inactive objects are not woken";
 }
+
+INSTANTIATE_TEST_SUITE_P(SceneFile, SceneFiles, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& i) {
+                             return std::string(i.param ? "MadeOverFrames" : "AtOnce");
+                         });
 
 struct BrokenCase {
     const char* label;
@@ -148,6 +183,24 @@ TEST_P(BrokenFiles, FailWithOneErrorNamingFileObjectAndFieldAndLeaveNothing) {
     EXPECT_THAT(errors[0], ::testing::HasSubstr(GetParam().expected));
     EXPECT_LT(errors[0].size(), 400u) << "values are quoted by an excerpt";
     EXPECT_EQ(errors[0].find('\0'), std::string::npos);
+    EXPECT_EQ(tw.World().LiveObjectCount(), objectsBefore) << "nothing of the file is left";
+    EXPECT_FALSE(SceneManager::GetSceneByName("Broken").IsValid());
+    EXPECT_NE(tw.Find("Keep"), nullptr);
+}
+
+TEST_P(BrokenFiles, FailTheSameWayWhenReadOnTheReaderThreadAndMadeOverFrames) {
+    Testing::TestWorld tw;
+    ASSERT_TRUE(tw.LoadSceneText("Base", R"({"objects": [{"name": "Keep"}]})"));
+    tw.Log().Clear();
+    const size_t objectsBefore = tw.World().LiveObjectCount();
+    auto op = LoadOverFrames(tw, "Broken", GetParam().json);
+    ASSERT_TRUE(op && op->IsDone());
+    EXPECT_TRUE(op->Failed());
+    const auto errors = tw.Log().Messages(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u) << GetParam().label;
+    EXPECT_THAT(errors[0], ::testing::HasSubstr("scene 'Broken'"));
+    EXPECT_THAT(errors[0], ::testing::HasSubstr(GetParam().expected));
+    EXPECT_LT(errors[0].size(), 400u) << "values are quoted by an excerpt";
     EXPECT_EQ(tw.World().LiveObjectCount(), objectsBefore) << "nothing of the file is left";
     EXPECT_FALSE(SceneManager::GetSceneByName("Broken").IsValid());
     EXPECT_NE(tw.Find("Keep"), nullptr);
@@ -226,7 +279,9 @@ INSTANTIATE_TEST_SUITE_P(
         return n;
     });
 
-TEST_F(SceneFiles, UnknownComponentTypeBecomesAMissingSlotWithAWarning) {
+class SceneFileLoads : public Testing::WorldTest {};
+
+TEST_F(SceneFileLoads, UnknownComponentTypeBecomesAMissingSlotWithAWarning) {
     ASSERT_TRUE(tw.LoadSceneText(
         "Legacy",
         R"({"objects": [{"name": "Old", "components": [{"type": "Gone.Away", "X": 1}, {"type": "CoreTests.Recorder"}]}]})"));
@@ -240,7 +295,7 @@ TEST_F(SceneFiles, UnknownComponentTypeBecomesAMissingSlotWithAWarning) {
     EXPECT_NE(old->GetComponent<CoreTests::Recorder>(), nullptr);
 }
 
-TEST_F(SceneFiles, TextResourcesByNameAndAbsentOnesAreNone) {
+TEST_F(SceneFileLoads, TextResourcesByNameAndAbsentOnesAreNone) {
     EXPECT_TRUE(Resources::LoadText("scenes/Demo.json").has_value());
     EXPECT_TRUE(Resources::LoadText("scenes/Demo").has_value());
     EXPECT_FALSE(Resources::LoadText("no/such/file").has_value());

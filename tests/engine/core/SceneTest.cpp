@@ -5,8 +5,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <memory>
 #include <string>
 #include <thread>
+
+#include <unistd.h>
 
 using namespace Engine;
 using CoreTests::Journal;
@@ -37,6 +42,14 @@ protected:
         auto l = Journal::Lines();
         Journal::Clear();
         return l;
+    }
+    // What was journalled apart from the hooks of the First scene's object.
+    std::vector<std::string> TakeBesidesFirst() {
+        std::vector<std::string> out;
+        for (auto& l : Take())
+            if (l.rfind("first:", 0) != 0)
+                out.push_back(std::move(l));
+        return out;
     }
     int loadedSub = 0, unloadedSub = 0;
 };
@@ -119,6 +132,35 @@ std::string LargeScene(int roots, const std::string& broken = "") {
     return s + broken + "]}";
 }
 
+// `children` recorders under one recorder root, padded past the size at
+// which loads go in parts.
+std::string OneRootScene(int children, const std::string& tag = "big") {
+    std::string s =
+        R"({"objects": [{"name": "Holder", "components": [{"type": "CoreTests.Recorder", "Tag": ")" + tag +
+        R"("}], "children": [)";
+    for (int c = 0; c < children; ++c)
+        s += std::string(c ? "," : "") + R"({"name": "Part)" + std::to_string(c) +
+             R"(", "components": [{"type": "CoreTests.Recorder", "Tag": ")" + tag + R"("}], "tag": ")" +
+             std::string(1000, 'x') + R"("})";
+    return s + "]}]}";
+}
+
+// Runs frames a millisecond apart (the reader thread needs some time between
+// them) until `done`; false when it did not come within `maxFrames`.
+template <class F> bool StepUntil(Testing::TestWorld& tw, F done, int maxFrames = 30000) {
+    for (int i = 0; i < maxFrames; ++i) {
+        if (done())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        tw.Step(1);
+    }
+    return done();
+}
+
+size_t CountOf(const std::vector<std::string>& lines, const std::string& line) {
+    return static_cast<size_t>(std::count(lines.begin(), lines.end(), line));
+}
+
 TEST_F(Scenes, LargeSceneIsMadeOverFramesAndWakesOnlyWhenComplete) {
     ASSERT_TRUE(tw.LoadScene("First"));
     tw.DefineScene("Large", LargeScene(400));
@@ -148,9 +190,170 @@ TEST_F(Scenes, LargeSceneIsMadeOverFramesAndWakesOnlyWhenComplete) {
     EXPECT_EQ(World::Get().LiveObjectCount() - before, 4000u);
     EXPECT_NE(tw.Find("Big399"), nullptr);
     EXPECT_EQ(SceneManager::GetSceneByName("Large").RootCount(), 400);
+    tw.Step(1);
     const auto lines = Take();
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "big:Awake"), 400);
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), "loaded:Large+"), 1);
+    EXPECT_EQ(CountOf(lines, "big:Awake"), 400u);
+    EXPECT_EQ(CountOf(lines, "big:Start"), 400u);
+    // Every object wakes and is enabled before the scene is reported loaded;
+    // the first-frame hooks come after.
+    const auto loaded = std::find(lines.begin(), lines.end(), "loaded:Large+");
+    ASSERT_NE(loaded, lines.end());
+    EXPECT_EQ(std::count(lines.begin(), loaded, "big:Awake"), 400);
+    EXPECT_EQ(std::count(lines.begin(), loaded, "big:OnEnable"), 400);
+    EXPECT_EQ(std::count(loaded, lines.end(), "big:Start"), 400);
+}
+
+TEST_F(Scenes, OneRootWithManyChildrenIsMadeAnObjectAtATimeWhileProgressMoves) {
+    ASSERT_TRUE(tw.LoadScene("First"));
+    // No time at all: each scene step makes the least it can, one object.
+    World::Get().SetSceneBuildBudget(std::chrono::microseconds(0));
+    tw.DefineScene("Tree", OneRootScene(300));
+    Take();
+    const size_t before = World::Get().LiveObjectCount();
+    auto op = SceneManager::LoadSceneAsync("Tree", LoadSceneMode::Additive);
+    ASSERT_TRUE(op);
+    ASSERT_TRUE(StepUntil(tw, [&] { return op->Progress() > 0; })) << "the reader never finished";
+    int buildFrames = 0;
+    std::vector<float> seen{op->Progress()};
+    while (op->Progress() < 0.9f && buildFrames < 5000) {
+        tw.Step(1);
+        ++buildFrames;
+        EXPECT_GE(op->Progress(), seen.back());
+        if (op->Progress() > seen.back())
+            seen.push_back(op->Progress());
+        EXPECT_EQ(tw.Find("Holder"), nullptr);
+        EXPECT_EQ(SceneManager::GetSceneByName("Tree").RootCount(), 0);
+    }
+    EXPECT_GE(buildFrames, 300) << "301 objects under one root, one a step";
+    EXPECT_GE(seen.size(), 300u) << "progress moves with the objects made";
+    EXPECT_LT(seen.front(), 0.2f);
+    EXPECT_FLOAT_EQ(op->Progress(), 0.9f);
+    EXPECT_FALSE(op->IsDone()) << "the step that ends the build leaves the activation to the next";
+    EXPECT_THAT(TakeBesidesFirst(), ::testing::IsEmpty()) << "no hook before activation";
+    tw.Step(1);
+    EXPECT_TRUE(op->IsDone());
+    EXPECT_EQ(World::Get().LiveObjectCount() - before, 301u);
+    ASSERT_NE(tw.Find("Holder/Part299"), nullptr);
+    EXPECT_EQ(tw.Find("Holder")->GetTransform()->GetChild(0)->GetGameObject()->GetName(), "Part0");
+    const auto lines = Take();
+    EXPECT_EQ(CountOf(lines, "big:Awake"), 301u);
+    EXPECT_EQ(lines.back(), "loaded:Tree+");
+}
+
+// A load given up at each point it can be at when its scene is unloaded.
+struct GiveUpCase {
+    const char* label;
+    const char* scene;
+    LoadSceneMode mode;
+    enum { Asked, BeingMade, HeldBack } stage;
+};
+
+void PrintTo(const GiveUpCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class ScenesGivenUp : public Scenes, public ::testing::WithParamInterface<GiveUpCase> {};
+
+TEST_P(ScenesGivenUp, UnloadingALoadingSceneGivesTheLoadUpAndLeavesNothing) {
+    const GiveUpCase& c = GetParam();
+    ASSERT_TRUE(tw.LoadScene("First"));
+    if (c.stage == GiveUpCase::BeingMade)
+        World::Get().SetSceneBuildBudget(std::chrono::microseconds(0)); // an object a frame
+    tw.DefineScene("Large", LargeScene(300));
+    Take();
+    tw.Log().Clear();
+    const size_t before = World::Get().LiveObjectCount();
+    auto load = SceneManager::LoadSceneAsync(c.scene, c.mode);
+    ASSERT_TRUE(load);
+    if (c.stage == GiveUpCase::BeingMade) {
+        ASSERT_TRUE(StepUntil(tw, [&] { return World::Get().LiveObjectCount() > before + 100; }));
+        ASSERT_LT(load->Progress(), 0.9f);
+    } else if (c.stage == GiveUpCase::HeldBack) {
+        load->SetAllowSceneActivation(false);
+        ASSERT_TRUE(StepUntil(tw, [&] { return load->Progress() >= 0.9f; }));
+    }
+    auto unload = SceneManager::UnloadSceneAsync(load->GetScene());
+    ASSERT_TRUE(unload);
+    ASSERT_TRUE(StepUntil(
+        tw, [&] { return unload->IsDone(); }, 100));
+    EXPECT_TRUE(load->IsDone());
+    EXPECT_TRUE(load->Failed());
+    EXPECT_FALSE(unload->Failed());
+    EXPECT_EQ(World::Get().LiveObjectCount(), before) << "objects made before the unload are gone";
+    EXPECT_FALSE(SceneManager::GetSceneByName(c.scene).IsValid());
+    EXPECT_EQ(SceneManager::GetActiveScene().GetName(), "First");
+    EXPECT_NE(tw.Find("FirstRoot"), nullptr) << "a single load given up unloads nothing";
+    EXPECT_THAT(TakeBesidesFirst(), ::testing::IsEmpty())
+        << "the scene never showed: no hook, no notification";
+    EXPECT_EQ(tw.Log().Count(LogLevel::Error) + tw.Log().Count(LogLevel::Warning), 0u);
+
+    // The queue goes on.
+    auto next = SceneManager::LoadSceneAsync("Extra", LoadSceneMode::Additive);
+    tw.Step(1);
+    EXPECT_TRUE(next->IsDone());
+    EXPECT_NE(tw.Find("ExtraRoot"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    SceneLoads, ScenesGivenUp,
+    ::testing::Values(GiveUpCase{"LargeWhileRead", "Large", LoadSceneMode::Additive, GiveUpCase::Asked},
+                      GiveUpCase{"LargeWhileMade", "Large", LoadSceneMode::Single, GiveUpCase::BeingMade},
+                      GiveUpCase{"LargeHeldBack", "Large", LoadSceneMode::Additive, GiveUpCase::HeldBack},
+                      GiveUpCase{"SmallBeforeItsStep", "Second", LoadSceneMode::Single, GiveUpCase::Asked},
+                      GiveUpCase{"SmallHeldBack", "Second", LoadSceneMode::Additive, GiveUpCase::HeldBack}),
+    [](const ::testing::TestParamInfo<GiveUpCase>& i) { return std::string(i.param.label); });
+
+TEST_F(Scenes, TheSameLargeSceneAskedForTwiceLoadsTwiceInOrder) {
+    ASSERT_TRUE(tw.LoadScene("First"));
+    tw.DefineScene("Large", LargeScene(300));
+    Take();
+    const size_t base = World::Get().LiveObjectCount();
+    auto a = SceneManager::LoadSceneAsync("Large", LoadSceneMode::Additive);
+    auto b = SceneManager::LoadSceneAsync("Large", LoadSceneMode::Additive);
+    ASSERT_TRUE(a && b);
+    EXPECT_NE(a->GetScene(), b->GetScene());
+    ASSERT_TRUE(StepUntil(tw, [&] {
+        EXPECT_TRUE(a->IsDone() || !b->IsDone()) << "the second finished first";
+        return b->IsDone();
+    }));
+    EXPECT_FALSE(a->Failed() || b->Failed());
+    EXPECT_EQ(World::Get().LiveObjectCount() - base, 6000u);
+    EXPECT_EQ(a->GetScene().RootCount(), 300);
+    EXPECT_EQ(b->GetScene().RootCount(), 300);
+    EXPECT_EQ(SceneManager::SceneCount(), 3);
+    auto lines = Take();
+    EXPECT_EQ(CountOf(lines, "big:Awake"), 600u);
+    EXPECT_EQ(CountOf(lines, "loaded:Large+"), 2u);
+
+    // Single loads: the second replaces the first, which replaced everything before.
+    auto c = SceneManager::LoadSceneAsync("Large", LoadSceneMode::Single);
+    auto d = SceneManager::LoadSceneAsync("Large", LoadSceneMode::Single);
+    ASSERT_TRUE(StepUntil(tw, [&] { return d->IsDone(); }));
+    EXPECT_FALSE(c->Failed() || d->Failed());
+    EXPECT_EQ(SceneManager::SceneCount(), 1);
+    EXPECT_EQ(SceneManager::GetActiveScene(), d->GetScene());
+    EXPECT_EQ(d->GetScene().RootCount(), 300);
+    EXPECT_FALSE(c->GetScene().IsLoaded());
+    lines = Take();
+    EXPECT_EQ(CountOf(lines, "unloaded:Large"), 3u);
+    EXPECT_EQ(CountOf(lines, "loaded:Large"), 2u);
+    EXPECT_EQ(CountOf(lines, "big:OnDestroy"), 900u);
+}
+
+TEST_F(Scenes, ALoadAtOnceBehindALargeOneWaitsForIt) {
+    ASSERT_TRUE(tw.LoadScene("First"));
+    tw.DefineScene("Large", LargeScene(300));
+    Take();
+    auto large = SceneManager::LoadSceneAsync("Large", LoadSceneMode::Additive);
+    ASSERT_TRUE(World::Get().LoadSceneNow("Extra", LoadSceneMode::Additive));
+    EXPECT_TRUE(large->IsDone());
+    EXPECT_NE(tw.Find("Big299"), nullptr);
+    EXPECT_NE(tw.Find("ExtraRoot"), nullptr);
+    const auto lines = Take();
+    const auto large_ = std::find(lines.begin(), lines.end(), "loaded:Large+");
+    const auto extra = std::find(lines.begin(), lines.end(), "loaded:Extra+");
+    ASSERT_NE(extra, lines.end());
+    EXPECT_LT(large_, extra) << "loads complete in the order they were asked for";
 }
 
 TEST_F(Scenes, LargeSceneLoadsAtOnceOutsideTheFrameAndABrokenOneLeavesNothing) {
@@ -172,6 +375,93 @@ TEST_F(Scenes, LargeSceneLoadsAtOnceOutsideTheFrameAndABrokenOneLeavesNothing) {
     EXPECT_NE(log.Messages(LogLevel::Error)[0].find("scene 'Broken'"), std::string::npos);
     EXPECT_NE(log.Messages(LogLevel::Error)[0].find("Bad"), std::string::npos);
     EXPECT_FALSE(SceneManager::GetSceneByName("Broken").IsValid());
+}
+
+// A folder of scene files, removed with it.
+class SceneFolder {
+public:
+    SceneFolder() {
+        std::string tmpl = (std::filesystem::temp_directory_path() / "ff_scenes_XXXXXX").string();
+        if (::mkdtemp(tmpl.data()))
+            dir = tmpl;
+        std::filesystem::create_directories(dir / "scenes");
+    }
+    ~SceneFolder() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    std::filesystem::path Write(const std::string& name, const std::string& text) const {
+        const auto path = dir / "scenes" / (name + ".json");
+        std::ofstream(path, std::ios::binary) << text;
+        return path;
+    }
+    std::filesystem::path dir;
+};
+
+TEST(SceneFilesReadInParts, AFileThatIsNotJsonFailsItsLoadNamingTheFileAndTheQueueGoesOn) {
+    SceneFolder folder;
+    std::string broken = LargeScene(300);
+    broken.resize(broken.size() - 40); // cut off: the reader finds the end too soon
+    const auto path = folder.Write("Broken", broken);
+    folder.Write("Small", OneObject("SmallRoot", "small"));
+    Testing::TestWorld tw(folder.dir);
+    tw.Log().Clear();
+    const size_t before = tw.World().LiveObjectCount();
+    auto bad = SceneManager::LoadSceneAsync("Broken", LoadSceneMode::Additive);
+    auto good = SceneManager::LoadSceneAsync("Small", LoadSceneMode::Additive);
+    ASSERT_TRUE(bad && good);
+    ASSERT_TRUE(StepUntil(tw, [&] { return good->IsDone(); }));
+    EXPECT_TRUE(bad->IsDone());
+    EXPECT_TRUE(bad->Failed());
+    EXPECT_FALSE(good->Failed());
+    const auto errors = tw.Log().Messages(LogLevel::Error);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_THAT(errors[0], ::testing::HasSubstr(path.generic_string()));
+    EXPECT_THAT(errors[0], ::testing::HasSubstr("not valid JSON"));
+    EXPECT_FALSE(SceneManager::GetSceneByName("Broken").IsValid());
+    EXPECT_EQ(tw.World().LiveObjectCount(), before + 1);
+    EXPECT_NE(tw.Find("SmallRoot"), nullptr);
+}
+
+size_t ThreadCount() {
+    size_t n = 0;
+    for ([[maybe_unused]] const auto& e : std::filesystem::directory_iterator("/proc/self/task"))
+        ++n;
+    return n;
+}
+
+// A world that ends while a large load is at each of its points: nothing of
+// the scene runs, nothing is left, and the reader thread is joined.
+TEST(SceneFilesReadInParts, AWorldEndingMidLoadStopsTheLoadAndJoinsTheReader) {
+    enum Stage { Asked, BeingMade, HeldBack, TwoQueued };
+    SceneFolder folder;
+    folder.Write("FromFile", LargeScene(300));
+    for (Stage stage : {Asked, BeingMade, HeldBack, TwoQueued}) {
+        SCOPED_TRACE(stage);
+        Journal::Clear();
+        const size_t threads = ThreadCount();
+        auto tw = std::make_unique<Testing::TestWorld>(folder.dir);
+        if (stage == BeingMade)
+            tw->World().SetSceneBuildBudget(std::chrono::microseconds(0)); // an object a frame
+        tw->DefineScene("Large", LargeScene(300));
+        const size_t before = tw->World().LiveObjectCount();
+        auto op = SceneManager::LoadSceneAsync("Large", LoadSceneMode::Additive);
+        ASSERT_TRUE(op);
+        if (stage == BeingMade) {
+            ASSERT_TRUE(StepUntil(*tw, [&] { return tw->World().LiveObjectCount() > before + 50; }));
+        } else if (stage == HeldBack) {
+            op->SetAllowSceneActivation(false);
+            ASSERT_TRUE(StepUntil(*tw, [&] { return op->Progress() >= 0.9f; }));
+        } else if (stage == TwoQueued) {
+            ASSERT_TRUE(SceneManager::LoadSceneAsync("FromFile", LoadSceneMode::Additive));
+            tw->Step(1);
+        }
+        EXPECT_FALSE(op->IsDone());
+        EXPECT_GT(ThreadCount(), threads) << "the reader runs";
+        tw.reset();
+        EXPECT_TRUE(Journal::Lines().empty()) << "no hook for an object of a scene never loaded";
+        EXPECT_EQ(ThreadCount(), threads) << "the reader thread ended with the world";
+    }
 }
 
 TEST_F(Scenes, UnloadAsyncAndUnknownScenes) {
