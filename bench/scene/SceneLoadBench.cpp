@@ -5,6 +5,9 @@
 //   scene_load_ms_per_1k_objects      the whole load of that scene, first request to
 //                                     activation, per 1,000 objects
 //   scene_load_frames                 frames the load took
+//   scene_load_max_frame_cpu_ms       the same frames by the main thread's CPU time: on a
+//                                     busy machine the wall-clock figure also holds the
+//                                     time the thread was made to wait
 //   scene_load_one_root_max_frame_ms  the longest frame while 10,000 objects under a
 //                                     single root load
 // The bench fails when a scene does not load whole: every object there and awake,
@@ -22,6 +25,7 @@
 #include <string>
 #include <thread>
 
+#include <time.h>
 #include <unistd.h>
 
 namespace {
@@ -95,8 +99,14 @@ std::string OneRoot() {
     return s + "]}]}";
 }
 
+double ThreadCpuMs() {
+    timespec t{};
+    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 struct LoadFigures {
-    double maxFrameMs = 0, totalMs = 0;
+    double maxFrameMs = 0, maxFrameCpuMs = 0, totalMs = 0;
     int frames = 0;
     size_t objects = 0;
 };
@@ -125,9 +135,12 @@ bool MeasureLoad(const fs::path& dir, const std::string& name, LoadFigures& out)
     const auto frameLength = std::chrono::microseconds(16667);
     while (!op->IsDone() && out.frames < 3600) {
         const auto t0 = Clock::now();
+        const double cpu0 = ThreadCpuMs();
         world.Frame(1.0f / 60.0f);
+        const double cpu1 = ThreadCpuMs();
         const auto t1 = Clock::now();
         out.maxFrameMs = std::max(out.maxFrameMs, std::chrono::duration<double, std::milli>(t1 - t0).count());
+        out.maxFrameCpuMs = std::max(out.maxFrameCpuMs, cpu1 - cpu0);
         ++out.frames;
         if (!op->IsDone())
             std::this_thread::sleep_until(t0 + frameLength);
@@ -173,6 +186,7 @@ int main() {
     std::printf("scene_load_ms_per_1k_objects %.2f ms\n",
                 roots.totalMs / (static_cast<double>(roots.objects) / 1000.0));
     std::printf("scene_load_frames %d frames\n", roots.frames);
+    std::printf("scene_load_max_frame_cpu_ms %.2f ms\n", roots.maxFrameCpuMs);
     std::printf("scene_load_one_root_max_frame_ms %.2f ms\n", oneRoot.maxFrameMs);
     return 0;
 }

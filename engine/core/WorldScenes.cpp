@@ -7,7 +7,6 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/SceneFile.hpp"
 #include "engine/core/SceneRegistry.hpp"
-
 #include "engine/core/WorkerThread.hpp"
 
 #include <algorithm>
