@@ -679,10 +679,39 @@ public:
     size_t rootCount = 0;
 };
 
+namespace {
+// The JSON library's document builder, asking every thousand arrays and
+// objects whether the read was given up; false from a start ends the parse.
+// The library's own parse uses the same builder, so errors read the same.
+class GiveUpParse : public nlohmann::detail::json_sax_dom_parser<json> {
+public:
+    GiveUpParse(json& root, const std::atomic<bool>& givenUp)
+        : json_sax_dom_parser(root, true), givenUp(givenUp) {}
+    bool start_object(std::size_t n) { return Going() && json_sax_dom_parser::start_object(n); }
+    bool start_array(std::size_t n) { return Going() && json_sax_dom_parser::start_array(n); }
+
+private:
+    bool Going() { return (starts++ & 1023) != 0 || !givenUp.load(std::memory_order_relaxed); }
+    const std::atomic<bool>& givenUp;
+    size_t starts = 0;
+};
+} // namespace
+
 std::shared_ptr<const SceneFile::Document> SceneFile::ParseDocument(const std::string& text,
-                                                                    const std::string& label) {
+                                                                    const std::string& label,
+                                                                    const std::atomic<bool>* givenUp) {
     auto d = std::make_shared<Document>();
-    d->root = ParseJson(text, label);
+    if (givenUp) {
+        try {
+            GiveUpParse builder(d->root, *givenUp);
+            if (!json::sax_parse(text, &builder))
+                return nullptr;
+        } catch (const json::exception& e) {
+            throw SceneFileError(label + ": not valid JSON: " + e.what());
+        }
+    } else {
+        d->root = ParseJson(text, label);
+    }
     if (d->root.is_object())
         if (auto objects = d->root.find("objects"); objects != d->root.end())
             d->objectCount = CountDescriptions(*objects);

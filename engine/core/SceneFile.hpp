@@ -3,6 +3,7 @@
 // type registry, and cloning object hierarchies.
 #include "engine/core/GameObject.hpp"
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <stdexcept>
@@ -45,7 +46,9 @@ public:
     // left of it (the document) may be freed on any thread.
     class Document;
     class Build;
-    static std::shared_ptr<const Document> ParseDocument(const std::string& text, const std::string& label);
+    // With `givenUp`: none once it is seen set (it is looked at now and then).
+    static std::shared_ptr<const Document> ParseDocument(const std::string& text, const std::string& label,
+                                                         const std::atomic<bool>* givenUp = nullptr);
     static std::shared_ptr<Build> BeginBuild(World& world, std::shared_ptr<const Document> document,
                                              const std::string& label);
     // Makes objects, then reads their settings, then runs their settings

@@ -28,7 +28,8 @@ constexpr uintmax_t InPartsBytes = 256 * 1024;
 // thread within the build budget of each frame.
 struct SceneLoadInParts {
     std::string label;
-    // Set by the main thread; the reader skips a cancelled job it has not begun.
+    // Set by the main thread; the reader skips a cancelled job it has not
+    // begun and stops the parse of one it has.
     std::atomic<bool> cancelled{false};
 
     // Written once by the reader thread, under `lock`; the main thread owns
@@ -229,7 +230,9 @@ std::shared_ptr<SceneLoadInParts> World::StartInParts(const SceneOp& op) {
                 if (!file.empty() && !ReadFileLimited(file, FileLimits::Data, text, error))
                     error = "Cannot read scene file: " + error;
                 else
-                    document = SceneFile::ParseDocument(text, job->label);
+                    document = SceneFile::ParseDocument(text, job->label, &job->cancelled);
+                if (!document && error.empty())
+                    error = job->label + ": the load was given up";
             } catch (const SceneFileError& e) {
                 error = e.what();
             } catch (const std::exception& e) {

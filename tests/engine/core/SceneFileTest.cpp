@@ -1,9 +1,11 @@
+#include "engine/core/SceneFile.hpp"
 #include "engine/core/Assets.hpp"
 #include "tests/engine/core/Recorder.hpp"
 #include "tests/support/TestWorld.hpp"
 
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <thread>
@@ -204,6 +206,24 @@ TEST_P(BrokenFiles, FailTheSameWayWhenReadOnTheReaderThreadAndMadeOverFrames) {
     EXPECT_EQ(tw.World().LiveObjectCount(), objectsBefore) << "nothing of the file is left";
     EXPECT_FALSE(SceneManager::GetSceneByName("Broken").IsValid());
     EXPECT_NE(tw.Find("Keep"), nullptr);
+}
+
+TEST(SceneFileDocuments, AParseGivenUpEndsWithoutADocumentAndOneGoingOnReadsAll) {
+    std::string text = R"({"objects": [)";
+    for (int i = 0; i < 5000; ++i)
+        text += std::string(i ? "," : "") + R"({"name": "N", "children": [{"name": "C"}]})";
+    text += "]}";
+    std::atomic<bool> givenUp{true};
+    EXPECT_EQ(SceneFile::ParseDocument(text, "scene 'Many'", &givenUp), nullptr);
+    givenUp = false;
+    auto document = SceneFile::ParseDocument(text, "scene 'Many'", &givenUp);
+    ASSERT_NE(document, nullptr);
+    Testing::TestWorld tw;
+    auto build = SceneFile::BeginBuild(tw.World(), document, "scene 'Many'");
+    while (!SceneFile::StepBuild(*build, std::chrono::steady_clock::time_point::max())) {
+    }
+    EXPECT_EQ(SceneFile::FinishBuild(*build)->Roots().size(), 5000u);
+    EXPECT_THROW(SceneFile::ParseDocument(R"({"objects": [)", "scene 'Cut'", &givenUp), SceneFileError);
 }
 
 INSTANTIATE_TEST_SUITE_P(
