@@ -5,12 +5,14 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/World.hpp"
 #include "engine/device/Device.hpp"
+#include "engine/storage/KeyValueStore.hpp"
 #include "game/AutoPlay.hpp"
 
 #include <CLI/CLI.hpp>
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
+#include <emscripten/html5.h>
 #endif
 
 #include <algorithm>
@@ -48,38 +50,100 @@ struct Settings {
 
 #ifdef __EMSCRIPTEN__
 // In a browser the page's animation callback drives the frames: one Step a
-// callback. The host lives as long as the page; main never returns, so the
-// world on its stack stays too.
+// callback, then, with --autoplay, the bot's look at that frame; nothing here
+// may loop or wait, or the page would stall. The host and the bot live as
+// long as the page; main never returns, so the world on its stack stays too.
+struct BrowserLoop {
+    Engine::World* world = nullptr;
+    Engine::AppHost* host = nullptr;
+    Game::AutoPlay* bot = nullptr;
+    bool first = true;
+    double pendingSince = -1; // page time (ms) the store's oldest unflushed write was seen
+    double flushAfter = 0;    // no flush before this page time: the last one failed
+};
+BrowserLoop browser;
+
+// A page can be closed or reloaded at any moment without a word to the
+// program, so nothing may wait for a quit to be stored: writes the store
+// buffers are flushed once they are a second old (a burst of writes in
+// consecutive frames costs one copy to IndexedDB). A failed flush is tried
+// again after ten seconds rather than every frame.
+void FlushOldWrites() {
+    Engine::KeyValueStore* store = browser.world->FindSystem<Engine::KeyValueStore>();
+    const double now = emscripten_get_now();
+    if (!store || store->PendingCount() == 0) {
+        browser.pendingSince = -1;
+        return;
+    }
+    if (browser.pendingSince < 0)
+        browser.pendingSince = now;
+    if (now - browser.pendingSince < 1000 || now < browser.flushAfter)
+        return;
+    if (store->Flush())
+        browser.pendingSince = -1;
+    else
+        browser.flushAfter = now + 10000;
+}
+
+// A hidden page gets no animation callbacks until it shows again, so the
+// platform's own hidden event would only be seen on return: the pause, and
+// the flush that comes with it, happen here, while the page is going away.
+EM_BOOL OnVisibilityChange(int, const EmscriptenVisibilityChangeEvent* e, void*) {
+    if (browser.host)
+        browser.host->SetMinimized(e->hidden != 0);
+    return EM_FALSE;
+}
+
+void BrowserFrame() {
+    const bool more = browser.host->Step();
+    if (browser.first) {
+        browser.first = false;
+        // The page takes its loading cover down once something is drawn.
+        EM_ASM({
+            if (Module.ffFirstFrame)
+                Module.ffFirstFrame();
+        });
+    }
+    if (browser.bot && !browser.bot->AfterFrame()) {
+        // Every run is over: the page gets the summary line, and the game goes
+        // on showing the last result for whoever looks at it.
+        const std::string summary = browser.bot->Summary();
+        std::printf("%s\n", summary.c_str());
+        std::fflush(stdout);
+        EM_ASM({ Module.ffAutoplaySummary = UTF8ToString($0); }, summary.c_str());
+        delete browser.bot;
+        browser.bot = nullptr;
+    }
+    FlushOldWrites();
+    if (!more) {
+        emscripten_cancel_main_loop();
+        browser.host->Run(); // nothing left to step: tells the world it quits
+    }
+}
+
 int RunInBrowser(Engine::World& world, const Settings& s, int width, int height) {
     Engine::AppHost::Options o;
     o.width = width;
     o.height = height;
     o.frames = s.frames;
     o.seconds = s.seconds;
-    static Engine::AppHost* host = new Engine::AppHost(world, o);
+    browser.world = &world;
+    browser.host = new Engine::AppHost(world, o);
     std::string error;
-    if (!host->Start(error)) {
+    if (!browser.host->Start(error)) {
         std::fprintf(stderr, "freefall: %s\n", error.c_str());
         return 2;
     }
-    emscripten_set_main_loop(
-        [] {
-            static bool first = true;
-            const bool more = host->Step();
-            if (first) {
-                first = false;
-                // The page takes its loading cover down once something is drawn.
-                EM_ASM({
-                    if (Module.ffFirstFrame)
-                        Module.ffFirstFrame();
-                });
-            }
-            if (!more) {
-                emscripten_cancel_main_loop();
-                host->Run(); // nothing left to step: tells the world it quits
-            }
-        },
-        0, 1);
+    emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, OnVisibilityChange);
+    if (s.autoplay) {
+        Game::AutoPlay::Options a;
+        a.runs = s.runs;
+        a.seed = s.seed;
+        a.steer = !s.idleBot;
+        // The page has no folder to write screenshots to: the test takes its own.
+        browser.bot = new Game::AutoPlay(a);
+    }
+    emscripten_set_main_loop(BrowserFrame, 0, 1);
     return 0;
 }
 #endif

@@ -20,7 +20,7 @@ target_link_options(freefall PRIVATE
   -sEXIT_RUNTIME=0
   -sFORCE_FILESYSTEM=1 -lidbfs.js
   -sEXPORTED_RUNTIME_METHODS=FS,ccall,cwrap,addRunDependency,removeRunDependency,UTF8ToString
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_ff_web_texts,_ff_web_stored,_ff_web_stored_keys
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_ff_web_texts,_ff_web_sliders,_ff_web_stored,_ff_web_stored_keys,_ff_web_store_pending
   --pre-js ${web}/pre.js
   --preload-file ${FF_WEB_ASSETS}@/assets
   --exclude-file ${FF_WEB_ASSETS}/CMakeLists.txt)

@@ -1,11 +1,12 @@
 // What the page (and the browser test driving it) may ask the running game:
-// the texts on screen with where they are, and a stored preference. Only
-// reads: a page cannot change the game through these.
+// the texts and sliders on screen with where they are, and a stored
+// preference. Only reads: a page cannot change the game through these.
 #include "engine/render/Screen.hpp"
 #include "engine/storage/KeyValueStore.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/Text.hpp"
 #include "engine/ui/UiSystem.hpp"
+#include "engine/ui/Widgets.hpp"
 
 #include <emscripten.h>
 #include <nlohmann/json.hpp>
@@ -16,7 +17,19 @@
 
 namespace {
 std::string answer; // kept until the next call, so the page can read it
+
+// The screen rectangle a UI element covers, from the bottom left.
+nlohmann::json Extent(const Engine::RectTransform& rt) {
+    Engine::Vector3 c[4];
+    rt.GetWorldCorners(c);
+    float x0 = c[0].x, y0 = c[0].y, x1 = c[0].x, y1 = c[0].y;
+    for (const auto& p : c) {
+        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
+        x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    }
+    return {{"x0", x0}, {"y0", y0}, {"x1", x1}, {"y1", y1}};
 }
+} // namespace
 
 extern "C" {
 
@@ -34,14 +47,9 @@ EMSCRIPTEN_KEEPALIVE const char* ff_web_texts() {
             auto* text = dynamic_cast<Engine::Text*>(e.graphic);
             if (!text || e.alpha <= 0.01f || text->GetText().empty())
                 continue;
-            Engine::Vector3 c[4];
-            text->GetRectTransform()->GetWorldCorners(c);
-            float x0 = c[0].x, y0 = c[0].y, x1 = c[0].x, y1 = c[0].y;
-            for (const auto& p : c) {
-                x0 = std::min(x0, p.x), y0 = std::min(y0, p.y);
-                x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
-            }
-            texts.push_back({{"text", text->GetText()}, {"x0", x0}, {"y0", y0}, {"x1", x1}, {"y1", y1}});
+            nlohmann::json t = Extent(*text->GetRectTransform());
+            t["text"] = text->GetText();
+            texts.push_back(std::move(t));
         }
     }
     answer = nlohmann::json{
@@ -49,6 +57,30 @@ EMSCRIPTEN_KEEPALIVE const char* ff_web_texts() {
         {"height", Engine::Screen::Height()},
         {"texts",
          texts}}.dump();
+    return answer.c_str();
+}
+
+// [{"name":..,"value":V,"x0":..,"y0":..,"x1":..,"y1":..,"fill":{"x0":..}}]: every
+// active slider of the screen-space canvases (a progress bar is one), its value
+// from 0 to 1 along its range, its rectangle and its fill's, in screen pixels.
+EMSCRIPTEN_KEEPALIVE const char* ff_web_sliders() {
+    nlohmann::json sliders = nlohmann::json::array();
+    for (Engine::Canvas* canvas : Engine::Canvas::AllRootCanvases()) {
+        if (canvas->RenderMode != Engine::RenderMode::ScreenSpaceOverlay)
+            continue;
+        for (Engine::Slider* slider : canvas->GetGameObject()->GetComponentsInChildren<Engine::Slider>()) {
+            const Engine::RectTransform* rt = slider->GetGameObject()->GetRectTransform();
+            if (!rt)
+                continue;
+            nlohmann::json s = Extent(*rt);
+            s["name"] = slider->GetGameObject()->GetName();
+            s["value"] = slider->NormalizedValue();
+            const Engine::RectTransform* fill = slider->FillRect.Get();
+            s["fill"] = fill && fill->GetGameObject()->IsActiveInHierarchy() ? Extent(*fill) : nlohmann::json();
+            sliders.push_back(std::move(s));
+        }
+    }
+    answer = sliders.dump();
     return answer.c_str();
 }
 
@@ -67,6 +99,11 @@ EMSCRIPTEN_KEEPALIVE const char* ff_web_stored(const char* key) {
         answer = "null";
     }
     return answer.c_str();
+}
+
+// How many of the store's writes are not flushed to its file yet.
+EMSCRIPTEN_KEEPALIVE int ff_web_store_pending() {
+    return static_cast<int>(Engine::KeyValueStore::Get().PendingCount());
 }
 
 // Every stored key whose string entry starts with `prefix`, as a JSON array.

@@ -1,23 +1,35 @@
 // Browser figures of the web build, one "<figure> <value> <unit>" line each:
 //   web_first_frame_ms  page load start to the first drawn frame (local server)
-//   web_wasm_kb         the .wasm file as transferred
-//   web_download_kb     everything the page transferred
-//   web_frame_ms        median frame time over 5 s of the running game
-import { launch, phonePage, serve, waitFirstFrame } from './harness.mjs';
+//   web_wasm_kb         the .wasm file as transferred (compressed)
+//   web_download_kb     everything a first visit transferred, workers included (compressed)
+//   web_frame_ms        median frame time over 5 s of a level, started by a tap on Play
+import { launch, phonePage, serve, waitFirstFrame, waitText } from './harness.mjs';
 
 const server = await serve();
 const browser = await launch();
 try {
   const { page, errors } = await phonePage(browser);
-  const session = await page.createCDPSession();
-  await session.send('Network.enable');
-  await session.send('Network.setCacheDisabled', { cacheDisabled: true });
-  const sizes = new Map();
-  const urls = new Map();
-  session.on('Network.responseReceived', (e) => urls.set(e.requestId, e.response.url));
-  session.on('Network.loadingFinished', (e) => sizes.set(e.requestId, e.encodedDataLength));
+  // A first visit: nothing cached, for the page and its workers alike. Each
+  // response's body is counted as sent (compressed where the server sent it
+  // so); the page's own network view would miss what the thread pool's
+  // workers fetch.
+  await page.setCacheEnabled(false);
+  let total = 0, wasm = 0;
+  const unsized = [];
+  page.on('requestfinished', (request) => {
+    const response = request.response();
+    if (!response || response.status() === 304) return;
+    const length = response.headers()['content-length'];
+    if (length === undefined) { unsized.push(request.url()); return; }
+    total += Number(length);
+    if (new URL(request.url()).pathname.endsWith('.wasm')) wasm += Number(length);
+  });
   await page.goto(server.url, { waitUntil: 'load' });
   const first = await waitFirstFrame(page);
+  // A level, as a player starts it.
+  const play = await waitText(page, /^Play$/);
+  await page.touchscreen.tap(play.x, play.y);
+  await waitText(page, /Level/);
   // Frame times measured by the page's own animation callbacks.
   const frames = await page.evaluate(() => new Promise((resolve) => {
     const times = [];
@@ -30,12 +42,7 @@ try {
     }
     requestAnimationFrame(tick);
   }));
-  await new Promise((r) => setTimeout(r, 500));
-  let total = 0, wasm = 0;
-  for (const [id, bytes] of sizes) {
-    total += bytes;
-    if ((urls.get(id) || '').endsWith('.wasm')) wasm += bytes;
-  }
+  if (unsized.length) throw new Error(`no Content-Length, so no transferred size, for ${unsized.join(', ')}`);
   frames.sort((a, b) => a - b);
   const median = frames[Math.floor(frames.length / 2)];
   console.log(`web_first_frame_ms ${first.toFixed(0)} ms`);

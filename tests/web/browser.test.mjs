@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync } from 'node:fs';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { launch, phonePage, root, serve, waitFirstFrame } from './harness.mjs';
+import { launch, phonePage, root, serve, texts, waitFirstFrame, waitText } from './harness.mjs';
 
 const shots = path.join(root, 'build/web-test');
 mkdirSync(shots, { recursive: true });
@@ -21,27 +21,18 @@ after(async () => {
   server?.stop();
 });
 
-// The texts on screen, with their centres in the page's CSS pixels.
-async function texts(page) {
-  return page.evaluate(() => {
-    const s = JSON.parse(UTF8ToString(Module._ff_web_texts()));
-    const r = Module.canvas.getBoundingClientRect();
-    return s.texts.map((t) => ({
-      text: t.text,
-      x: r.left + ((t.x0 + t.x1) / 2) * (r.width / s.width),
-      y: r.top + (1 - (t.y0 + t.y1) / 2 / s.height) * r.height,
-    }));
-  });
+// Each test is a visitor of its own: what one stores is not there for the next.
+async function visitor() {
+  const context = await browser.createBrowserContext();
+  return { context, ...(await phonePage(context)) };
 }
 
-async function waitText(page, match, timeout = 30000) {
-  const end = Date.now() + timeout;
-  for (;;) {
-    const found = (await texts(page)).find((t) => match.test(t.text));
-    if (found) return found;
-    if (Date.now() > end) throw new Error(`no text matching ${match} on screen; seen: ${JSON.stringify((await texts(page)).map((t) => t.text))}`);
-    await new Promise((r) => setTimeout(r, 100));
-  }
+// The sliders on screen (a progress bar is one): name, value from 0 to 1, and
+// the width of the drawn fill in screen pixels.
+async function sliders(page) {
+  return page.evaluate(() => JSON.parse(UTF8ToString(Module._ff_web_sliders())).map((s) => ({
+    name: s.name, value: s.value, fill: s.fill ? s.fill.x1 - s.fill.x0 : 0,
+  })));
 }
 
 async function stored(page, key) {
@@ -49,7 +40,7 @@ async function stored(page, key) {
 }
 
 test('the page loads, draws and shows the first screen in a phone viewport', async () => {
-  const { page, errors } = await phonePage(browser);
+  const { context, page, errors } = await visitor();
   await page.goto(server.url, { waitUntil: 'load' });
   const ms = await waitFirstFrame(page);
   assert.ok(ms > 0);
@@ -66,11 +57,11 @@ test('the page loads, draws and shows the first screen in a phone viewport', asy
   assert.equal(layout.cover, 'none');
   await page.screenshot({ path: path.join(shots, 'first-screen.png') });
   assert.deepEqual(errors, []);
-  await page.close();
+  await context.close();
 });
 
 test('touch drags and a second finger reach the game input', async () => {
-  const { page, errors } = await phonePage(browser);
+  const { context, page, errors } = await visitor();
   // The controls gallery writes its input channels on screen: the joystick
   // (lower left) drives Horizontal and Vertical, the Jump button Jump.
   await page.goto(server.url + '?scene=Controls', { waitUntil: 'load' });
@@ -98,11 +89,11 @@ test('touch drags and a second finger reach the game input', async () => {
   await page.waitForFunction(() => /Horizontal \+0\.00[\s\S]*Jump 0/.test(UTF8ToString(Module._ff_web_texts())), { timeout: 10000 });
   await session.detach();
   assert.deepEqual(errors, []);
-  await page.close();
+  await context.close();
 });
 
 test('a preference stored in one visit is there after a reload', async () => {
-  const { page, errors } = await phonePage(browser);
+  const { context, page, errors } = await visitor();
   // The localization gallery shows each language for a second and stores the one it shows last.
   await page.goto(server.url + '?scene=LocalizationGallery', { waitUntil: 'load' });
   await waitFirstFrame(page);
@@ -111,24 +102,27 @@ test('a preference stored in one visit is there after a reload', async () => {
     return keys.find((k) => k.includes('LocalizationCurrentLanguage'));
   };
   await new Promise((r) => setTimeout(r, 3500));
-  // Leaving the page (another tab in front) pauses the game and flushes the store.
-  const other = await browser.newPage();
+  // Leaving the page (another tab in front) pauses the game and flushes the
+  // store; a hidden page runs no frames, so nothing changes it afterwards.
+  const other = await context.newPage();
   await other.bringToFront();
-  await page.waitForFunction(() => (Module.ffSyncCount || 0) > 0 && !Module.ffSyncPending(), { timeout: 20000 });
-  await other.close();
+  await page.waitForFunction(() => document.visibilityState === 'hidden' && Module._ff_web_store_pending() === 0 &&
+                             (Module.ffSyncCount || 0) > 0 && !Module.ffSyncPending(), { timeout: 20000, polling: 100 });
   const key = await languageKey();
   assert.ok(key, 'the language is stored');
   const before = await stored(page, key);
-  // The next visit opens a scene that leaves the language alone.
+  // The next visit, still behind the other tab, opens a scene that leaves the language alone.
   await page.goto(server.url + '?scene=Demo', { waitUntil: 'load' });
+  await other.close();
+  await page.bringToFront();
   await waitFirstFrame(page);
   assert.equal(await stored(page, key), before);
   assert.deepEqual(errors, []);
-  await page.close();
+  await context.close();
 });
 
 test('a tap presses a button and the browser back gesture is the back key', async () => {
-  const { page, errors } = await phonePage(browser);
+  const { context, page, errors } = await visitor();
   // The controls gallery: its toolbar opens pop-ups that the back key closes, and
   // its read-out shows which view has the focus.
   await page.goto(server.url + '?scene=Controls', { waitUntil: 'load' });
@@ -144,7 +138,7 @@ test('a tap presses a button and the browser back gesture is the back key', asyn
   // Still on the page: going back was taken by the game.
   assert.equal(new URL(page.url()).searchParams.get('scene'), 'Controls');
   assert.deepEqual(errors, []);
-  await page.close();
+  await context.close();
 });
 
 // The game itself, where the build has it.
@@ -155,8 +149,7 @@ const hasGame = existsSync(path.join(root, 'assets/scenes/Game.json')) &&
 
 test('a level played by touch, a result reached by the bot, the level and coins kept after a reload', { skip: !hasGame && 'no game with a bot in this build' }, async () => {
   // A visitor with nothing stored yet.
-  const context = await browser.createBrowserContext();
-  const { page, errors } = await phonePage(context);
+  const { context, page, errors } = await visitor();
   await page.goto(server.url, { waitUntil: 'load' });
   await waitFirstFrame(page);
   const play = await waitText(page, /^Play$/);
@@ -164,6 +157,11 @@ test('a level played by touch, a result reached by the bot, the level and coins 
   assert.ok((await texts(page)).some((t) => t.text === '0'), 'a fresh visitor has 0 coins');
   await page.touchscreen.tap(play.x, play.y);
   await waitText(page, /Level/);
+  // The level's progress bar starts empty and fills as she falls.
+  const progress = async () => (await sliders(page)).find((s) => s.name === 'Progress');
+  const start = await progress();
+  assert.ok(start, `the level shows its progress bar; sliders: ${JSON.stringify(await sliders(page))}`);
+  assert.ok(start.value < 0.2, JSON.stringify(start));
   // Steering: drags anywhere on the screen.
   const session = await page.createCDPSession();
   const send = (type, touchPoints) => session.send('Input.dispatchTouchEvent', { type, touchPoints });
@@ -174,8 +172,25 @@ test('a level played by touch, a result reached by the bot, the level and coins 
   }
   await send('touchEnd', []);
   await session.detach();
+  const end = Date.now() + 20000;
+  let now = await progress();
+  while (!(now.value > start.value + 0.02 && now.fill > start.fill) && Date.now() < end) {
+    await new Promise((r) => setTimeout(r, 200));
+    now = await progress();
+  }
+  assert.ok(now.value > start.value + 0.02 && now.fill > start.fill,
+            `the progress bar moves during the level: ${JSON.stringify(start)} then ${JSON.stringify(now)}`);
   await page.screenshot({ path: path.join(shots, 'play.png') });
-  assert.ok(await page.evaluate(() => Module.canvas.width > 0));
+  // Leaving the page in the middle of a level pauses it: the pause screen is
+  // there on return, and the store was written while the page was hidden.
+  const other = await context.newPage();
+  await other.bringToFront();
+  await page.waitForFunction(() => document.visibilityState === 'hidden' && Module._ff_web_store_pending() === 0 &&
+                             !Module.ffSyncPending(), { timeout: 20000, polling: 100 });
+  await other.close();
+  await page.bringToFront();
+  await waitText(page, /^Paused$/);
+  await page.screenshot({ path: path.join(shots, 'paused.png') });
 
   // The bot plays a level to its result through the same input path.
   await page.goto(server.url + '?autoplay=1&runs=1&seed=7', { waitUntil: 'load' });
@@ -201,11 +216,11 @@ test('a level played by touch, a result reached by the bot, the level and coins 
 });
 
 test('offline, the cross-promotion banner shows and its Install opens the store in a new tab', async () => {
-  const { page, errors } = await phonePage(browser);
+  const { context, page, errors } = await visitor();
   await page.goto(server.url + '?scene=AdsPreview&offline=1', { waitUntil: 'load' });
   await waitFirstFrame(page);
   const install = await waitText(page, /^Install$/);
-  const opened = new Promise((resolve) => browser.once('targetcreated', (t) => resolve(t)));
+  const opened = new Promise((resolve) => context.once('targetcreated', (t) => resolve(t)));
   await page.touchscreen.tap(install.x, install.y);
   const target = await Promise.race([opened, new Promise((_, reject) => setTimeout(() => reject(new Error('no tab opened')), 10000))]);
   await page.screenshot({ path: path.join(shots, 'cross-promotion.png') });
@@ -215,5 +230,5 @@ test('offline, the cross-promotion banner shows and its Install opens the store 
   const tab = await target.page();
   await tab?.close();
   assert.deepEqual(errors, []);
-  await page.close();
+  await context.close();
 });

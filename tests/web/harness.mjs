@@ -62,3 +62,26 @@ export async function waitFirstFrame(page, timeout = 60000) {
   await page.waitForFunction(() => typeof window.ffFirstFrameMs === 'number', { timeout, polling: 50 });
   return page.evaluate(() => window.ffFirstFrameMs);
 }
+
+// The texts on screen, with their centres in the page's CSS pixels.
+export async function texts(page) {
+  return page.evaluate(() => {
+    const s = JSON.parse(UTF8ToString(Module._ff_web_texts()));
+    const r = Module.canvas.getBoundingClientRect();
+    return s.texts.map((t) => ({
+      text: t.text,
+      x: r.left + ((t.x0 + t.x1) / 2) * (r.width / s.width),
+      y: r.top + (1 - (t.y0 + t.y1) / 2 / s.height) * r.height,
+    }));
+  });
+}
+
+export async function waitText(page, match, timeout = 30000) {
+  const end = Date.now() + timeout;
+  for (;;) {
+    const found = (await texts(page)).find((t) => match.test(t.text));
+    if (found) return found;
+    if (Date.now() > end) throw new Error(`no text matching ${match} on screen; seen: ${JSON.stringify((await texts(page)).map((t) => t.text))}`);
+    await new Promise((r) => setTimeout(r, 100));
+  }
+}
