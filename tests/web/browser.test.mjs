@@ -147,7 +147,7 @@ test('a tap presses a button and the browser back gesture is the back key', asyn
 const hasGame = existsSync(path.join(root, 'assets/scenes/Game.json')) &&
   readFileSync(path.join(root, 'app/main.cpp'), 'utf8').includes('ffAutoplaySummary');
 
-test('a level played by touch, a result reached by the bot, the level and coins kept after a reload', { skip: !hasGame && 'no game with a bot in this build' }, async () => {
+test('a level played by touch, a result reached by the bot, the level and coins kept after a reload', { skip: !hasGame && 'no game with a bot in this build' }, async (t) => {
   // A visitor with nothing stored yet.
   const { context, page, errors } = await visitor();
   await page.goto(server.url, { waitUntil: 'load' });
@@ -181,12 +181,15 @@ test('a level played by touch, a result reached by the bot, the level and coins 
   assert.ok(now.value > start.value + 0.02 && now.fill > start.fill,
             `the progress bar moves during the level: ${JSON.stringify(start)} then ${JSON.stringify(now)}`);
   await page.screenshot({ path: path.join(shots, 'play.png') });
-  // Leaving the page in the middle of a level pauses it: the pause screen is
-  // there on return, and the store was written while the page was hidden.
+  // Leaving the page in the middle of a level pauses it there and then (a
+  // hidden page runs no frames), with nothing left unwritten in the store;
+  // the pause screen is what the player finds on return.
   const other = await context.newPage();
   await other.bringToFront();
-  await page.waitForFunction(() => document.visibilityState === 'hidden' && Module._ff_web_store_pending() === 0 &&
-                             !Module.ffSyncPending(), { timeout: 20000, polling: 100 });
+  await page.waitForFunction(() => document.visibilityState === 'hidden' &&
+                             JSON.parse(UTF8ToString(Module._ff_web_texts())).texts.some((t) => t.text === 'Paused') &&
+                             Module._ff_web_store_pending() === 0 && !Module.ffSyncPending(),
+                             { timeout: 20000, polling: 100 });
   await other.close();
   await page.bringToFront();
   await waitText(page, /^Paused$/);
@@ -197,12 +200,15 @@ test('a level played by touch, a result reached by the bot, the level and coins 
   await waitFirstFrame(page);
   await page.waitForFunction(() => typeof Module.ffAutoplaySummary === 'string', { timeout: 240000, polling: 500 });
   const summary = await page.evaluate(() => Module.ffAutoplaySummary);
+  t.diagnostic(summary);
   await page.screenshot({ path: path.join(shots, 'result.png') });
   const won = await waitText(page, /Level complete!|Level failed/);
   const level = await stored(page, 'level');
   const money = await stored(page, 'Money');
   if (/complete/.test(won.text)) assert.ok(level >= 1, `a win stores the level (${summary})`);
-  await page.waitForFunction(() => !Module.ffSyncPending(), { timeout: 20000 });
+  // Written to the browser's storage within seconds, with the page still open:
+  // a closed tab gives the game no word to store on.
+  await page.waitForFunction(() => Module._ff_web_store_pending() === 0 && !Module.ffSyncPending(), { timeout: 20000 });
 
   // A later visit finds what the first one stored.
   await page.goto(server.url, { waitUntil: 'load' });
