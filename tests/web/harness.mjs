@@ -47,12 +47,18 @@ export async function launch() {
 // A phone in portrait: 412 x 915 CSS pixels, device pixel ratio 2.625, touch.
 export const phone = { width: 412, height: 915, deviceScaleFactor: 2.625, isMobile: true, hasTouch: true };
 
-// Opens a page that records every console error and uncaught exception.
+// The game's own log goes to the page's stderr, which the page shows as
+// console warnings: its error lines are errors all the same.
+const loggedError = /^\[[0-9:.]+\] \[(?:\x1b\[[0-9;]*m)?(?:error|critical)(?:\x1b\[[0-9;]*m)?\] /;
+
+// Opens a page that records every console error, logged game error and uncaught exception.
 export async function phonePage(browser) {
   const page = await browser.newPage();
   await page.setViewport(phone);
   const errors = [];
-  page.on('console', (m) => { if (m.type() === 'error') errors.push(`console: ${m.text()}`); });
+  page.on('console', (m) => {
+    if (m.type() === 'error' || loggedError.test(m.text())) errors.push(`console: ${m.text()}`);
+  });
   page.on('pageerror', (e) => errors.push(`uncaught: ${e.message}`));
   page.on('requestfailed', (r) => errors.push(`request failed: ${r.url()} ${r.failure()?.errorText}`));
   return { page, errors };
