@@ -1,6 +1,7 @@
 // What the page (and the browser test driving it) may ask the running game:
-// the texts and sliders on screen with where they are, and a stored
-// preference. Only reads: a page cannot change the game through these.
+// the texts and sliders on screen with where they are, a stored preference,
+// and how many writes the store holds back. Only reads: a page cannot change
+// the game through these.
 #include "engine/render/Screen.hpp"
 #include "engine/storage/KeyValueStore.hpp"
 #include "engine/ui/Canvas.hpp"
@@ -76,7 +77,8 @@ EMSCRIPTEN_KEEPALIVE const char* ff_web_sliders() {
             s["name"] = slider->GetGameObject()->GetName();
             s["value"] = slider->NormalizedValue();
             const Engine::RectTransform* fill = slider->FillRect.Get();
-            s["fill"] = fill && fill->GetGameObject()->IsActiveInHierarchy() ? Extent(*fill) : nlohmann::json();
+            s["fill"] =
+                fill && fill->GetGameObject()->IsActiveInHierarchy() ? Extent(*fill) : nlohmann::json();
             sliders.push_back(std::move(s));
         }
     }
