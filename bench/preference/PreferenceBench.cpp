@@ -1,8 +1,18 @@
-// Figures of the preference store, for a periodic value write of 1,000 changed keys:
-//   pref_write_main_ms    main-thread time: the frame that takes the batch plus the
-//                         frames that write the serialized batch into the store and flush it
-//   pref_write_worker_ms  the worker's serialization of the same batch
-// Each is the median of several writes.
+// Figures of the preference store's periodic write of 1,000 changed keys, on
+// the store's real database file:
+//   pref_write_main_ms               main-thread time of one periodic write: the largest of the
+//                                    three medians below
+//   pref_write_main_unchanged_ms     median of the rounds whose key list did not change
+//   pref_write_main_keys_changed_ms  median of the rounds that added a key (the list is written)
+//   pref_write_main_checkpoint_ms    median of the rounds in which the journal was copied into the
+//                                    database file (a checkpoint ran)
+//   pref_write_main_max_ms           the slowest round of all
+//   pref_write_worker_ms             the serialization of one batch, for comparison
+// A round's main-thread time is the sum of the frame times of every frame from the one in
+// which the key-list procedure fires to the one that has applied the value write's result:
+// the snapshots, the hand-offs, the reconcile, and any wait for a lock or for the disk in
+// those frames. The frames go on back to back (0.5 ms apart) while the worker writes, as
+// the game's would, and each of them counts in full.
 #include "template/global/json/JSONSerializer.hpp"
 #include "template/global/load_scene/LoadSceneManager.hpp"
 #include "template/global/main_thread/MainThreadExecutor.hpp"
@@ -21,6 +31,8 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <sys/stat.h>
+#include <thread>
 #include <vector>
 
 using namespace Quorvane::Template::Global;
@@ -29,7 +41,9 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int kKeys = 1000;
-constexpr int kRounds = 7;
+constexpr int kCheckpointRounds = 5; // rounds with a checkpoint wanted
+constexpr int kMinRounds = 20;
+constexpr int kMaxRounds = 600;
 constexpr float kFrame = 1.0f / 3.0f;
 
 double Ms(Clock::time_point a, Clock::time_point b) {
@@ -52,9 +66,11 @@ public:
         std::error_code ec;
         std::filesystem::remove_all(dataDir, ec);
     }
-    void Step(int frames, float dt) {
-        for (int i = 0; i < frames; ++i)
-            world->Frame(dt);
+    // One frame; returns its duration in milliseconds.
+    double Frame(float dt) {
+        const auto t0 = Clock::now();
+        world->Frame(dt);
+        return Ms(t0, Clock::now());
     }
 
 private:
@@ -63,8 +79,19 @@ private:
 };
 
 double Median(std::vector<double> v) {
+    if (v.empty())
+        return 0;
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
+}
+
+// The database file changes only when a checkpoint copies the journal into it.
+long long FileStamp(const std::filesystem::path& file) {
+    struct stat st {};
+    if (stat(file.c_str(), &st) != 0)
+        return -1;
+    return static_cast<long long>(st.st_mtim.tv_sec) * 1000000000LL + st.st_mtim.tv_nsec +
+           static_cast<long long>(st.st_size);
 }
 
 } // namespace
@@ -73,8 +100,10 @@ int main() {
     Engine::Log::SetLevel(Engine::LogLevel::Error);
     std::string pattern = (std::filesystem::temp_directory_path() / "ff-bench-XXXXXX").string();
     const std::filesystem::path dataDir = mkdtemp(pattern.data());
+    const std::filesystem::path dbFile = dataDir / Engine::KeyValueStore::FileName;
     BenchWorld world(dataDir);
-    std::vector<double> mainMs, workerMs;
+    std::vector<double> unchangedMs, keysChangedMs, checkpointMs, workerMs;
+    int failures = 0;
     {
         Quorvane::Template::Kestrin::Core::ServiceRig rig;
         rig.Add<LoadScene::LoadSceneManager>();
@@ -83,37 +112,64 @@ int main() {
         auto* serializer = rig.Add<Json::JSONSerializer>();
         auto* prefs = rig.Add<Preference::PreferenceManager>();
         rig.Start();
-        world.Step(1, kFrame); // the first periodic writes
-        prefs->Worker()->WaitUntilIdle();
-        world.Step(2, 0);
+        for (int k = 0; k < kKeys; ++k)
+            prefs->SaveValue("Setting" + std::to_string(k), 0.0f);
+        prefs->EmergencySave(); // the 1,000 keys and their list are stored
+        world.Frame(0);
 
-        for (int round = 0; round < kRounds; ++round) {
+        int extraKeys = 0;
+        for (int round = 0; round < kMaxRounds; ++round) {
+            if (round >= kMinRounds && static_cast<int>(checkpointMs.size()) >= kCheckpointRounds)
+                break;
+            const bool addKey = round % 2 == 1;
             for (int k = 0; k < kKeys; ++k)
                 prefs->SaveValue("Setting" + std::to_string(k),
-                                 static_cast<float>(round * kKeys + k) * 0.001f);
+                                 static_cast<float>((round + 1) * kKeys + k) * 0.001f);
+            if (addKey)
+                prefs->SaveValue("Extra" + std::to_string(extraKeys++), round);
             const Preference::PreferenceManager::ValueMap batch = prefs->PendingChanges();
+            const long long stampBefore = FileStamp(dbFile);
 
-            // Frames until the value write takes its batch (its countdown reloads).
-            // The key-list write a second earlier is handed back in a frame not measured.
-            double pushMs = 0;
+            // Unmeasured frames up to the one in which the key-list procedure fires.
+            double mainMs = 0;
             for (int guard = 0; guard < 1000; ++guard) {
-                const float before = prefs->PrefsUpdateProc()->DeltaTime();
-                const auto t0 = Clock::now();
-                world.Step(1, kFrame);
-                const auto t1 = Clock::now();
-                if (prefs->PrefsUpdateProc()->DeltaTime() < before) {
-                    pushMs = Ms(t0, t1);
+                const float before = prefs->KeysUpdateProc()->DeltaTime();
+                const double ms = world.Frame(kFrame);
+                if (prefs->KeysUpdateProc()->DeltaTime() < before) {
+                    mainMs = ms;
                     break;
                 }
             }
-            prefs->Worker()->WaitUntilIdle();
-            const auto t2 = Clock::now();
-            world.Step(2, 0); // the hand-back: set 1,000 entries, flush, reconcile
-            const auto t3 = Clock::now();
-            if (!prefs->PendingChanges().empty())
-                std::fprintf(stderr, "round %d: %zu changes left pending\n", round,
+            // Measured: every frame until the value procedure fires...
+            for (int guard = 0; guard < 1000; ++guard) {
+                const float before = prefs->PrefsUpdateProc()->DeltaTime();
+                mainMs += world.Frame(kFrame);
+                if (prefs->PrefsUpdateProc()->DeltaTime() < before)
+                    break;
+            }
+            // ...and every frame until its result has been applied.
+            bool done = false;
+            const auto deadline = Clock::now() + std::chrono::seconds(10);
+            while (Clock::now() < deadline) {
+                std::this_thread::sleep_for(std::chrono::microseconds(500));
+                mainMs += world.Frame(0);
+                if (prefs->PendingChanges().empty()) {
+                    done = true;
+                    break;
+                }
+            }
+            if (!done) {
+                std::fprintf(stderr, "round %d: %zu changes still pending after 10 s\n", round,
                              prefs->PendingChanges().size());
-            mainMs.push_back(pushMs + Ms(t2, t3));
+                ++failures;
+                break;
+            }
+            if (FileStamp(dbFile) != stampBefore)
+                checkpointMs.push_back(mainMs);
+            else if (addKey)
+                keysChangedMs.push_back(mainMs);
+            else
+                unchangedMs.push_back(mainMs);
 
             const auto w0 = Clock::now();
             const auto entries =
@@ -123,8 +179,30 @@ int main() {
                 std::fprintf(stderr, "serialized %zu of %zu\n", entries.size(), batch.size());
             workerMs.push_back(Ms(w0, w1));
         }
+        // What the rounds wrote is what the store holds.
+        prefs->Worker()->WaitUntilIdle();
+        const std::string last = Engine::KeyValueStore::Get().GetString("Freefall.Setting0");
+        if (last.find("$content") == std::string::npos) {
+            std::fprintf(stderr, "the store does not hold the written value: \"%s\"\n", last.c_str());
+            ++failures;
+        }
     }
-    std::printf("pref_write_main_ms %.3f ms\n", Median(mainMs));
+    if (checkpointMs.empty()) {
+        std::fprintf(stderr, "no round ran a checkpoint\n");
+        ++failures;
+    }
+    std::vector<double> all = unchangedMs;
+    all.insert(all.end(), keysChangedMs.begin(), keysChangedMs.end());
+    all.insert(all.end(), checkpointMs.begin(), checkpointMs.end());
+    const double worst = all.empty() ? 0 : *std::max_element(all.begin(), all.end());
+    std::printf("pref_write_main_ms %.3f ms\n",
+                std::max({Median(unchangedMs), Median(keysChangedMs), Median(checkpointMs)}));
+    std::printf("pref_write_main_unchanged_ms %.3f ms\n", Median(unchangedMs));
+    std::printf("pref_write_main_keys_changed_ms %.3f ms\n", Median(keysChangedMs));
+    std::printf("pref_write_main_checkpoint_ms %.3f ms\n", Median(checkpointMs));
+    std::printf("pref_write_main_max_ms %.3f ms\n", worst);
     std::printf("pref_write_worker_ms %.3f ms\n", Median(workerMs));
-    return 0;
+    std::fprintf(stderr, "rounds: %zu unchanged, %zu with a new key, %zu with a checkpoint\n",
+                 unchangedMs.size(), keysChangedMs.size(), checkpointMs.size());
+    return failures == 0 ? 0 : 1;
 }
