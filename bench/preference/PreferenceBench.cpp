@@ -11,8 +11,11 @@
 // A round's main-thread time is the sum of the frame times of every frame from the one in
 // which the key-list procedure fires to the one that has applied the value write's result:
 // the snapshots, the hand-offs, the reconcile, and any wait for a lock or for the disk in
-// those frames. The frames go on back to back (0.5 ms apart) while the worker writes, as
-// the game's would, and each of them counts in full.
+// those frames. The frames go on (0.5 ms apart) while the worker writes, as the game's
+// would, and each of them counts in full, with what an idle frame of these services costs
+// (about 1 us; the two procedures drift apart by a second per period, so a window holds
+// from 4 to about 90 frames). Wall time: on a loaded machine a frame that wakes the worker
+// may lose its processor to it, which shows in pref_write_main_max_ms.
 #include "template/global/json/JSONSerializer.hpp"
 #include "template/global/load_scene/LoadSceneManager.hpp"
 #include "template/global/main_thread/MainThreadExecutor.hpp"
@@ -153,7 +156,7 @@ int main() {
             while (Clock::now() < deadline) {
                 std::this_thread::sleep_for(std::chrono::microseconds(500));
                 mainMs += world.Frame(0);
-                if (prefs->PendingChanges().empty()) {
+                if (!prefs->HasPendingChanges()) {
                     done = true;
                     break;
                 }

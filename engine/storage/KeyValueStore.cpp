@@ -163,9 +163,12 @@ std::string FileUri(const std::filesystem::path& path, const char* query) {
 }
 } // namespace
 
+// Opening runs on the main thread while the store has no writer (a writer is
+// only made for a store open for writing); the memory lock is taken all the same.
 bool KeyValueStore::TryOpen(const std::filesystem::path& path, std::string& error, Failure* failure,
                             Access access, int waitMs) {
     Close();
+    std::lock_guard<std::mutex> guard(shared->memory);
     values.clear();
     int rc = SQLITE_OK;
     if (access == Access::ReadWrite)
@@ -244,13 +247,13 @@ bool KeyValueStore::TryOpen(const std::filesystem::path& path, std::string& erro
             switch (sqlite3_column_type(select, 1)) {
             case SQLITE_INTEGER:
             case SQLITE_FLOAT:
-                values[std::move(key)] = static_cast<int64_t>(sqlite3_column_int64(select, 1));
+                values[std::move(key)] = Slot{static_cast<int64_t>(sqlite3_column_int64(select, 1))};
                 break;
             case SQLITE_TEXT:
             case SQLITE_BLOB: {
                 const auto* v = static_cast<const char*>(sqlite3_column_blob(select, 1));
                 values[std::move(key)] =
-                    std::string(v ? v : "", static_cast<size_t>(sqlite3_column_bytes(select, 1)));
+                    Slot{std::string(v ? v : "", static_cast<size_t>(sqlite3_column_bytes(select, 1)))};
                 break;
             }
             default:
@@ -284,9 +287,13 @@ bool KeyValueStore::TryOpen(const std::filesystem::path& path, std::string& erro
 }
 
 bool KeyValueStore::Reopen() {
+    std::unique_lock<std::mutex> guard(shared->memory);
     auto kept = std::move(values);
+    guard.unlock();
     std::string error;
-    if (!TryOpen(reopenPath, error, nullptr, Access::ReadWrite, RetryWaitMs)) {
+    const bool opened = TryOpen(reopenPath, error, nullptr, Access::ReadWrite, RetryWaitMs);
+    guard.lock();
+    if (!opened) {
         values = std::move(kept);
         if (!reportedUnsaved)
             Log::Error("Key-value store: {0} still cannot be written ({1}); unsaved changes: {2}",
@@ -340,94 +347,124 @@ void KeyValueStore::Close() {
     if (db)
         sqlite3_close(db);
     db = nullptr;
+    autoCheckpoint = true; // what a new connection starts with
 }
 
 std::string KeyValueStore::GetString(const std::string& key) const {
+    std::lock_guard<std::mutex> guard(shared->memory);
     auto it = values.find(key);
     if (it == values.end())
         return {};
-    const auto* s = std::get_if<std::string>(&it->second);
+    const auto* s = std::get_if<std::string>(&it->second.value);
     return s ? *s : std::string{};
 }
 
 void KeyValueStore::SetString(const std::string& key, const std::string& value) {
-    values[key] = value;
+    std::lock_guard<std::mutex> guard(shared->memory);
+    values[key] = Slot{value, ++shared->sets};
     dirty.insert(key);
 }
 
 int KeyValueStore::GetInt(const std::string& key, int defaultValue) const {
+    std::lock_guard<std::mutex> guard(shared->memory);
     auto it = values.find(key);
     if (it == values.end())
         return defaultValue;
-    const auto* i = std::get_if<int64_t>(&it->second);
+    const auto* i = std::get_if<int64_t>(&it->second.value);
     return i ? static_cast<int>(*i) : defaultValue;
 }
 
 void KeyValueStore::SetInt(const std::string& key, int value) {
-    values[key] = static_cast<int64_t>(value);
+    std::lock_guard<std::mutex> guard(shared->memory);
+    values[key] = Slot{static_cast<int64_t>(value), ++shared->sets};
     dirty.insert(key);
 }
 
 bool KeyValueStore::HasKey(const std::string& key) const {
+    std::lock_guard<std::mutex> guard(shared->memory);
     return values.count(key) != 0;
 }
 
 KeyValueStore::EntryKind KeyValueStore::KindOf(const std::string& key) const {
+    std::lock_guard<std::mutex> guard(shared->memory);
     auto it = values.find(key);
     if (it == values.end())
         return EntryKind::None;
-    return std::holds_alternative<std::string>(it->second) ? EntryKind::String : EntryKind::Int;
+    return std::holds_alternative<std::string>(it->second.value) ? EntryKind::String : EntryKind::Int;
 }
 
 std::vector<std::string> KeyValueStore::StringKeysWithPrefix(const std::string& prefix) const {
     std::vector<std::string> out;
+    std::lock_guard<std::mutex> guard(shared->memory);
     for (const auto& [key, value] : values)
-        if (std::holds_alternative<std::string>(value) && key.compare(0, prefix.size(), prefix) == 0)
+        if (std::holds_alternative<std::string>(value.value) && key.compare(0, prefix.size(), prefix) == 0)
             out.push_back(key);
     std::sort(out.begin(), out.end());
     return out;
 }
 
+size_t KeyValueStore::PendingCount() const {
+    std::lock_guard<std::mutex> guard(shared->memory);
+    return dirty.size();
+}
+
 bool KeyValueStore::Flush() {
-    if (dirty.empty())
+    if (PendingCount() == 0)
         return true;
+    // Counted before the write: a background write prepared earlier and not
+    // yet in the file is dropped, its entries may be older than these.
+    shared->generation.fetch_add(1);
     if (!reopenPath.empty() && !Reopen())
         return false;
     if (!db || !upsert) {
-        Log::Error("Key-value store: no open store; {0} changes stay unsaved", dirty.size());
+        Log::Error("Key-value store: no open store; {0} changes stay unsaved", PendingCount());
         return false;
     }
+    MatchCheckpointsToWriter();
+    Entries batch;
+    const uint64_t upTo = Mark(&batch).sets;
     std::string error;
-    if (!Exec(db, "BEGIN IMMEDIATE", error)) {
-        Log::Error("Key-value store: cannot start a write: {0}", error);
-        return false;
-    }
     bool ok = true;
-    for (const std::string& key : dirty) {
-        const Value& v = values.at(key);
-        sqlite3_bind_text(upsert, 1, key.data(), static_cast<int>(key.size()), SQLITE_STATIC);
-        if (const auto* s = std::get_if<std::string>(&v))
-            sqlite3_bind_text(upsert, 2, s->data(), static_cast<int>(s->size()), SQLITE_STATIC);
-        else
-            sqlite3_bind_int64(upsert, 2, std::get<int64_t>(v));
-        const int rc = sqlite3_step(upsert);
-        sqlite3_reset(upsert);
-        sqlite3_clear_bindings(upsert);
-        if (rc != SQLITE_DONE) {
-            error = LastError(db);
+    {
+        // A background write in progress finishes first.
+        std::lock_guard<std::mutex> ordered(shared->order);
+        if (!Exec(db, "BEGIN IMMEDIATE", error)) {
+            Log::Error("Key-value store: cannot start a write: {0}", error);
+            return false;
+        }
+        for (const Entry& e : batch) {
+            sqlite3_bind_text(upsert, 1, e.key.data(), static_cast<int>(e.key.size()), SQLITE_STATIC);
+            if (const auto* s = std::get_if<std::string>(&e.value))
+                sqlite3_bind_text(upsert, 2, s->data(), static_cast<int>(s->size()), SQLITE_STATIC);
+            else
+                sqlite3_bind_int64(upsert, 2, std::get<int64_t>(e.value));
+            const int rc = sqlite3_step(upsert);
+            sqlite3_reset(upsert);
+            sqlite3_clear_bindings(upsert);
+            if (rc != SQLITE_DONE) {
+                error = LastError(db);
+                ok = false;
+                break;
+            }
+        }
+        if (ok && !Exec(db, "COMMIT", error))
             ok = false;
-            break;
+        if (!ok) {
+            std::string ignored;
+            Exec(db, "ROLLBACK", ignored);
         }
     }
-    if (ok && !Exec(db, "COMMIT", error))
-        ok = false;
     if (!ok) {
-        std::string ignored;
-        Exec(db, "ROLLBACK", ignored);
-        Log::Error("Key-value store: write failed, {0} changes stay unsaved: {1}", dirty.size(), error);
+        Log::Error("Key-value store: write failed, {0} changes stay unsaved: {1}", batch.size(), error);
         return false;
     }
-    dirty.clear();
+    {
+        // What was set again meanwhile stays pending.
+        std::lock_guard<std::mutex> guard(shared->memory);
+        for (const Entry& e : batch)
+            if (auto it = values.find(e.key); it != values.end() && it->second.set <= upTo)
+                dirty.erase(e.key);
+    }
 #ifdef __EMSCRIPTEN__
     // In a browser the file lives in memory until the page copies it to
     // IndexedDB; each flush asks for that copy (the page's shell runs one at
@@ -438,6 +475,148 @@ bool KeyValueStore::Flush() {
     });
 #endif
     return true;
+}
+
+void KeyValueStore::MatchCheckpointsToWriter() {
+    const bool wanted = writer.expired();
+    if (!db || wanted == autoCheckpoint)
+        return;
+    sqlite3_wal_autocheckpoint(db, wanted ? CheckpointPages : 0);
+    autoCheckpoint = wanted;
+}
+
+std::shared_ptr<KeyValueStore::Writer> KeyValueStore::BackgroundWriter() {
+#ifdef __EMSCRIPTEN__
+    return nullptr;
+#else
+    if (!db || !upsert || file.empty() || readOnly || !reopenPath.empty())
+        return nullptr;
+    std::shared_ptr<Writer> w = writer.lock();
+    if (!w) {
+        w.reset(new Writer(file, shared));
+        writer = w;
+    }
+    MatchCheckpointsToWriter();
+    return w;
+#endif
+}
+
+KeyValueStore::WriteMark KeyValueStore::Mark(Entries* pending) const {
+    std::lock_guard<std::mutex> guard(shared->memory);
+    if (pending) {
+        pending->reserve(dirty.size());
+        for (const std::string& key : dirty)
+            pending->push_back({key, values.at(key).value});
+    }
+    return {shared->generation.load(), shared->sets};
+}
+
+// ---------------------------------------------------------------------------
+// Background writer
+
+KeyValueStore::Writer::Writer(std::filesystem::path file_, std::shared_ptr<Shared> shared_)
+    : file(std::move(file_)), shared(std::move(shared_)) {}
+
+KeyValueStore::Writer::~Writer() {
+    Disconnect();
+}
+
+void KeyValueStore::Writer::Disconnect() {
+    if (upsert)
+        sqlite3_finalize(upsert);
+    upsert = nullptr;
+    if (db)
+        sqlite3_close(db);
+    db = nullptr;
+}
+
+bool KeyValueStore::Writer::Connect(std::string& error) {
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        error = LastError(db);
+        Disconnect();
+        return false;
+    }
+    sqlite3_busy_timeout(db, WriteWaitMs);
+    // The journal is checkpointed here, after the commit that grew it, not inside the commit.
+    sqlite3_wal_hook(
+        db,
+        [](void* self, sqlite3*, const char*, int pages) {
+            static_cast<Writer*>(self)->journalPages = pages;
+            return SQLITE_OK;
+        },
+        this);
+    if (!Exec(db, "PRAGMA synchronous = FULL", error) ||
+        sqlite3_prepare_v2(db, UpsertSql, -1, &upsert, nullptr) != SQLITE_OK) {
+        if (error.empty())
+            error = LastError(db);
+        Disconnect();
+        return false;
+    }
+    return true;
+}
+
+KeyValueStore::Writer::Result KeyValueStore::Writer::Write(Entries& entries, const WriteMark& mark,
+                                                           std::string* errorOut) {
+    std::string error;
+    auto fail = [&] {
+        if (errorOut)
+            *errorOut = error;
+        return Result::Failed;
+    };
+    if (entries.empty())
+        return shared->generation.load() == mark.generation ? Result::Written : Result::Skipped;
+    if (!db && !Connect(error))
+        return fail();
+    {
+        std::lock_guard<std::mutex> ordered(shared->order);
+        if (shared->generation.load() != mark.generation)
+            return Result::Skipped;
+        if (!Exec(db, "BEGIN IMMEDIATE", error))
+            return fail();
+        bool ok = true;
+        for (const Entry& e : entries) {
+            sqlite3_bind_text(upsert, 1, e.key.data(), static_cast<int>(e.key.size()), SQLITE_STATIC);
+            if (const auto* s = std::get_if<std::string>(&e.value))
+                sqlite3_bind_text(upsert, 2, s->data(), static_cast<int>(s->size()), SQLITE_STATIC);
+            else
+                sqlite3_bind_int64(upsert, 2, std::get<int64_t>(e.value));
+            const int rc = sqlite3_step(upsert);
+            sqlite3_reset(upsert);
+            sqlite3_clear_bindings(upsert);
+            if (rc != SQLITE_DONE) {
+                error = LastError(db);
+                ok = false;
+                break;
+            }
+        }
+        if (ok && !Exec(db, "COMMIT", error))
+            ok = false;
+        if (!ok) {
+            std::string ignored;
+            Exec(db, "ROLLBACK", ignored);
+            return fail();
+        }
+    }
+    commits.fetch_add(1);
+    {
+        std::lock_guard<std::mutex> guard(shared->memory);
+        for (Entry& e : entries) {
+            auto [it, added] = shared->values.try_emplace(std::move(e.key));
+            if (!added && it->second.set > mark.sets)
+                continue; // set again since: that value is the newer one, written or pending
+            // Swapped, not assigned: the old text leaves with `entries`.
+            std::swap(it->second.value, e.value);
+            it->second.set = std::min(it->second.set, mark.sets);
+            shared->dirty.erase(it->first);
+        }
+    }
+    // Outside the lock: a checkpoint does not hold up the main thread's writes.
+    if (journalPages >= CheckpointPages &&
+        sqlite3_wal_checkpoint_v2(db, nullptr, SQLITE_CHECKPOINT_PASSIVE, nullptr, nullptr) == SQLITE_OK) {
+        journalPages = 0;
+        checkpoints.fetch_add(1);
+    }
+    return Result::Written;
 }
 
 void KeyValueStore::OnApplicationPause(bool) {

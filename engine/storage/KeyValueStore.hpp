@@ -6,10 +6,19 @@
 // writes them in one transaction. A crash therefore loses at most what was
 // not flushed yet and never leaves a half-written store. The application's
 // pause, resume and quit notifications flush it.
+//
+// A background thread can write into the same file on a connection of its
+// own (Writer), so that large periodic writes, their disk syncs and the
+// journal's checkpoints stay off the main thread. Writes keep their order: a
+// background write prepared before a flush of the main thread is dropped if
+// that flush reaches the file first.
 #include "engine/core/World.hpp"
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
 #include <unordered_set>
@@ -22,7 +31,61 @@ struct sqlite3_stmt;
 namespace Engine {
 
 class KeyValueStore : public EngineSystem {
+    struct Shared;
+
 public:
+    using Value = std::variant<std::string, int64_t>;
+    struct Entry {
+        std::string key;
+        Value value;
+    };
+    using Entries = std::vector<Entry>;
+
+    // Where the store stood when a background write was prepared (main thread).
+    struct WriteMark {
+        uint64_t generation = 0; // flushes of the main thread so far
+        uint64_t sets = 0;       // values set so far
+    };
+
+    // A connection of its own to the store's file, used by one background
+    // thread at a time. Obtained on the main thread (BackgroundWriter); its
+    // connection opens on the first Write.
+    class Writer {
+    public:
+        enum class Result {
+            Written, // in the file, durably
+            Skipped, // the main thread flushed since the mark: the entries may be older than that flush
+            Failed,  // not written (the file is held by another process, or cannot be written)
+        };
+        ~Writer();
+        Writer(const Writer&) = delete;
+        Writer& operator=(const Writer&) = delete;
+
+        // Writes `entries` in one transaction (later entries of a key win) and
+        // makes them the store's values, except where a value was set again since
+        // `mark`; pending entries so written are no longer pending. `entries` is
+        // left holding the texts it replaced, to be freed by the caller's thread.
+        // After the commit the journal is copied into the database file when it
+        // has grown past CheckpointPages.
+        Result Write(Entries& entries, const WriteMark& mark, std::string* error = nullptr);
+        uint64_t Commits() const { return commits.load(); }
+        uint64_t Checkpoints() const { return checkpoints.load(); }
+
+    private:
+        friend class KeyValueStore;
+        Writer(std::filesystem::path file, std::shared_ptr<Shared> shared);
+        bool Connect(std::string& error);
+        void Disconnect();
+
+        std::filesystem::path file;
+        std::shared_ptr<Shared> shared;
+        sqlite3* db = nullptr; // used by the writing thread only
+        sqlite3_stmt* upsert = nullptr;
+        int journalPages = 0; // pages in the journal after the last commit
+        std::atomic<uint64_t> commits{0};
+        std::atomic<uint64_t> checkpoints{0};
+    };
+
     // The store of the current world, in its data folder (see DefaultFolder).
     static KeyValueStore& Get();
 
@@ -51,7 +114,17 @@ public:
     // write failed; the changes then stay buffered for the next flush. A store
     // that could not be opened for writing is tried again first.
     bool Flush();
-    size_t PendingCount() const { return dirty.size(); }
+    size_t PendingCount() const;
+
+    // The background writer of this store's file; null when the store cannot be
+    // written from another thread (kept in memory, read-only, waiting for another
+    // process's lock, or in a browser, whose files live on the main thread).
+    // While a writer exists, its writes checkpoint the journal, the main
+    // thread's flushes do not.
+    std::shared_ptr<Writer> BackgroundWriter();
+    // What a background write carries: the mark, and (into `pending`) the
+    // entries waiting for a flush, which it writes along with its own.
+    WriteMark Mark(Entries* pending = nullptr) const;
 
     // The database file; empty when the store could only be kept in memory.
     const std::filesystem::path& FilePath() const { return file; }
@@ -65,6 +138,8 @@ public:
     static constexpr int WriteWaitMs = 1000;
     // A flush that tries to open the file again waits this long at most.
     static constexpr int RetryWaitMs = 100;
+    // A background write checkpoints the journal once it holds this many pages.
+    static constexpr int CheckpointPages = 1000;
 
     // `dataDir` when given, else $XDG_DATA_HOME/freefall, else ~/.local/share/freefall.
     static std::filesystem::path DefaultFolder(const std::filesystem::path& dataDir);
@@ -74,8 +149,22 @@ public:
     void OnApplicationQuit() override;
 
 private:
-    using Value = std::variant<std::string, int64_t>;
-
+    struct Slot {
+        Value value;
+        uint64_t set = 0; // when it was set (see `sets`)
+    };
+    // Shared by the store and its writers. `order` orders the transactions of
+    // their connections; `memory` guards the values, which the main thread
+    // reads and sets and a writer updates after its commit. Neither lock is
+    // held while the other is taken.
+    struct Shared {
+        std::mutex order;
+        std::atomic<uint64_t> generation{0}; // flushes of the main thread
+        mutable std::mutex memory;
+        std::unordered_map<std::string, Slot> values;
+        std::unordered_set<std::string> dirty;
+        uint64_t sets = 0; // values set so far
+    };
     // Why a file could not be opened.
     enum class Failure { None, Locked, Unwritable, Damaged };
     enum class Access { ReadWrite, ReadOnly, Immutable };
@@ -98,8 +187,13 @@ private:
     bool reportedUnsaved = false;
     sqlite3* db = nullptr;
     sqlite3_stmt* upsert = nullptr;
-    std::unordered_map<std::string, Value> values;
-    std::unordered_set<std::string> dirty;
+    void MatchCheckpointsToWriter();
+
+    std::shared_ptr<Shared> shared = std::make_shared<Shared>();
+    std::unordered_map<std::string, Slot>& values = shared->values;
+    std::unordered_set<std::string>& dirty = shared->dirty;
+    std::weak_ptr<Writer> writer;
+    bool autoCheckpoint = true; // the main connection's commits checkpoint the journal
 };
 
 } // namespace Engine

@@ -4,9 +4,11 @@
 #include "template/kestrin/core/KestrinContext.hpp"
 
 #include "engine/core/Log.hpp"
+#include "engine/core/Strings.hpp"
 #include "engine/core/Time.hpp"
 #include "engine/storage/KeyValueStore.hpp"
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -20,20 +22,20 @@ using Json::BoxedValue;
 
 PreferenceManager::WorkingThreadExecuter::WorkingThreadExecuter(
     MainThread::IMainThreadExecutor* mainThreadExecutor_)
-    : mainThreadExecutor(mainThreadExecutor_), worker(1, [this](const std::string& message) {
-          HandBack(
-              [message] {
-                  Engine::Log::Error("PreferenceManager: background serialization failed: {0}", message);
-              },
-              false);
-      }) {
-    worker.Start();
-}
+    : mainThreadExecutor(mainThreadExecutor_), workingThread([this] { Loop(); }) {}
 
 // Tasks still queued at shutdown are dropped: shutting down follows the
 // synchronous write of everything pending.
 PreferenceManager::WorkingThreadExecuter::~WorkingThreadExecuter() {
-    worker.Stop();
+    std::deque<Task> dropped;
+    {
+        std::lock_guard<std::mutex> guard(syncRoot);
+        stopping = true;
+        dropped.swap(actions);
+    }
+    workAvailable.notify_all();
+    becameIdle.notify_all();
+    workingThread.join();
 }
 
 void PreferenceManager::WorkingThreadExecuter::Run(Task action) {
@@ -41,11 +43,62 @@ void PreferenceManager::WorkingThreadExecuter::Run(Task action) {
         Engine::Log::Error("ExternalThreadExecutor: cannot run null action");
         return;
     }
-    worker.Push(std::move(action));
+    bool wake = false;
+    {
+        std::lock_guard<std::mutex> guard(syncRoot);
+        actions.push_back(std::move(action));
+        // One wake-up per sleep: a thread woken and not yet running finds this
+        // task too, and waking it again could hold the caller up until it runs.
+        wake = sleeping;
+        sleeping = false;
+    }
+    if (wake)
+        workAvailable.notify_one();
 }
 
 void PreferenceManager::WorkingThreadExecuter::WaitUntilIdle() {
-    worker.WaitUntilIdle();
+    std::unique_lock<std::mutex> guard(syncRoot);
+    ++idleWaiters;
+    becameIdle.wait(guard, [this] { return stopping || (!busy && actions.empty()); });
+    --idleWaiters;
+}
+
+void PreferenceManager::WorkingThreadExecuter::Loop() {
+    for (;;) {
+        Task task;
+        {
+            std::unique_lock<std::mutex> guard(syncRoot);
+            while (actions.empty() && !stopping) {
+                sleeping = true;
+                workAvailable.wait(guard);
+                sleeping = false;
+            }
+            if (stopping)
+                return;
+            task = std::move(actions.front());
+            actions.pop_front();
+            busy = true;
+        }
+        try {
+            task();
+        } catch (...) {
+            const std::string message = Engine::ExceptionText(std::current_exception());
+            HandBack(
+                [message] {
+                    Engine::Log::Error("PreferenceManager: background serialization failed: {0}", message);
+                },
+                false);
+        }
+        task = nullptr; // what it holds is freed here, on the worker
+        bool notify = false;
+        {
+            std::lock_guard<std::mutex> guard(syncRoot);
+            busy = false;
+            notify = idleWaiters > 0 && actions.empty();
+        }
+        if (notify)
+            becameIdle.notify_all();
+    }
 }
 
 void PreferenceManager::WorkingThreadExecuter::HandBack(std::function<void()> action, bool global) {
@@ -72,9 +125,7 @@ void PreferenceManager::WorkingThreadExecuter::ForwardHandBacks() {
 // ---------------------------------------------------------------------------
 // Store
 
-PreferenceManager::PreferenceManager() : alive(std::make_shared<PreferenceManager*>(this)) {
-    cachedKeys.reserve(200);
-}
+PreferenceManager::PreferenceManager() : alive(std::make_shared<PreferenceManager*>(this)) {}
 
 PreferenceManager::~PreferenceManager() {
     StopWorker(false);
@@ -82,6 +133,7 @@ PreferenceManager::~PreferenceManager() {
 
 void PreferenceManager::StopWorker(bool serializerGone) {
     workingThreadExecuter.reset();
+    storeWriter.reset();
     if (serializerGone)
         serializer = nullptr;
     if (serializerWatch && Engine::World::Current())
@@ -150,9 +202,12 @@ void PreferenceManager::PullKeys() {
             problem = e.what();
         }
         if (problem.empty()) {
+            const bool first = cacheOrder.empty();
             for (const std::string& key : *keys)
                 if (cache.emplace(key, BoxedValue{}).second)
                     cacheOrder.push_back(key);
+            if (first)
+                keysStored = cacheOrder.size(); // the stored list is the run's list
             return;
         }
         // The next key-list write replaces the entry: its text is kept beside it.
@@ -210,7 +265,7 @@ bool PreferenceManager::StoreUnread() {
     const std::string prefix = Prefix();
     size_t read = 0;
     for (const std::string& key : cacheOrder) {
-        if (changes.count(key))
+        if (IsPending(key))
             continue; // saved during the run: the run's value stands
         if (kv.KindOf(prefix + key) != Engine::KeyValueStore::EntryKind::None) {
             cache[key] = PullObject(key);
@@ -277,37 +332,26 @@ void PreferenceManager::Update() {
     serializationPrefsUpdateProc->ProceedOnFixedUpdate(delta);
 }
 
-// Runs `work` on the worker and hands what it returns to `apply` on the main
-// thread, unless the store went away or wrote synchronously since (the epoch
-// of immediate writes moved on).
-template <class Work, class Apply> void PreferenceManager::HandOffWrite(Work work, Apply apply) {
-    WorkingThreadExecuter* worker = workingThreadExecuter.get();
-    std::weak_ptr<PreferenceManager*> self = alive;
-    worker->Run(
-        [work = std::move(work), apply = std::move(apply), epoch = immediateWrites, worker, self]() mutable {
-            auto result = work();
-            worker->HandBack(
-                [self, epoch, apply = std::move(apply), result = std::move(result)]() mutable {
-                    const auto owner = self.lock();
-                    if (!owner || (*owner)->immediateWrites != epoch)
-                        return;
-                    apply(**owner, result);
-                },
-                true);
-        });
+bool PreferenceManager::KeyListChanged() const {
+    // Keys are only ever appended: a list of the same length is the same list.
+    return cacheOrder.size() != keysStored && !(pendingList && pendingList->count == cacheOrder.size());
+}
+
+void PreferenceManager::SnapshotKeys() {
+    auto snapshot = std::make_shared<const std::vector<std::string>>(cacheOrder);
+    auto list = std::make_shared<ListText>();
+    list->count = snapshot->size();
+    Json::IJSONSerializer* s = serializer;
+    workingThreadExecuter->Run([snapshot, list, s] { list->text = s->Serialize(Json::Box(*snapshot)); });
+    cachedKeys = std::move(snapshot);
+    pendingList = std::move(list);
 }
 
 void PreferenceManager::PushDataParallelKeys() {
     if (StoreUnread())
         return; // the stored list names keys this run does not know yet
-    cachedKeys = cacheOrder;
-    Json::IJSONSerializer* s = serializer;
-    HandOffWrite([snapshot = cachedKeys, s] { return s->Serialize(Json::Box(snapshot)); },
-                 [entry = KeyListEntry()](PreferenceManager&, const std::string& text) {
-                     Engine::KeyValueStore& kv = Engine::KeyValueStore::Get();
-                     kv.SetString(entry, text);
-                     kv.Flush();
-                 });
+    if (KeyListChanged())
+        SnapshotKeys();
 }
 
 PreferenceManager::EntryList PreferenceManager::SerializePrefs(const Json::IJSONSerializer& s,
@@ -321,46 +365,156 @@ PreferenceManager::EntryList PreferenceManager::SerializePrefs(const Json::IJSON
 }
 
 void PreferenceManager::PushDataParallelPrefs() {
-    ValueMap batch = changes; // DuplicateChanges
-    Json::IJSONSerializer* s = serializer;
-    HandOffWrite(
-        [batch = std::move(batch), prefix = Prefix(), s]() mutable {
-            EntryList entries = SerializePrefs(*s, prefix, batch);
-            return std::make_pair(std::move(batch), std::move(entries));
-        },
-        [](PreferenceManager& pm, const std::pair<ValueMap, EntryList>& written) {
-            Engine::KeyValueStore& kv = Engine::KeyValueStore::Get();
-            for (const auto& [entry, text] : written.second)
-                kv.SetString(entry, text);
-            kv.Flush();
-            // A key changed again since the batch was taken stays pending.
-            for (const auto& [key, value] : written.first) {
-                auto it = pm.changes.find(key);
-                if (it != pm.changes.end() && it->second == value)
-                    pm.changes.erase(it);
+    Engine::KeyValueStore& kv = Engine::KeyValueStore::Get();
+    if (!storeWriter)
+        storeWriter = kv.BackgroundWriter();
+    // Keys that became known since the key-list procedure go out with their values.
+    if (!storeUnread && KeyListChanged())
+        SnapshotKeys();
+    std::shared_ptr<ListText> list = std::move(pendingList);
+    if (changes.empty() && !list && kv.PendingCount() == 0)
+        return; // nothing to write
+    auto job = std::make_shared<BackgroundWrite>();
+    // The batch is the changes themselves, handed over rather than copied; `changes`
+    // starts again empty and collects what is saved from now on.
+    job->batch = std::make_shared<const ValueMap>(std::move(changes));
+    changes = ValueMap{};
+    inFlight.push_back(job->batch);
+    std::shared_ptr<Engine::KeyValueStore::Writer> writer = storeWriter;
+    if (writer) {
+        // The store's own pending entries (the level flow's) go into the same transaction.
+        job->mark = kv.Mark(&job->entries);
+        job->ownFrom = job->entries.size();
+    }
+    WorkingThreadExecuter* worker = workingThreadExecuter.get();
+    std::weak_ptr<PreferenceManager*> self = alive;
+    worker->Run([job = std::move(job), list = std::move(list), writer = std::move(writer), prefix = Prefix(),
+                 listEntry = KeyListEntry(), s = serializer, worker, self]() mutable {
+        BackgroundWrite& write = *job;
+        auto handBack = [&] {
+            worker->HandBack(
+                [self, job = std::move(job)]() mutable {
+                    const auto owner = self.lock();
+                    if (!owner)
+                        return;
+                    (*owner)->ApplyBackgroundWrite(*job);
+                    // What is left of it (the batch, the texts the store replaced) is freed on the worker.
+                    if (WorkingThreadExecuter* w = (*owner)->workingThreadExecuter.get())
+                        w->Run([left = std::move(job)] {});
+                },
+                true);
+        };
+        try {
+            write.entries.reserve(write.entries.size() + write.batch->size() + 1);
+            if (list && !list->text.empty()) {
+                write.entries.push_back({std::move(listEntry), std::move(list->text)});
+                write.listed = list->count;
             }
-        });
+            for (auto& [entry, text] : SerializePrefs(*s, prefix, *write.batch))
+                write.entries.push_back({std::move(entry), std::move(text)});
+        } catch (...) {
+            // Reported by the worker; the batch is pending again.
+            write.outcome = BackgroundWrite::Outcome::Failed;
+            handBack();
+            throw;
+        }
+        if (!writer) {
+            write.outcome = BackgroundWrite::Outcome::ForTheMainThread;
+        } else {
+            using Result = Engine::KeyValueStore::Writer::Result;
+            const Result r = writer->Write(write.entries, write.mark, &write.error);
+            write.outcome = r == Result::Written   ? BackgroundWrite::Outcome::Written
+                            : r == Result::Skipped ? BackgroundWrite::Outcome::Skipped
+                                                   : BackgroundWrite::Outcome::Failed;
+        }
+        handBack();
+    });
+}
+
+void PreferenceManager::ApplyBackgroundWrite(BackgroundWrite& write) {
+    // Not in flight any more: an immediate write since wrote all of it, or newer.
+    const auto it = std::find(inFlight.begin(), inFlight.end(), write.batch);
+    if (it == inFlight.end())
+        return;
+    inFlight.erase(it);
+    switch (write.outcome) {
+    case BackgroundWrite::Outcome::Written:
+        reportedWriteFailure = false;
+        break;
+    case BackgroundWrite::Outcome::ForTheMainThread: {
+        // The store cannot be written from the worker (read-only, not open yet).
+        Engine::KeyValueStore& kv = Engine::KeyValueStore::Get();
+        for (size_t i = write.ownFrom; i < write.entries.size(); ++i)
+            kv.SetString(write.entries[i].key, std::get<std::string>(write.entries[i].value));
+        kv.Flush(); // a failed flush keeps the entries in the store's buffer for the next one
+        break;
+    }
+    case BackgroundWrite::Outcome::Skipped:
+        // The main thread flushed the store first: nothing was written.
+        PendAgain(*write.batch);
+        return;
+    case BackgroundWrite::Outcome::Failed:
+        if (!write.error.empty() && !reportedWriteFailure)
+            Engine::Log::Error("PreferenceManager: the background write failed: {0}; {1} values stay pending "
+                               "for the next write",
+                               write.error, write.batch->size());
+        reportedWriteFailure = reportedWriteFailure || !write.error.empty();
+        PendAgain(*write.batch);
+        return;
+    }
+    keysStored = std::max(keysStored, write.listed);
+}
+
+void PreferenceManager::PendAgain(const ValueMap& batch) {
+    for (const auto& [key, value] : batch)
+        changes.try_emplace(key, value); // a key saved since keeps its newer value
+}
+
+bool PreferenceManager::IsPending(const std::string& key) const {
+    if (changes.count(key))
+        return true;
+    for (const auto& batch : inFlight)
+        if (batch->count(key))
+            return true;
+    return false;
+}
+
+PreferenceManager::ValueMap PreferenceManager::PendingChanges() const {
+    ValueMap out;
+    for (const auto& batch : inFlight)
+        for (const auto& [key, value] : *batch)
+            out.insert_or_assign(key, value);
+    for (const auto& [key, value] : changes)
+        out.insert_or_assign(key, value);
+    return out;
 }
 
 void PreferenceManager::SerializeKeysInstantly() {
     if (!CanSerialize("writing the key list") || StoreUnread())
         return;
-    ++immediateWrites;
     Engine::KeyValueStore& kv = Engine::KeyValueStore::Get();
     kv.SetString(KeyListEntry(), serializer->Serialize(Json::Box(cacheOrder)));
     kv.Flush();
+    keysStored = cacheOrder.size();
+    pendingList.reset();
 }
 
 void PreferenceManager::SerializePrefsInstantly() {
     if (!CanSerialize("writing the values"))
         return;
-    ++immediateWrites;
     Engine::KeyValueStore& kv = Engine::KeyValueStore::Get();
     const bool wasUnread = storeUnread;
-    for (const auto& [entry, text] : SerializePrefs(*serializer, Prefix(), changes))
+    // The batches still with the worker first: this write takes them over (the
+    // store drops their background write, which would land after this one).
+    const std::string prefix = Prefix();
+    for (const auto& batch : inFlight)
+        for (const auto& [entry, text] : SerializePrefs(*serializer, prefix, *batch))
+            kv.SetString(entry, text);
+    for (const auto& [entry, text] : SerializePrefs(*serializer, prefix, changes))
         kv.SetString(entry, text);
     kv.Flush();
     changes.clear();
+    inFlight.clear();
     // This write opened the store: the key list, skipped so far, goes out now.
     if (wasUnread && !StoreUnread()) {
         SerializeKeysInstantly();

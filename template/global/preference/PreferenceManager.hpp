@@ -6,21 +6,28 @@
 #include "template/global/preference/ISerializationKeyBuilder.hpp"
 
 #include "engine/core/Behaviour.hpp"
-#include "engine/core/WorkerThread.hpp"
+#include "engine/storage/KeyValueStore.hpp"
 
+#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <string>
+#include <thread>
 #include <unordered_map>
 #include <vector>
 
 namespace Quorvane::Template::Global::Preference {
 
 // The preference store. The cache is the truth for reads; changed values are
-// persisted by two periodic background writes (the key list every 30 s, the
-// values every 31 s of game time) and at once on pause, resume and quit.
+// persisted by periodic background writes and at once on pause, resume and
+// quit. Every 30 s of game time the key list is snapshot when it changed, and
+// every 31 s the changed values are; the worker turns both into JSON and
+// writes them into the store's file in one transaction, on a connection of
+// its own. The main thread only takes the snapshots and, once the write is in
+// the file, drops what it wrote from the pending changes.
 class PreferenceManager : public Engine::Behaviour,
                           public IPreferenceManager,
                           public Kestrin::Core::IPostResolved {
@@ -37,8 +44,8 @@ public:
     static EntryList SerializePrefs(const Json::IJSONSerializer& serializer, const std::string& prefix,
                                     const ValueMap& batch);
 
-    // The worker that turns snapshots into JSON text. Its thread lives as long
-    // as the worker and is stopped and joined by its destructor.
+    // The worker that turns snapshots into JSON text and writes it. Its thread
+    // lives as long as the worker and is stopped and joined by its destructor.
     class WorkingThreadExecuter {
     public:
         using Task = std::function<void()>;
@@ -64,10 +71,20 @@ public:
             std::function<void()> action;
             bool global;
         };
+        void Loop();
+
+        std::deque<Task> actions; // guarded by syncRoot, like the flags below
+        std::mutex syncRoot;
+        std::condition_variable workAvailable;
+        std::condition_variable becameIdle;
+        bool sleeping = false; // waiting for a task, and not woken yet
+        bool busy = false;
+        bool stopping = false;
+        int idleWaiters = 0;
         std::vector<HandOff> handBacks; // guarded by handBacksLock
         std::mutex handBacksLock;
         MainThread::IMainThreadExecutor* mainThreadExecutor;
-        Engine::WorkerThread worker; // last: starts once the rest is in place
+        std::thread workingThread; // last: starts once the rest is in place
     };
 
     PreferenceManager();
@@ -80,7 +97,9 @@ public:
 
     // Read access for tests and reports.
     const std::vector<std::string>& Keys() const { return cacheOrder; }
-    const ValueMap& PendingChanges() const { return changes; }
+    // Every change not yet known to be persisted: those handed to the worker, then the later ones.
+    ValueMap PendingChanges() const;
+    bool HasPendingChanges() const { return !changes.empty() || !inFlight.empty(); }
     WorkingThreadExecuter* Worker() const { return workingThreadExecuter.get(); }
     const Common::SlowUpdate::SlowUpdateProc* KeysUpdateProc() const {
         return serializationKeysUpdateProc.get();
@@ -101,7 +120,27 @@ private:
     Json::BoxedValue PullObject(const std::string& key);
     void PushDataParallelKeys();
     void PushDataParallelPrefs();
-    template <class Work, class Apply> void HandOffWrite(Work work, Apply apply);
+    // The key list's text, made on the worker for the next value write.
+    struct ListText {
+        size_t count = 0; // keys in the list (set on the main thread)
+        std::string text; // set on the worker
+    };
+    // A periodic write as the worker hands it back.
+    struct BackgroundWrite {
+        enum class Outcome { Written, Skipped, Failed, ForTheMainThread } outcome;
+        Engine::KeyValueStore::Entries entries; // the store's pending entries first, then this store's
+        size_t ownFrom = 0;                     // where this store's entries begin
+        std::shared_ptr<const ValueMap> batch;
+        size_t listed = 0; // keys in the key list written, 0 when it was not part of the write
+        Engine::KeyValueStore::WriteMark mark;
+        std::string error; // empty when the failure was reported where it happened
+    };
+    bool KeyListChanged() const;
+    void SnapshotKeys();
+    void ApplyBackgroundWrite(BackgroundWrite& write);
+    // A batch that did not reach the store is pending again, under the changes made since.
+    void PendAgain(const ValueMap& batch);
+    bool IsPending(const std::string& key) const;
     void SerializeKeysInstantly();
     void SerializePrefsInstantly();
     void ForceSaving();
@@ -118,8 +157,17 @@ private:
 
     ValueMap cache;
     std::vector<std::string> cacheOrder; // the keys of `cache` in the order they became known
-    ValueMap changes;
-    std::vector<std::string> cachedKeys;
+    ValueMap changes; // changed since the latest hand-off to the worker
+    // The batches handed to the worker and not yet in the store, oldest first.
+    // The worker reads them while they are here; nobody changes them.
+    std::vector<std::shared_ptr<const ValueMap>> inFlight;
+    // The latest snapshot of the key list handed to the worker; shared with it, never changed.
+    std::shared_ptr<const std::vector<std::string>> cachedKeys;
+    std::shared_ptr<ListText> pendingList; // the snapshot's text, for the next value write
+    // The first `keysStored` keys of `cacheOrder` are the key list the store holds.
+    size_t keysStored = 0;
+    std::shared_ptr<Engine::KeyValueStore::Writer> storeWriter;
+    bool reportedWriteFailure = false;
     std::unique_ptr<WorkingThreadExecuter> workingThreadExecuter;
     std::unique_ptr<Common::SlowUpdate::SlowUpdateProc> serializationKeysUpdateProc;
     std::unique_ptr<Common::SlowUpdate::SlowUpdateProc> serializationPrefsUpdateProc;
@@ -130,9 +178,6 @@ private:
     // Until the store can be read, defaults are not stored and the key list is
     // not written, so that neither overwrites what the store holds.
     bool storeUnread = false;
-    // Counts immediate writes. A background write prepared before the latest
-    // one holds nothing newer than what that write stored, and is dropped.
-    uint64_t immediateWrites = 0;
     // Hand-backs queued on the main thread check that the store still exists.
     std::shared_ptr<PreferenceManager*> alive;
     // The worker uses the serializer, which may live on another object: the
