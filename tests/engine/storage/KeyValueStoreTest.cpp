@@ -245,12 +245,14 @@ TEST_F(KeyValueStoreTest, LockHeldLongerKeepsTheRunsWritesUntilTheFileOpens) {
     KeyValueStore kv(File(), 100);
     EXPECT_TRUE(kv.IsWaitingToOpen());
     EXPECT_TRUE(log.ContainsSubstring(Engine::LogLevel::Error, "is locked by another process"));
+    EXPECT_EQ(kv.BackgroundWriter(), nullptr) << "nothing is written around the main thread's retries";
     kv.SetInt("level", 8);
     kv.SetString("new", "written while locked");
     EXPECT_FALSE(kv.Flush());
     EXPECT_EQ(kv.GetInt("level", 0), 8);
     sqlite3_close(other);
     EXPECT_TRUE(kv.Flush());
+    EXPECT_NE(kv.BackgroundWriter(), nullptr);
     EXPECT_FALSE(kv.IsWaitingToOpen());
     EXPECT_EQ(kv.FilePath(), File());
     EXPECT_EQ(kv.GetString("other"), "untouched"); // what the run did not write is read now
@@ -313,6 +315,7 @@ TEST_F(KeyValueStoreTest, StoreThatCannotBeWrittenIsStillRead) {
             failed |= kv.GetString("name") == "kept" ? 0 : 2;
             failed |= kv.IsReadOnly() ? 0 : 4;
             failed |= childLog.ContainsSubstring(Engine::LogLevel::Error, "nothing will be saved") ? 0 : 8;
+            failed |= kv.BackgroundWriter() ? 64 : 0;
             kv.SetInt("level", 9);
             failed |= kv.Flush() ? 16 : 0;
             failed |= kv.GetInt("level", 0) == 9 ? 0 : 32;
@@ -334,6 +337,7 @@ TEST_F(KeyValueStoreTest, UnusableFolderKeepsValuesInMemory) {
     KeyValueStore kv(dir.path / "blocker" / "sub" / KeyValueStore::FileName);
     EXPECT_TRUE(kv.FilePath().empty());
     EXPECT_TRUE(log.ContainsSubstring(Engine::LogLevel::Error, "kept in memory"));
+    EXPECT_EQ(kv.BackgroundWriter(), nullptr);
     kv.SetInt("level", 2);
     EXPECT_TRUE(kv.Flush());
     EXPECT_EQ(kv.GetInt("level", 0), 2);
@@ -401,47 +405,182 @@ TEST_F(KeyValueStoreTest, EngineStoreIsFlushedOnPauseAndQuitAndReadByTheNextRun)
     EXPECT_EQ(kv.GetString("late"), "quit");
 }
 
-// A process killed outright right after a flush: every flushed value is
-// there, the store opens cleanly, and what was not flushed is simply absent.
-TEST_F(KeyValueStoreTest, KilledProcessKeepsEverythingItFlushed) {
-    int toParent[2];
-    ASSERT_EQ(pipe(toParent), 0);
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        close(toParent[0]);
-        {
-            KeyValueStore kv(File());
-            for (int i = 0; i < 500; ++i)
-                kv.SetString("key" + std::to_string(i), "value" + std::to_string(i));
-            kv.SetInt("level", 9);
-            const char ok = kv.Flush() ? 'y' : 'n';
-            kv.SetInt("unflushed", 1);
-            kv.SetInt("level", 10);
-            if (write(toParent[1], &ok, 1) != 1)
-                _exit(3);
-            for (;;)
-                pause();
-        }
+// Writes of a background thread on the writer's own connection.
+class BackgroundWriterTest : public KeyValueStoreTest {
+protected:
+    using Result = KeyValueStore::Writer::Result;
+    // Writes as the background thread would: on a thread of its own.
+    static Result WriteOnAThread(KeyValueStore::Writer& writer, KeyValueStore::Entries& entries,
+                                 const KeyValueStore::WriteMark& mark, std::string* error = nullptr) {
+        Result result = Result::Failed;
+        std::thread([&] { result = writer.Write(entries, mark, error); }).join();
+        return result;
     }
-    close(toParent[1]);
-    char ok = 0;
-    ASSERT_EQ(read(toParent[0], &ok, 1), 1);
-    close(toParent[0]);
-    kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFSIGNALED(status));
-    EXPECT_EQ(WTERMSIG(status), SIGKILL);
-    ASSERT_EQ(ok, 'y');
+    static long long FileSize(const fs::path& p) {
+        std::error_code ec;
+        const auto size = fs::file_size(p, ec);
+        return ec ? -1 : static_cast<long long>(size);
+    }
+};
 
+TEST_F(BackgroundWriterTest, WritesWithThePendingEntriesAndTheStoreFollowsExceptWhereSetAgain) {
     KeyValueStore kv(File());
-    EXPECT_TRUE(AsideFiles(dir.path).empty());
+    kv.SetInt("level", 3); // pending, as the level flow leaves it
+    kv.SetString("b", "old");
+    auto writer = kv.BackgroundWriter();
+    ASSERT_NE(writer, nullptr);
+    EXPECT_EQ(kv.BackgroundWriter(), writer) << "one writer per store";
+    KeyValueStore::Entries entries;
+    const KeyValueStore::WriteMark mark = kv.Mark(&entries);
+    EXPECT_EQ(entries.size(), 2u);
+    entries.push_back({"a", std::string("1")});
+    entries.push_back({"b", std::string("2")}); // a later entry of a key wins
+    kv.SetString("c", "set after the mark");
+    ASSERT_EQ(WriteOnAThread(*writer, entries, mark), Result::Written);
+    EXPECT_EQ(writer->Commits(), 1u);
+    EXPECT_EQ(ReadRaw(File(), "a"), "1");
+    EXPECT_EQ(ReadRaw(File(), "b"), "2");
+    EXPECT_EQ(ReadRaw(File(), "level"), "3");
+    EXPECT_EQ(ReadRaw(File(), "c"), std::nullopt);
+    EXPECT_EQ(kv.GetString("a"), "1");
+    EXPECT_EQ(kv.GetString("b"), "2");
+    EXPECT_EQ(kv.PendingCount(), 1u) << "only what was set after the mark is still pending";
+    // A value set again after the mark is newer than the write: it stays, pending.
+    entries = {};
+    const KeyValueStore::WriteMark second = kv.Mark();
+    kv.SetString("a", "newer");
+    entries.push_back({"a", std::string("from the writer")});
+    ASSERT_EQ(WriteOnAThread(*writer, entries, second), Result::Written);
+    EXPECT_EQ(kv.GetString("a"), "newer");
+    EXPECT_EQ(kv.PendingCount(), 2u);
+    ASSERT_TRUE(kv.Flush());
+    EXPECT_EQ(ReadRaw(File(), "a"), "newer");
+    EXPECT_EQ(ReadRaw(File(), "c"), "set after the mark");
     EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0u);
-    for (int i = 0; i < 500; ++i)
-        ASSERT_EQ(kv.GetString("key" + std::to_string(i)), "value" + std::to_string(i)) << i;
-    EXPECT_EQ(kv.GetInt("level", 0), 9);
-    EXPECT_FALSE(kv.HasKey("unflushed"));
+}
+
+TEST_F(BackgroundWriterTest, WritePreparedBeforeAFlushOfTheMainThreadIsDropped) {
+    KeyValueStore kv(File());
+    auto writer = kv.BackgroundWriter();
+    const KeyValueStore::WriteMark mark = kv.Mark();
+    kv.SetString("a", "main");
+    ASSERT_TRUE(kv.Flush());
+    KeyValueStore::Entries entries{{"a", std::string("prepared before")}, {"b", std::string("too")}};
+    EXPECT_EQ(WriteOnAThread(*writer, entries, mark), Result::Skipped);
+    EXPECT_EQ(writer->Commits(), 0u);
+    EXPECT_EQ(ReadRaw(File(), "a"), "main");
+    EXPECT_EQ(ReadRaw(File(), "b"), std::nullopt);
+    EXPECT_EQ(kv.GetString("a"), "main");
+    EXPECT_FALSE(kv.HasKey("b"));
+}
+
+TEST_F(BackgroundWriterTest, FileHeldByAnotherProcessFailsTheWriteAndKeepsThePendingEntries) {
+    KeyValueStore kv(File());
+    auto writer = kv.BackgroundWriter();
+    kv.SetInt("level", 8);
+    KeyValueStore::Entries entries;
+    const KeyValueStore::WriteMark mark = kv.Mark(&entries);
+    entries.push_back({"a", std::string("1")});
+    // Another process in the middle of a write, for longer than a write waits.
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(File().c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::string error;
+    EXPECT_EQ(WriteOnAThread(*writer, entries, mark, &error), Result::Failed);
+    EXPECT_FALSE(error.empty());
+    sqlite3_close(other);
+    EXPECT_EQ(kv.PendingCount(), 1u);
+    EXPECT_FALSE(kv.HasKey("a"));
+    ASSERT_TRUE(kv.Flush());
+    EXPECT_EQ(ReadRaw(File(), "level"), "8");
+    // The writer's connection works again once the file is free.
+    KeyValueStore::Entries again{{"a", std::string("1")}};
+    EXPECT_EQ(WriteOnAThread(*writer, again, kv.Mark()), Result::Written);
+    EXPECT_EQ(ReadRaw(File(), "a"), "1");
+}
+
+// While a writer exists, the journal is copied into the database file by the
+// writer after its commits, never inside a flush of the main thread.
+TEST_F(BackgroundWriterTest, JournalIsCheckpointedByTheWriterNotByTheMainThread) {
+    const std::string big(16 * 1024, 'x');
+    auto fill = [&](KeyValueStore& kv, const std::string& tag) {
+        // Well over the checkpoint size in journal pages, in one flush.
+        for (int i = 0; i < 2 * KeyValueStore::CheckpointPages / 4; ++i)
+            kv.SetString(tag + std::to_string(i), big);
+        ASSERT_TRUE(kv.Flush());
+    };
+    KeyValueStore kv(File());
+    auto writer = kv.BackgroundWriter();
+    const long long before = FileSize(File());
+    fill(kv, "main");
+    EXPECT_EQ(FileSize(File()), before) << "the main thread's flush left the journal alone";
+    EXPECT_GT(FileSize(fs::path(File().string() + "-wal")), 4LL * 1024 * 1024);
+    KeyValueStore::Entries entries{{"small", std::string("1")}};
+    ASSERT_EQ(WriteOnAThread(*writer, entries, kv.Mark()), Result::Written);
+    EXPECT_EQ(writer->Checkpoints(), 1u);
+    EXPECT_GT(FileSize(File()), 4LL * 1024 * 1024) << "the writer copied the journal in";
+    // Without a writer the main thread's commits checkpoint again, as SQLite does by itself.
+    writer.reset();
+    const long long copied = FileSize(File());
+    fill(kv, "later");
+    EXPECT_GT(FileSize(File()), copied);
+}
+
+// A process killed outright right after a flush, or right after a background
+// write said it was written: every value written is there, the store opens
+// cleanly, and what was not written is simply absent.
+TEST_F(KeyValueStoreTest, KilledProcessKeepsEverythingItFlushed) {
+    for (const bool background : {false, true}) {
+        SCOPED_TRACE(background ? "background write" : "flush");
+        const fs::path file = dir.path / (background ? "background" : "flush") / KeyValueStore::FileName;
+        int toParent[2];
+        ASSERT_EQ(pipe(toParent), 0);
+        const pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            close(toParent[0]);
+            {
+                KeyValueStore kv(file);
+                for (int i = 0; i < 500; ++i)
+                    kv.SetString("key" + std::to_string(i), "value" + std::to_string(i));
+                kv.SetInt("level", 9);
+                char ok = 'n';
+                if (!background) {
+                    ok = kv.Flush() ? 'y' : 'n';
+                } else if (auto writer = kv.BackgroundWriter()) {
+                    KeyValueStore::Entries entries;
+                    const KeyValueStore::WriteMark mark = kv.Mark(&entries);
+                    std::thread([&] {
+                        ok = writer->Write(entries, mark) == KeyValueStore::Writer::Result::Written ? 'y' : 'n';
+                    }).join();
+                }
+                kv.SetInt("unflushed", 1);
+                kv.SetInt("level", 10);
+                if (write(toParent[1], &ok, 1) != 1)
+                    _exit(3);
+                for (;;)
+                    pause();
+            }
+        }
+        close(toParent[1]);
+        char ok = 0;
+        ASSERT_EQ(read(toParent[0], &ok, 1), 1);
+        close(toParent[0]);
+        kill(child, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFSIGNALED(status));
+        EXPECT_EQ(WTERMSIG(status), SIGKILL);
+        ASSERT_EQ(ok, 'y');
+
+        KeyValueStore kv(file);
+        EXPECT_TRUE(AsideFiles(file.parent_path()).empty());
+        EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0u);
+        for (int i = 0; i < 500; ++i)
+            ASSERT_EQ(kv.GetString("key" + std::to_string(i)), "value" + std::to_string(i)) << i;
+        EXPECT_EQ(kv.GetInt("level", 0), 9);
+        EXPECT_FALSE(kv.HasKey("unflushed"));
+    }
 }
 
 } // namespace

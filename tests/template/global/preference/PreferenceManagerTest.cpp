@@ -16,7 +16,9 @@
 
 #include <fstream>
 #include <functional>
+#include <future>
 #include <memory>
+#include <optional>
 #include <string>
 
 using namespace Quorvane::Template::Global;
@@ -31,6 +33,38 @@ using ::testing::HasSubstr;
 namespace {
 
 constexpr float Frame = 1.0f / 3.0f; // the longest frame the engine accepts
+constexpr int Period = 95;           // frames of one value write's period (31 s) and a little more
+
+// One entry as the file holds it, read on a connection of its own as another process would.
+std::optional<std::string> ReadRaw(const std::filesystem::path& file, const std::string& key) {
+    sqlite3* db = nullptr;
+    std::optional<std::string> out;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* st = nullptr;
+        if (sqlite3_prepare_v2(db, "SELECT value FROM entries WHERE key = ?1", -1, &st, nullptr) == SQLITE_OK) {
+            sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+            if (sqlite3_step(st) == SQLITE_ROW)
+                out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
+        }
+        sqlite3_finalize(st);
+    }
+    sqlite3_close(db);
+    return out;
+}
+
+void WriteRaw(const std::filesystem::path& file, const std::string& key, const std::string& value) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
+    sqlite3_stmt* st = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO entries (key, value) VALUES (?1, ?2)", -1, &st,
+                                 nullptr),
+              SQLITE_OK);
+    sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
+    sqlite3_bind_text(st, 2, value.c_str(), -1, SQLITE_TRANSIENT);
+    EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
+    sqlite3_finalize(st);
+    sqlite3_close(db);
+}
 
 class PreferenceManagerTest : public ::testing::Test {
 protected:
@@ -62,6 +96,7 @@ protected:
         world.reset();
     }
     Engine::KeyValueStore& Store() { return Engine::KeyValueStore::Get(); }
+    std::filesystem::path File() const { return dir.path / Engine::KeyValueStore::FileName; }
     void Step(int frames = 1, float dt = Frame) { world->Step(frames, dt); }
     // Lets the background writes prepared so far reach the store: the worker
     // hands them to the main-thread executor, whose next frame writes them.
@@ -157,6 +192,95 @@ TEST_F(PreferenceManagerTest, BackgroundWriteLandingAfterAnImmediateOneNeverRest
     EXPECT_EQ(Store().GetString("QualitySettingsIndexKey"), R"({"$content":2,"$type":"Int32"})");
     EXPECT_EQ(Store().GetString(""), list);
     EXPECT_TRUE(prefs->PendingChanges().empty());
+}
+
+// The periodic write is one transaction on the worker's own connection: the
+// changed values, the key list when it changed, and what the level flow left
+// in the store; a period without changes writes nothing.
+TEST_F(PreferenceManagerTest, PeriodicWriteIsOneWorkerTransactionWithTheKeyListOnlyWhenItChanged) {
+    Start();
+    EXPECT_FLOAT_EQ(prefs->LoadValue(OptionsKeysContainer::MusicVolumeKey, 0.25f), 0.25f);
+    Store().SetInt("level", 4);
+    Step();
+    Settle();
+    const auto writer = Store().BackgroundWriter();
+    ASSERT_NE(writer, nullptr);
+    EXPECT_EQ(writer->Commits(), 1u);
+    EXPECT_EQ(ReadRaw(File(), "MusicVolume"), R"({"$content":0.25,"$type":"Float32"})");
+    EXPECT_EQ(ReadRaw(File(), ""), R"({"$content":["MusicVolume"],"$type":"StringList"})");
+    EXPECT_EQ(ReadRaw(File(), "level"), "4");
+    EXPECT_EQ(Store().PendingCount(), 0u);
+    EXPECT_TRUE(prefs->PendingChanges().empty());
+
+    Step(Period);
+    Settle();
+    EXPECT_EQ(writer->Commits(), 1u) << "nothing changed, nothing written";
+
+    // A changed value of a known key: the list is left as it is in the file.
+    WriteRaw(File(), "", "the list as the file holds it");
+    prefs->SaveValue(OptionsKeysContainer::MusicVolumeKey, 0.5f);
+    Step(Period);
+    Settle();
+    EXPECT_EQ(writer->Commits(), 2u);
+    EXPECT_EQ(ReadRaw(File(), "MusicVolume"), R"({"$content":0.5,"$type":"Float32"})");
+    EXPECT_EQ(ReadRaw(File(), ""), "the list as the file holds it");
+
+    // A new key: its value and the new list together.
+    prefs->SaveValue(OptionsKeysContainer::SoundVolumeKey, 0.7f);
+    Step(Period);
+    Settle();
+    EXPECT_EQ(writer->Commits(), 3u);
+    EXPECT_EQ(ReadRaw(File(), "SoundVolume"), R"({"$content":0.7,"$type":"Float32"})");
+    EXPECT_EQ(ReadRaw(File(), ""), R"({"$content":["MusicVolume","SoundVolume"],"$type":"StringList"})");
+    EXPECT_EQ(Store().GetString(""), R"({"$content":["MusicVolume","SoundVolume"],"$type":"StringList"})");
+    EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0u);
+}
+
+// The main thread writes while the worker still holds a batch it has not
+// written: the main thread's write stands in the file, and a batch that the
+// store dropped for it is written later unless that write already held it.
+TEST_F(PreferenceManagerTest, MainThreadWriteBeforeTheWorkersWinsAndNoBatchIsLost) {
+    struct Case {
+        const char* name;
+        bool immediate; // the store's EmergencySave, or a flush of the store alone
+    };
+    for (const Case& c : {Case{"immediate write", true}, Case{"flush of the store", false}}) {
+        SCOPED_TRACE(c.name);
+        Start();
+        Step();
+        Settle();
+        std::promise<void> gate;
+        std::shared_future<void> opened = gate.get_future().share();
+        prefs->Worker()->Run([opened] { opened.wait(); }); // the worker is busy for now
+        prefs->SaveValue(OptionsKeysContainer::SoundVolumeKey, 0.3f);
+        Step(Period); // the periodic writes take the list and the batch
+        EXPECT_EQ(prefs->PendingChanges().count("SoundVolume"), 1u);
+        if (c.immediate) {
+            prefs->SaveValue(OptionsKeysContainer::SoundVolumeKey, 0.9f);
+            prefs->EmergencySave();
+        } else {
+            Store().SetInt("level", 2);
+            ASSERT_TRUE(Store().Flush());
+        }
+        gate.set_value();
+        Settle();
+        if (c.immediate) {
+            EXPECT_EQ(ReadRaw(File(), "SoundVolume"), R"({"$content":0.9,"$type":"Float32"})");
+            EXPECT_EQ(Store().GetString("SoundVolume"), R"({"$content":0.9,"$type":"Float32"})");
+            EXPECT_TRUE(prefs->PendingChanges().empty());
+        } else {
+            EXPECT_EQ(ReadRaw(File(), "SoundVolume"), std::nullopt) << "dropped, not written after the flush";
+            EXPECT_EQ(ReadRaw(File(), "level"), "2");
+            ASSERT_EQ(prefs->PendingChanges().count("SoundVolume"), 1u) << "pending again";
+            Step(Period);
+            Settle();
+            EXPECT_EQ(ReadRaw(File(), "SoundVolume"), R"({"$content":0.3,"$type":"Float32"})");
+            EXPECT_EQ(ReadRaw(File(), ""), R"({"$content":["SoundVolume"],"$type":"StringList"})");
+            EXPECT_TRUE(prefs->PendingChanges().empty());
+        }
+        Stop();
+        std::filesystem::remove_all(File());
+    }
 }
 
 TEST_F(PreferenceManagerTest, ValueOfAnotherTypeGivesTheDefaultAndLeavesTheStoredValue) {
