@@ -127,7 +127,7 @@ private:
     };
     // A periodic write as the worker hands it back.
     struct BackgroundWrite {
-        enum class Outcome { Written, Skipped, Failed, ForTheMainThread } outcome;
+        enum class Outcome { Written, Skipped, Failed, ForTheMainThread } outcome = Outcome::Failed;
         Engine::KeyValueStore::Entries entries; // the store's pending entries first, then this store's
         size_t ownFrom = 0;                     // where this store's entries begin
         std::shared_ptr<const ValueMap> batch;
