@@ -157,7 +157,7 @@ private:
 
     ValueMap cache;
     std::vector<std::string> cacheOrder; // the keys of `cache` in the order they became known
-    ValueMap changes; // changed since the latest hand-off to the worker
+    ValueMap changes;                    // changed since the latest hand-off to the worker
     // The batches handed to the worker and not yet in the store, oldest first.
     // The worker reads them while they are here; nobody changes them.
     std::vector<std::shared_ptr<const ValueMap>> inFlight;

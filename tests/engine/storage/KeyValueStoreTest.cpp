@@ -551,7 +551,8 @@ TEST_F(KeyValueStoreTest, KilledProcessKeepsEverythingItFlushed) {
                     KeyValueStore::Entries entries;
                     const KeyValueStore::WriteMark mark = kv.Mark(&entries);
                     std::thread([&] {
-                        ok = writer->Write(entries, mark) == KeyValueStore::Writer::Result::Written ? 'y' : 'n';
+                        ok = writer->Write(entries, mark) == KeyValueStore::Writer::Result::Written ? 'y'
+                                                                                                    : 'n';
                     }).join();
                 }
                 kv.SetInt("unflushed", 1);
