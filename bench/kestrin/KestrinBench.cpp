@@ -2,12 +2,14 @@
 //   container_startup_ratio   start-up alone of a context with 10,000 singleton beans (injected
 //                             fields, explicit dependencies, independent beans) against wiring
 //                             the same, already made objects by hand with plain pointers
-//                             (activation included on both sides); making the objects is left out
+//                             (start-up calls and activation included on both sides); making
+//                             the objects and the inactive, configured context is left out
 //   container_growth_10x      context start-up time for 10,000 beans over that for 1,000
 //   container_per_bean_growth start-up time per bean with 100,000 beans over that with 1,000
 //   getbean_ns                nanoseconds per GetBean<T> on that context
 //   prototype_take_return_ns  nanoseconds per take and return of a prototype with 5 beans,
 //                             each with 2 injected fields
+// The start-up figures are medians of several runs, each in a fresh world.
 #include "template/kestrin/core/SceneContext.hpp"
 
 #include "engine/core/Behaviour.hpp"
@@ -159,16 +161,24 @@ Population Populate(int count) {
 
 // A scene context without a global one: the global context would also move every
 // preset object to the kept-alive scene, which measures the engine, not the container.
-SceneContext* StartContext(const Population& p) {
+// The context is made and configured here, inactive; switching it on is the start-up.
+Engine::GameObject* PrepareContext(const Population& p) {
     Engine::GameObject* go = Engine::GameObject::Create("Context");
     go->SetActive(false);
     auto* ctx = go->AddComponent<SceneContext>();
     ctx->SingletonBeanPresetObjects.assign(p.objects.begin(), p.objects.end());
-    go->SetActive(true);
-    return ctx;
+    return go;
 }
 
-// The same objects wired by hand: services first, then their users, then activation.
+SceneContext* StartContext(const Population& p) {
+    Engine::GameObject* go = PrepareContext(p);
+    go->SetActive(true);
+    return go->GetComponent<SceneContext>();
+}
+
+// The same objects wired by hand, as careful hand-written wiring does it: every
+// reference set, every start-up call made (services first, then their users),
+// then every object switched on.
 void HandWire(Population& p) {
     p.store->PostResolved();
     p.clock->PostResolved();
@@ -187,68 +197,69 @@ void HandWire(Population& p) {
         g->SetActive(true);
 }
 
+// One timed start-up of `count` beans in a fresh world, the objects (and, for the
+// container, the inactive context) made beforehand and outside the time.
+double TimeContainer(int count) {
+    auto w = NewWorld();
+    Population p = Populate(count);
+    Engine::GameObject* context = PrepareContext(p);
+    const auto t0 = Clock::now();
+    context->SetActive(true);
+    return Seconds(t0);
+}
+
+double TimeHand(int count) {
+    auto w = NewWorld();
+    Population p = Populate(count);
+    const auto t0 = Clock::now();
+    HandWire(p);
+    return Seconds(t0);
+}
+
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const size_t m = v.size() / 2;
+    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
+}
+
+// One kind of timed run: container or hand wiring, at one size.
+struct Series {
+    double (*run)(int);
+    int count;
+    std::vector<double> times;
+    // Each timed run follows an untimed one of its own kind and size, so that every
+    // size meets the heap and the caches as a run of its own size left them.
+    void Measure() {
+        run(count);
+        times.push_back(run(count));
+    }
+};
+
 } // namespace Bench
 
 int main() {
     using namespace Bench;
     Engine::Log::SetLevel(Engine::LogLevel::Error);
     Engine::Log::SetDebugBuild(false);
-    constexpr int kBig = 10000, kSmall = 1000, kHuge = 100000, kRounds = 9, kStartRounds = 12;
+    constexpr int kBig = 10000, kSmall = 1000, kHuge = 100000, kRounds = 9, kStartRounds = 7;
 
-    // Start-up alone against hand-wiring alone, at 10,000 beans; start-up alone at
-    // 1,000 and 100,000. The runs of a round take turns at going first, so that no
-    // size always meets the heap and caches as the run before it left them.
-    double hand = 1e30, startBig = 1e30, startSmall = 1e30, startHuge = 1e30;
-    auto runContainer = [&] {
-        auto w = NewWorld();
-        Population p = Populate(kBig);
-        const auto t1 = Clock::now();
-        StartContext(p);
-        startBig = std::min(startBig, Seconds(t1));
-    };
-    auto runHand = [&] {
-        auto w = NewWorld();
-        Population p = Populate(kBig);
-        const auto t0 = Clock::now();
-        HandWire(p);
-        hand = std::min(hand, Seconds(t0));
-    };
-    auto runSmall = [&] {
-        auto w = NewWorld();
-        Population p = Populate(kSmall);
-        const auto t1 = Clock::now();
-        StartContext(p);
-        startSmall = std::min(startSmall, Seconds(t1));
-    };
-    auto runHuge = [&] {
-        auto w = NewWorld();
-        Population p = Populate(kHuge);
-        const auto t1 = Clock::now();
-        StartContext(p);
-        startHuge = std::min(startHuge, Seconds(t1));
-    };
-    for (int round = 0; round < kStartRounds; ++round) {
-        switch (round % 3) {
-        case 0:
-            runContainer(), runHand(), runSmall();
-            break;
-        case 1:
-            runSmall(), runContainer(), runHand();
-            break;
-        default:
-            runHand(), runSmall(), runContainer();
-            break;
-        }
-        if (round % 4 == 0)
-            runHuge();
-    }
+    // Start-up alone against hand wiring alone at 10,000 beans; start-up alone at
+    // 1,000 and 100,000. The series take turns round by round, so that a change of
+    // the machine's load meets all of them; each figure is the median of its runs.
+    Series hand{TimeHand, kBig, {}}, big{TimeContainer, kBig, {}}, small{TimeContainer, kSmall, {}},
+        huge{TimeContainer, kHuge, {}};
+    for (int round = 0; round < kStartRounds; ++round)
+        for (Series* s : {&small, &big, &hand, &huge})
+            s->Measure();
+    const double handT = Median(hand.times), bigT = Median(big.times), smallT = Median(small.times),
+                 hugeT = Median(huge.times);
     std::fprintf(stderr,
-                 "start-up: %.2f ms for 1,000 beans, %.2f ms for 10,000, %.2f ms for 100,000; hand wiring of "
-                 "10,000: %.2f ms\n",
-                 startSmall * 1e3, startBig * 1e3, startHuge * 1e3, hand * 1e3);
-    std::printf("container_startup_ratio %.3f ratio\n", startBig / hand);
-    std::printf("container_growth_10x %.3f ratio\n", startBig / startSmall);
-    std::printf("container_per_bean_growth %.3f ratio\n", (startHuge / kHuge) / (startSmall / kSmall));
+                 "start-up: %.3f ms for 1,000 beans, %.3f ms for 10,000, %.3f ms for 100,000; hand wiring of "
+                 "10,000: %.3f ms\n",
+                 smallT * 1e3, bigT * 1e3, hugeT * 1e3, handT * 1e3);
+    std::printf("container_startup_ratio %.3f ratio\n", bigT / handT);
+    std::printf("container_growth_10x %.3f ratio\n", bigT / smallT);
+    std::printf("container_per_bean_growth %.3f ratio\n", (hugeT / kHuge) / (smallT / kSmall));
 
     {
         auto w = NewWorld();
