@@ -159,11 +159,18 @@ protected:
     std::vector<Engine::GameObject*> ScanForSingletons(const std::vector<Engine::GameObject*>& roots);
 
 private:
+    // The working data of one start-up (InitSingletons).
+    struct Startup;
     std::vector<Engine::GameObject*> CloneSingletonTemplates();
-    std::vector<Engine::Ref<Engine::GameObject>>
-    RegisterListedObjects(const std::vector<Engine::GameObject*>& clones,
-                          std::vector<Engine::GameObject*>& scanList);
-    void InjectSingletons(const std::vector<IBean*>& beans);
+    std::vector<Engine::Ref<Engine::GameObject>> RegisterListedObjects(const std::vector<Engine::GameObject*>& clones,
+                                                                       Startup& startup);
+    void RegisterHierarchy(Engine::GameObject* g, Startup& startup);
+    std::vector<Engine::GameObject*> ScanForSingletons(const std::vector<Engine::GameObject*>& roots,
+                                                       Startup& startup);
+    void RegisterActiveHierarchy(Engine::GameObject* g, Startup& startup);
+    void AppendSingleton(IBean* bean, Engine::Component* c, uint32_t cls, Startup& startup);
+    void InjectSingletons(const std::vector<IBean*>& beans, Startup& startup);
+    void PostResolveSingletons(const std::vector<IBean*>& beans, Startup& startup);
 
     struct PooledObject {
         std::string poolName;
@@ -208,7 +215,6 @@ private:
     MultiMap<const Engine::TypeInfo*, PoolConfig*> beanToPoolConfig;
     std::shared_ptr<BeanRegistry> singletonContext;
     OrderedSet<IBean*> singletonBeans;
-    std::vector<const Engine::TypeInfo*> singletonBeanClasses; // parallel to singletonBeans
     std::vector<Engine::Component*> singletonBeanComponents;   // parallel to singletonBeans
     std::shared_ptr<BeanRegistry> globalContext;
     // Every configuration made by this context; the maps above point into it.

@@ -100,16 +100,18 @@ void BeanInjector::Inject(const TypeInfo& type, void* self, IBean* contextBean, 
                 p->setSingle(owner, ValueFor(context.GetBeanFrom(valueType, own), valueType));
                 break;
             }
-            auto hit = resolved->find(&valueType);
-            if (hit == resolved->end())
-                hit = resolved
-                          ->emplace(&valueType, ValueFor(context.GetBeanFrom(valueType, nullptr), valueType))
-                          .first;
-            p->setSingle(owner, hit->second);
+            p->setSingle(owner, SingletonValue(valueType, *resolved));
             break;
         }
         }
     }
+}
+
+void* BeanInjector::SingletonValue(const TypeInfo& valueType, ResolvedValues& resolved) {
+    auto hit = resolved.find(&valueType);
+    if (hit == resolved.end())
+        hit = resolved.emplace(&valueType, ValueFor(context.GetBeanFrom(valueType, nullptr), valueType)).first;
+    return hit->second;
 }
 
 void BeanInjector::Clear(IBean* bean) {

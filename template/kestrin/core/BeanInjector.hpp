@@ -25,6 +25,9 @@ public:
     // singletons are kept there and reused: the registries do not change while
     // one start-up injects its beans.
     void Inject(const Engine::TypeInfo& type, void* self, IBean* contextBean, ResolvedValues* resolved);
+    // The value of a single injection of `valueType` looked up from the singletons
+    // (then the global registry), kept in `resolved`; the lookup's failure otherwise.
+    void* SingletonValue(const Engine::TypeInfo& valueType, ResolvedValues& resolved);
     // Sets every [Inject] field of the bean back to none.
     static void Clear(IBean* bean);
     // The injection points of a class in the order they are filled: the class

@@ -82,7 +82,27 @@ public:
     MultiMap(MultiMap&&) = default;
     MultiMap& operator=(MultiMap&&) = default;
 
-    void Add(const Key& key, const Value& value) {
+private:
+    struct Slot;
+    using Node = std::pair<const Key, Slot>;
+
+public:
+    // A key's place in the map, kept by a caller that adds many values under the
+    // same keys so that it finds each key once. It stays valid while the key is in
+    // the map (adding other keys does not move it).
+    class KeyHandle {
+    public:
+        KeyHandle() = default;
+
+    private:
+        friend class MultiMap;
+        explicit KeyHandle(Node* n) : node(n) {}
+        Node* node = nullptr;
+    };
+
+    void Add(const Key& key, const Value& value) { (void)AddAndHold(key, value); }
+    // Add, answering the key's handle for further values under it.
+    KeyHandle AddAndHold(const Key& key, const Value& value) {
         auto [it, added] = internalMap.try_emplace(key);
         if (added) {
             try {
@@ -92,13 +112,13 @@ public:
                 throw;
             }
             it->second.entry = std::prev(entries.end());
-            return;
+            return KeyHandle(&*it);
         }
-        // The overflow list is found once per first value and then kept at hand.
-        if (!it->second.overflow)
-            it->second.overflow = &listMap[key];
-        it->second.overflow->push_back(value);
+        AddToOverflow(*it, value);
+        return KeyHandle(&*it);
     }
+    // Add under the key of a handle (the key holds its first value already).
+    void Add(KeyHandle key, const Value& value) { AddToOverflow(*key.node, value); }
     void Add(const KeyValuePair& pair) { Add(pair.first, pair.second); }
 
     bool TryGetValue(const Key& key, Value& value) const {
@@ -214,6 +234,12 @@ public:
     }
 
 private:
+    void AddToOverflow(Node& node, const Value& value) {
+        // The overflow list is found once per first value and then kept at hand.
+        if (!node.second.overflow)
+            node.second.overflow = &listMap[node.first];
+        node.second.overflow->push_back(value);
+    }
     void AddFirst(const Key& key, const Value& value) {
         entries.emplace_back(key, value);
         internalMap.emplace(key, Slot{std::prev(entries.end()), nullptr});

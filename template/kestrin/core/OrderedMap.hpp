@@ -74,34 +74,42 @@ private:
 };
 
 // A set that keeps the order of first insertion and never reorders. The index is
-// open-addressed and holds places in the order, so adding a member allocates
-// nothing but the occasional growth: start-up adds one per bean.
+// open-addressed, holds places in the order and is brought up to date only when
+// asked: a caller that knows its members are new (start-up, adding thousands of
+// beans it has already told apart) appends them without touching it.
 template <class T, class Hash = std::hash<T>> class OrderedSet {
 public:
     bool Add(const T& v) {
-        if ((order.size() + 1) * 4 > slots.size() * 3)
-            Grow(order.size() + 1);
-        size_t i = Home(v);
-        for (; slots[i] != 0; i = (i + 1) & (slots.size() - 1))
-            if (order[slots[i] - 1] == v)
-                return false;
+        if (Contains(v))
+            return false;
         order.push_back(v);
-        slots[i] = static_cast<uint32_t>(order.size());
         return true;
     }
-    bool Contains(const T& v) const {
-        if (slots.empty())
+    // Adds a value the caller knows is not a member yet.
+    void Append(const T& v) { order.push_back(v); }
+    bool Contains(const T& v) const { return Find(v) != NotFound; }
+    // Whether one of the first `n` members is `v`.
+    bool ContainsAmongFirst(size_t n, const T& v) const {
+        n = n < order.size() ? n : order.size();
+        if (n <= 8) {
+            for (size_t k = 0; k < n; ++k)
+                if (order[k] == v)
+                    return true;
             return false;
-        for (size_t i = Home(v); slots[i] != 0; i = (i + 1) & (slots.size() - 1))
-            if (order[slots[i] - 1] == v)
-                return true;
-        return false;
+        }
+        return Find(v) < n;
     }
-    void Reserve(size_t n) {
-        order.reserve(n);
-        if (n * 4 > slots.size() * 3)
-            Grow(n);
+    // Drops every member after the first `n`.
+    void Truncate(size_t n) {
+        if (n >= order.size())
+            return;
+        order.resize(n);
+        if (indexed > n) {
+            slots.clear();
+            indexed = 0;
+        }
     }
+    void Reserve(size_t n) { order.reserve(n); }
     size_t Size() const { return order.size(); }
     bool Empty() const { return order.empty(); }
     const std::vector<T>& Items() const { return order; }
@@ -110,9 +118,22 @@ public:
     void Clear() {
         order.clear();
         slots.clear();
+        indexed = 0;
     }
 
 private:
+    static constexpr size_t NotFound = SIZE_MAX;
+
+    // The member's place in the order, or NotFound.
+    size_t Find(const T& v) const {
+        IndexAll();
+        if (slots.empty())
+            return NotFound;
+        for (size_t i = Home(v); slots[i] != 0; i = (i + 1) & (slots.size() - 1))
+            if (order[slots[i] - 1] == v)
+                return slots[i] - 1;
+        return NotFound;
+    }
     size_t Home(const T& v) const {
         // Pointer hashes are the address itself: mix so that aligned objects spread.
         uint64_t h = static_cast<uint64_t>(Hash()(v));
@@ -121,23 +142,29 @@ private:
         h ^= h >> 33;
         return static_cast<size_t>(h) & (slots.size() - 1);
     }
-    // Room for at least `n` members at three quarters full.
-    void Grow(size_t n) {
-        size_t size = 16;
-        while (n * 4 > size * 3)
-            size *= 2;
-        slots.assign(size, 0);
-        for (size_t k = 0; k < order.size(); ++k) {
-            size_t i = Home(order[k]);
+    // Every member in the index, which is kept at most three quarters full.
+    void IndexAll() const {
+        if (indexed == order.size())
+            return;
+        if (order.size() * 4 > slots.size() * 3) {
+            size_t size = 16;
+            while (order.size() * 4 > size * 3)
+                size *= 2;
+            slots.assign(size, 0);
+            indexed = 0;
+        }
+        for (; indexed < order.size(); ++indexed) {
+            size_t i = Home(order[indexed]);
             while (slots[i] != 0)
-                i = (i + 1) & (size - 1);
-            slots[i] = static_cast<uint32_t>(k + 1);
+                i = (i + 1) & (slots.size() - 1);
+            slots[i] = static_cast<uint32_t>(indexed + 1);
         }
     }
 
     std::vector<T> order;
-    // Place in `order` plus one; zero marks a free slot.
-    std::vector<uint32_t> slots;
+    // Place in `order` plus one; zero marks a free slot. Covers the first `indexed` members.
+    mutable std::vector<uint32_t> slots;
+    mutable size_t indexed = 0;
 };
 
 } // namespace Quorvane::Template::Kestrin::Core

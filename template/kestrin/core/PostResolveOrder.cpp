@@ -1,111 +1,92 @@
 #include "template/kestrin/core/PostResolveOrder.hpp"
 
-#include <algorithm>
 #include <stdexcept>
-#include <unordered_map>
 #include <unordered_set>
 
 namespace Quorvane::Template::Kestrin::Core {
 
-namespace {
-
-// Kept small: the waves walk this over every bean.
-struct Item {
-    uint32_t remaining : 31;
-    uint32_t waiting : 1;
-};
-static_assert(sizeof(Item) == 4);
-
-// Beans still waiting after the last wave, in input order, by group.
-void CollectStuck(const std::vector<PostResolveClass>& classes, const std::vector<uint32_t>& classOf,
-                  const std::vector<Item>& items, PostResolveOrder& out) {
-    for (size_t i = 0; i < items.size(); ++i)
-        if (items[i].waiting)
-            (classes[classOf[i]].group == PostResolveClass::Explicit ? out.stuckExplicit : out.stuckInjection)
-                .push_back(static_cast<uint32_t>(i));
-}
-
-} // namespace
-
 // The waves are those of the plain algorithm (every ready bean's types struck
-// from every waiting set, then the waiting sets scanned for empty ones), but the
-// waiting beans are indexed by the types they wait for, so a wave touches only
-// the beans its types release. Candidates are then put back into the plain
-// algorithm's scan order: explicit group first, each group in input order.
+// from every waiting set, then the waiting sets scanned for empty ones). All
+// beans of a class provide the same types and wait for the same ones, so a class
+// becomes ready as a whole: the waves are found class by class, and the beans
+// are then put into the plain algorithm's call order in one pass: wave by wave,
+// within a wave the explicit group first, each group in input order.
 PostResolveOrder OrderPostResolve(const std::vector<PostResolveClass>& classes,
                                   const std::vector<uint32_t>& classOf) {
     using Group = PostResolveClass::Group;
-    // A waiting bean is named by its group and its place in the input: explicit beans
-    // are 0..n-1, injection beans n..2n-1, so that names sort into the scan order.
-    using Key = uint32_t;
     const size_t n = classOf.size();
     if (2 * n >= UINT32_MAX)
         throw std::length_error("beans");
+    constexpr uint32_t Never = UINT32_MAX;
 
-    std::unordered_map<const Engine::TypeInfo*, std::vector<Key>> waitersByType;
-    std::vector<std::vector<std::vector<Key>*>> waiterLists(classes.size());
-    for (size_t c = 0; c < classes.size(); ++c)
-        if (classes[c].group != Group::CalledFirst)
-            for (const Engine::TypeInfo* t : classes[c].awaited)
-                waiterLists[c].push_back(&waitersByType[t]);
-    std::vector<bool> struck(classes.size(), false); // its types are already struck from every waiting set
-
-    PostResolveOrder out;
-    out.calls.reserve(n);
-    std::vector<Item> items(n, Item{0, 0});
-    std::vector<uint32_t> ready;
-    std::vector<Key> candidates;
-    for (size_t i = 0; i < n; ++i) {
-        const PostResolveClass& cls = classes[classOf[i]];
-        if (cls.group == Group::CalledFirst) {
-            ready.push_back(static_cast<uint32_t>(i));
-            continue;
-        }
-        const auto& lists = waiterLists[classOf[i]];
-        items[i].waiting = 1;
-        items[i].remaining = static_cast<uint32_t>(lists.size()) & 0x7fffffffu;
-        const Key key = static_cast<Key>(cls.group == Group::Explicit ? i : n + i);
-        for (std::vector<Key>* waiters : lists)
-            waiters->push_back(key);
-        if (lists.empty())
-            candidates.push_back(key);
-    }
-    auto itemOf = [n](Key k) { return k >= n ? k - n : k; };
-
+    // Only classes some bean has take part: a class without beans provides nothing.
+    std::vector<char> present(classes.size(), 0);
+    for (uint32_t c : classOf)
+        present[c] = 1;
+    // The wave of each class: 0 for those called first, Never while waiting.
+    std::vector<uint32_t> waveOf(classes.size(), Never);
+    std::vector<uint32_t> released, waiting;
+    for (uint32_t c = 0; c < classes.size(); ++c)
+        if (present[c])
+            (classes[c].group == Group::CalledFirst ? released : waiting).push_back(c);
+    for (uint32_t c : released)
+        waveOf[c] = 0;
     std::unordered_set<const Engine::TypeInfo*> satisfied;
-    while (!ready.empty()) {
-        out.calls.insert(out.calls.end(), ready.begin(), ready.end());
-        for (uint32_t i : ready) {
-            items[i].waiting = 0;
-            const uint32_t c = classOf[i];
-            if (struck[c])
-                continue;
-            struck[c] = true;
-            for (const Engine::TypeInfo* t : *classes[c].types) {
-                if (!satisfied.insert(t).second)
-                    continue;
-                auto w = waitersByType.find(t);
-                if (w == waitersByType.end())
-                    continue;
-                for (Key k : w->second) {
-                    Item& wb = items[itemOf(k)];
-                    if (wb.waiting && --wb.remaining == 0)
-                        candidates.push_back(k);
+    uint32_t waves = 1;
+    for (uint32_t wave = 1; !released.empty(); ++wave) {
+        for (uint32_t c : released)
+            satisfied.insert(classes[c].types->begin(), classes[c].types->end());
+        released.clear();
+        size_t kept = 0;
+        for (uint32_t c : waiting) {
+            bool ready = true;
+            for (const Engine::TypeInfo* t : classes[c].awaited)
+                if (!satisfied.count(t)) {
+                    ready = false;
+                    break;
                 }
-                waitersByType.erase(w);
+            if (ready) {
+                waveOf[c] = wave;
+                released.push_back(c);
+            } else {
+                waiting[kept++] = c;
             }
         }
-        ready.clear();
-        // Usually already in order: each released type lists its waiters in input order.
-        if (!std::is_sorted(candidates.begin(), candidates.end()))
-            std::sort(candidates.begin(), candidates.end());
-        for (Key k : candidates)
-            if (items[itemOf(k)].waiting)
-                ready.push_back(static_cast<uint32_t>(itemOf(k)));
-        candidates.clear();
+        waiting.resize(kept);
+        if (!released.empty())
+            waves = wave + 1;
     }
 
-    CollectStuck(classes, classOf, items, out);
+    // Place of each bean: wave 0, then per later wave the explicit group and the
+    // injection group; a counting pass keeps input order within each place.
+    auto placeOf = [&](uint32_t c) -> uint32_t {
+        const uint32_t wave = waveOf[c];
+        if (wave == 0)
+            return 0;
+        return 2 * wave - 1 + (classes[c].group == Group::Explicit ? 0 : 1);
+    };
+    std::vector<uint32_t> placeOfClass(classes.size(), Never);
+    for (uint32_t c = 0; c < classes.size(); ++c)
+        if (present[c] && waveOf[c] != Never)
+            placeOfClass[c] = placeOf(c);
+    std::vector<uint32_t> start(2 * size_t{waves} + 1, 0);
+    PostResolveOrder out;
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t place = placeOfClass[classOf[i]];
+        if (place != Never)
+            ++start[place + 1];
+        else
+            (classes[classOf[i]].group == Group::Explicit ? out.stuckExplicit : out.stuckInjection)
+                .push_back(static_cast<uint32_t>(i));
+    }
+    for (size_t p = 1; p < start.size(); ++p)
+        start[p] += start[p - 1];
+    out.calls.resize(start.back());
+    for (size_t i = 0; i < n; ++i) {
+        const uint32_t place = placeOfClass[classOf[i]];
+        if (place != Never)
+            out.calls[start[place]++] = static_cast<uint32_t>(i);
+    }
     return out;
 }
 
