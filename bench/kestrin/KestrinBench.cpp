@@ -6,6 +6,9 @@
 //                             the objects and the inactive, configured context is left out
 //   container_growth_10x      context start-up time for 10,000 beans over that for 1,000
 //   container_per_bean_growth start-up time per bean with 100,000 beans over that with 1,000
+//   hand_wiring_per_bean_growth the same for the hand wiring: what 100 times the objects cost
+//                             per object without any container (their memory no longer fits
+//                             the caches), the reference for the figure above
 //   getbean_ns                nanoseconds per GetBean<T> on that context
 //   prototype_take_return_ns  nanoseconds per take and return of a prototype with 5 beans,
 //                             each with 2 injected fields
@@ -21,6 +24,7 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace Bench {
@@ -243,23 +247,27 @@ int main() {
     Engine::Log::SetDebugBuild(false);
     constexpr int kBig = 10000, kSmall = 1000, kHuge = 100000, kRounds = 9, kStartRounds = 7;
 
-    // Start-up alone against hand wiring alone at 10,000 beans; start-up alone at
-    // 1,000 and 100,000. The series take turns round by round, so that a change of
-    // the machine's load meets all of them; each figure is the median of its runs.
-    Series hand{TimeHand, kBig, {}}, big{TimeContainer, kBig, {}}, small{TimeContainer, kSmall, {}},
-        huge{TimeContainer, kHuge, {}};
-    for (int round = 0; round < kStartRounds; ++round)
-        for (Series* s : {&small, &big, &hand, &huge})
-            s->Measure();
+    // Start-up alone against hand wiring alone at 10,000 beans; both alone at 1,000
+    // and 100,000. Size by size, smallest first, so that no size meets a heap cut up
+    // by a larger one before it; at each size the container and the hand wiring take
+    // turns round by round, so that a change of the machine's load meets both; each
+    // figure is the median of its runs.
+    Series hand{TimeHand, kBig, {}}, handSmall{TimeHand, kSmall, {}}, handHuge{TimeHand, kHuge, {}},
+        big{TimeContainer, kBig, {}}, small{TimeContainer, kSmall, {}}, huge{TimeContainer, kHuge, {}};
+    for (auto [container, byHand] : {std::pair{&small, &handSmall}, {&big, &hand}, {&huge, &handHuge}})
+        for (int round = 0; round < kStartRounds; ++round)
+            container->Measure(), byHand->Measure();
     const double handT = Median(hand.times), bigT = Median(big.times), smallT = Median(small.times),
-                 hugeT = Median(huge.times);
+                 hugeT = Median(huge.times), handSmallT = Median(handSmall.times),
+                 handHugeT = Median(handHuge.times);
     std::fprintf(stderr,
-                 "start-up: %.3f ms for 1,000 beans, %.3f ms for 10,000, %.3f ms for 100,000; hand wiring of "
-                 "10,000: %.3f ms\n",
-                 smallT * 1e3, bigT * 1e3, hugeT * 1e3, handT * 1e3);
+                 "start-up: %.3f ms for 1,000 beans, %.3f ms for 10,000, %.3f ms for 100,000; hand wiring: "
+                 "%.3f ms, %.3f ms, %.3f ms\n",
+                 smallT * 1e3, bigT * 1e3, hugeT * 1e3, handSmallT * 1e3, handT * 1e3, handHugeT * 1e3);
     std::printf("container_startup_ratio %.3f ratio\n", bigT / handT);
     std::printf("container_growth_10x %.3f ratio\n", bigT / smallT);
     std::printf("container_per_bean_growth %.3f ratio\n", (hugeT / kHuge) / (smallT / kSmall));
+    std::printf("hand_wiring_per_bean_growth %.3f ratio\n", (handHugeT / kHuge) / (handSmallT / kSmall));
 
     {
         auto w = NewWorld();

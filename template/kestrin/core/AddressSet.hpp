@@ -30,7 +30,8 @@ public:
     bool Contains(const T* p) const {
         const uint64_t step = Step(p);
         const uint32_t block = Find(step >> BlockShift);
-        return block != Free && ((words[size_t{block} * BlockWords + (step & BlockMask) / 64] >> (step % 64)) & 1);
+        return block != Free &&
+               ((words[size_t{block} * BlockWords + (step & BlockMask) / 64] >> (step % 64)) & 1);
     }
 
 private:

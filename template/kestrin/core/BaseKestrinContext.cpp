@@ -1,15 +1,10 @@
+// A context: construction, the bean types of a class, lookups and the entry points
+// of injection. The start-up is in ContextStartup.cpp, the pools in ContextPools.cpp.
 #include "template/kestrin/core/BaseKestrinContext.hpp"
 
 #include "template/kestrin/core/BeanInjector.hpp"
 #include "template/kestrin/core/ContextDetail.hpp"
-#include "template/kestrin/core/PostResolveOrder.hpp"
 
-#include "engine/core/Log.hpp"
-#include "engine/core/Routine.hpp"
-#include "engine/core/Transform.hpp"
-#include "engine/core/World.hpp"
-
-#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <stdexcept>

@@ -162,8 +162,8 @@ private:
     // The working data of one start-up (InitSingletons).
     struct Startup;
     std::vector<Engine::GameObject*> CloneSingletonTemplates();
-    std::vector<Engine::Ref<Engine::GameObject>> RegisterListedObjects(const std::vector<Engine::GameObject*>& clones,
-                                                                       Startup& startup);
+    std::vector<Engine::Ref<Engine::GameObject>>
+    RegisterListedObjects(const std::vector<Engine::GameObject*>& clones, Startup& startup);
     void RegisterHierarchy(Engine::GameObject* g, Startup& startup);
     std::vector<Engine::GameObject*> ScanForSingletons(const std::vector<Engine::GameObject*>& roots,
                                                        Startup& startup);
@@ -215,7 +215,7 @@ private:
     MultiMap<const Engine::TypeInfo*, PoolConfig*> beanToPoolConfig;
     std::shared_ptr<BeanRegistry> singletonContext;
     OrderedSet<IBean*> singletonBeans;
-    std::vector<Engine::Component*> singletonBeanComponents;   // parallel to singletonBeans
+    std::vector<Engine::Component*> singletonBeanComponents; // parallel to singletonBeans
     std::shared_ptr<BeanRegistry> globalContext;
     // Every configuration made by this context; the maps above point into it.
     std::vector<std::unique_ptr<PoolConfig>> poolConfigs;

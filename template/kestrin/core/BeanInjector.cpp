@@ -110,7 +110,8 @@ void BeanInjector::Inject(const TypeInfo& type, void* self, IBean* contextBean, 
 void* BeanInjector::SingletonValue(const TypeInfo& valueType, ResolvedValues& resolved) {
     auto hit = resolved.find(&valueType);
     if (hit == resolved.end())
-        hit = resolved.emplace(&valueType, ValueFor(context.GetBeanFrom(valueType, nullptr), valueType)).first;
+        hit =
+            resolved.emplace(&valueType, ValueFor(context.GetBeanFrom(valueType, nullptr), valueType)).first;
     return hit->second;
 }
 

@@ -31,18 +31,18 @@ std::string BaseKestrinContext::DebugContext() const {
     for (const auto& [type, first] : *singletonContext) {
         text += "\t" + type->FullName() + ": \n";
         singletonContext->ForEachValue(type, [&](IBean* b) {
-            text += "\t \t" + fmt::format("{0} (id = {1}),", BeanText(b), BeanId(b)) + "\n";
+            text += fmt::format("\t \t{0} (id = {1}),\n", BeanText(b), BeanId(b));
         });
     }
     text += "Prototypes: \n";
     for (const auto& [go, local] : gameObjectToLocalContexts) {
         if (!IsAlivePooled(go))
             continue;
-        text += "\t" + fmt::format("{0} (id = {1}),", go->GetName(), go->GetInstanceID()) + ": \n";
+        text += fmt::format("\t{0} (id = {1}),: \n", go->GetName(), go->GetInstanceID());
         for (const auto& [type, first] : local) {
             text += "\t \t" + type->FullName() + ": \n";
             local.ForEachValue(type, [&](IBean* b) {
-                text += "\t \t \t" + fmt::format("{0} (id = {1}),", BeanText(b), BeanId(b)) + "\n";
+                text += fmt::format("\t \t \t{0} (id = {1}),\n", BeanText(b), BeanId(b));
             });
         }
     }

@@ -211,8 +211,8 @@ std::vector<GameObject*> BaseKestrinContext::CloneSingletonTemplates() {
 
 // Preset objects and clones: every bean of them, inactive ones included. The
 // objects to switch on at the end are returned.
-std::vector<Engine::Ref<GameObject>> BaseKestrinContext::RegisterListedObjects(const std::vector<GameObject*>& clones,
-                                                                               Startup& startup) {
+std::vector<Engine::Ref<GameObject>>
+BaseKestrinContext::RegisterListedObjects(const std::vector<GameObject*>& clones, Startup& startup) {
     GameObject* own = GetGameObject();
     std::vector<Engine::Ref<GameObject>> activation;
     activation.reserve(SingletonBeanPresetObjects.size() + clones.size());
@@ -268,7 +268,8 @@ std::vector<Engine::Ref<GameObject>> BaseKestrinContext::RegisterListedObjects(c
         for (size_t v = 0; v < startup.visits.size(); ++v) {
             if (repeated[v])
                 continue;
-            const size_t end = v + 1 < startup.visits.size() ? startup.visitBegin[v + 1] : startup.pre + added.size();
+            const size_t end =
+                v + 1 < startup.visits.size() ? startup.visitBegin[v + 1] : startup.pre + added.size();
             for (size_t i = startup.visitBegin[v] - startup.pre; i < end - startup.pre; ++i) {
                 singletonBeans.Append(added[i]);
                 singletonBeanComponents.push_back(components[i]);
@@ -286,9 +287,12 @@ void BaseKestrinContext::RegisterHierarchy(GameObject* g, Startup& startup) {
         throw std::length_error("singleton beans");
     startup.visits.push_back(g);
     startup.visitBegin.push_back(static_cast<uint32_t>(singletonBeans.Size()));
+    // The object's transform, which the engine makes, is never a bean: it is passed
+    // over without reading it.
+    const Component* transform = g->GetTransform();
     for (const auto& slot : g->Components()) {
         Component* c = slot.get();
-        if (!c)
+        if (!c || c == transform)
             continue;
         const uint32_t k = startup.classes.IndexOf(c);
         StartupClass& cls = startup.classes[k];

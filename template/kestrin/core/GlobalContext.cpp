@@ -13,12 +13,16 @@ Engine::Ref<GlobalContext> GlobalContext::instance;
 std::mutex GlobalContext::SyncRoot;
 
 GlobalContext& GlobalContext::Instance() {
-    if (GlobalContext* present = instance.Get())
-        return *present;
-    std::lock_guard<std::mutex> lock(SyncRoot);
-    if (GlobalContext* present = instance.Get())
+    if (GlobalContext* present = InstanceOrNone())
         return *present;
     throw NotInitializedException("GlobalContext is not initialized");
+}
+
+GlobalContext* GlobalContext::InstanceOrNone() {
+    if (GlobalContext* present = instance.Get())
+        return present;
+    std::lock_guard<std::mutex> lock(SyncRoot);
+    return instance.Get();
 }
 
 void GlobalContext::Awake() {

@@ -14,6 +14,8 @@ public:
 
     // The registered global context; NotInitializedException when there is none.
     static GlobalContext& Instance();
+    // The same, none when there is none (for callers that carry on without one).
+    static GlobalContext* InstanceOrNone();
 
 protected:
     void Awake() override;

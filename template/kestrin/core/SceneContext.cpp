@@ -26,13 +26,12 @@ SceneContext& SceneContext::Instance() {
 }
 
 bool SceneContext::TryLinkGlobalContext() {
-    try {
-        GlobalContext& global = GlobalContext::Instance();
-        SetGlobalContext(global.SingletonContext());
-        return true;
-    } catch (const NotInitializedException&) {
+    // A scene without a global context is a normal case: asked without an exception.
+    GlobalContext* global = GlobalContext::InstanceOrNone();
+    if (!global)
         return false;
-    }
+    SetGlobalContext(global->SingletonContext());
+    return true;
 }
 
 void SceneContext::Awake() {

@@ -81,6 +81,24 @@ TEST_F(MultiMapTest, SameValueTwiceIsStoredTwiceAndClearEmptiesBothMaps) {
     EXPECT_EQ(map.ValuesCount("k"), 0);
 }
 
+// A key's handle adds after the key's earlier values, through any growth of the map.
+TEST_F(MultiMapTest, AKeysHandleAddsInOrderWhileOtherKeysArrive) {
+    auto held = map.AddAndHold("held", "1");
+    EXPECT_EQ(map.ValuesCount("held"), 1);
+    for (int i = 0; i < 200; ++i)
+        map.Add("key" + std::to_string(i), "v");
+    map.Add(held, "2");
+    map.Add("held", "3");
+    map.Add(held, "4");
+    EXPECT_THAT(map.ValuesByKey("held"), ElementsAre("1", "2", "3", "4"));
+    EXPECT_EQ(map.ValuesCount("held"), 4);
+    // A handle taken on a key that already has values adds after them.
+    auto k = map.AddAndHold("k", "d");
+    map.Add(k, "e");
+    EXPECT_THAT(map.ValuesByKey("k"), ElementsAre("a", "b", "c", "d", "e"));
+    EXPECT_EQ(map.Count(), 203u);
+}
+
 struct Base {
     virtual ~Base() = default;
 };

@@ -215,6 +215,34 @@ TEST_F(PostResolveOrder, IndexedWavesCallInThePlainAlgorithmsOrder) {
         for (IBean* b : expected)
             expectedNames.push_back(ComponentOf(b)->GetName());
         EXPECT_EQ(Calls(), expectedNames);
+
+        // The start-up's own way (classes known from registration, fields injected
+        // first) over the same beans as presets of a context, which comes first. A
+        // bean waiting for a type only a global context holds cannot be injected
+        // here, and services at the end let every other field be filled.
+        auto* started = Root<ManualContext>("Started" + std::to_string(round), false);
+        std::vector<IBean*> startedBeans = {started};
+        for (size_t i = 1; i < beans.size(); ++i)
+            if (!dynamic_cast<PBean*>(ComponentOf(beans[i])))
+                startedBeans.push_back(beans[i]);
+        startedBeans.push_back(Root<ServiceB>("LateB" + std::to_string(round), false));
+        startedBeans.push_back(Root<ServiceA>("LateA" + std::to_string(round), false));
+        std::vector<Engine::GameObject*> presets;
+        for (size_t i = 1; i < startedBeans.size(); ++i)
+            presets.push_back(ComponentOf(startedBeans[i])->GetGameObject());
+        started->SingletonBeanPresetObjects.assign(presets.begin(), presets.end());
+        std::vector<std::string> startedNames;
+        for (IBean* b : PlainOrder(*started, startedBeans))
+            startedNames.push_back(ComponentOf(b)->GetName());
+        Journal::Clear();
+        started->InitBeans();
+        EXPECT_EQ(Calls(), startedNames);
+        // Nothing of this round is left for the next one's scan to find.
+        for (IBean* b : beans)
+            Engine::DestroyImmediate(ComponentOf(b)->GetGameObject());
+        for (size_t i = startedBeans.size() - 2; i < startedBeans.size(); ++i)
+            Engine::DestroyImmediate(ComponentOf(startedBeans[i])->GetGameObject());
+        Engine::DestroyImmediate(started->GetGameObject());
     }
 }
 

@@ -161,6 +161,41 @@ TEST_F(Startup, TemplateListedTwiceIsClonedTwiceAndTheFirstCloneWins) {
     EXPECT_EQ(Calls(), (std::vector<std::string>{"Svc(Clone)", "Svc(Clone)"}));
 }
 
+// Objects the registration walks more than once: a preset listed twice, a preset
+// inside another preset, the context's own object among the presets, and an
+// active preset inside a scanned singleton root. Every bean is a singleton once,
+// in its first place; the registry keeps a bean of a listed object once per walk.
+TEST_F(Startup, ObjectsWalkedTwiceGiveEachBeanOncePerSingletonAndOncePerWalkPerRegistry) {
+    auto* outer = Root<ServiceA>("Outer", false);
+    auto* inner = Child<ServiceB>(outer->GetGameObject(), "Inner", false);
+    auto* twice = Root<PlainBean>("Twice", false);
+    auto* root = Root<ServiceA>("ScannedRoot");
+    auto* activeInside = Child<SBean>(root->GetGameObject(), "ActiveInside", true);
+    Engine::GameObject* contextObject = nullptr;
+    auto* ctx = Context<SceneContext>("Ctx", [&](SceneContext& c) {
+        contextObject = c.GetGameObject();
+        c.SingletonBeanPresetObjects = {twice->GetGameObject(), inner->GetGameObject(),
+                                        outer->GetGameObject(), twice->GetGameObject(),
+                                        contextObject,          activeInside->GetGameObject()};
+    });
+    EXPECT_THAT(Names(ctx->SingletonBeans()),
+                ElementsAre("Ctx:SceneContext", "Twice:PlainBean", "Inner:ServiceB", "Outer:ServiceA",
+                            "ActiveInside:SBean", "ScannedRoot:ServiceA"));
+    // Inner was walked on its own and inside Outer; Twice twice; the context in its own
+    // registration and as a preset; the scan adds nothing registered before.
+    EXPECT_EQ(ctx->GetBeans<IServiceB>().size(), 2u);
+    EXPECT_EQ(ctx->SingletonContext()->ValuesCount(&PlainBean::StaticType()), 2);
+    EXPECT_EQ(ctx->GetBeans<KestrinContext>().size(), 2u);
+    EXPECT_EQ(ctx->SingletonContext()->ValuesCount(&SBean::StaticType()), 1);
+    ASSERT_EQ(ctx->GetBeans<IServiceA>().size(), 2u);
+    EXPECT_EQ(ctx->GetBeans<IServiceA>()[0], static_cast<IServiceA*>(outer));
+    EXPECT_TRUE(ctx->SingletonBeans().Contains(static_cast<IBean*>(inner)));
+    EXPECT_FALSE(ctx->SingletonBeans().Contains(static_cast<IBean*>(Root<PlainBean>("Later"))));
+    // Each bean started once.
+    EXPECT_EQ(inner->postResolvedCalls, 1);
+    EXPECT_EQ(outer->postResolvedCalls, 1);
+}
+
 TEST_F(Startup, ActiveTemplatesAndPresetsAreReportedAndStillUsed) {
     auto* tmpl = Template<ServiceA>("ActiveTmpl", true);
     auto* preset = Root<ServiceB>("ActivePreset", true);
