@@ -8,11 +8,21 @@
 //   ui_build_ms        layout and geometry of every canvas after one label changed
 //                      (the canvas holding all 500 widgets is built again)
 //   ui_static_frame_ms the UI's own CPU time in a frame of the same 500 widgets
-//                      with nothing changing: the frame-begin layout and pointer
-//                      pass and the late geometry pass (GL submission is the driver's)
+//                      with nothing changing, measured inside the real frame:
+//                      its frame-begin pass (screen layout, pointer routing),
+//                      its late pass (change detection, and collection and
+//                      building of whatever changed) and its submission in
+//                      the renderer's overlay pass, less the time spent inside
+//                      the GL calls that makes (the driver's)
+//   ui_static_passes_ms the two passes alone
+//   ui_static_submit_ms the submission alone, the driver's share left out
+//   ui_static_driver_ms the driver's share of it: CPU time inside its GL calls
+//                      (on a software rasteriser the draw call transforms
+//                      every vertex on this thread)
 //   ui_static_full_frame_ms  CPU time of the main thread for that whole engine
-//                      frame, GL submission and the rest of the renderer included
+//                      frame, the rest of the renderer included
 //   ui_static_frame_allocs heap allocations in such a frame
+//   ui_static_uploads  UI triangle lists sent to the GPU in such a frame
 //   ui_draw_calls      draw calls of that frame
 //   ui_batching_ratio  draw calls one per graphic would take, over the draw calls made
 #include "engine/core/Assets.hpp"
@@ -27,6 +37,8 @@
 #include "engine/ui/Text.hpp"
 #include "engine/ui/UiSystem.hpp"
 
+#include <epoxy/gl.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -35,6 +47,7 @@
 #include <ctime>
 #include <new>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 using namespace Engine;
@@ -84,6 +97,130 @@ double ThreadCpuMs() {
     return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
+// The driver's share of the UI's submission: CPU time inside the GL calls
+// made while the submission clock runs, taken by putting a clock in front of
+// libepoxy's entry points (outside that window the calls go straight through).
+// Reading the clock takes time of its own, about one reading's worth per call
+// outside the interval it measures: that is the measurement's, and goes to
+// the driver's side with the call.
+bool inSubmission = false;
+double driverMs = 0;
+double clockMs = 0; // one reading of the thread's CPU clock
+
+double ClockCost() {
+    std::vector<double> d;
+    for (int i = 0; i < 1001; ++i) {
+        const double a = ThreadCpuMs();
+        d.push_back(ThreadCpuMs() - a);
+    }
+    std::sort(d.begin(), d.end());
+    return d[d.size() / 2];
+}
+
+template <class F, F* Slot> struct TimedGl;
+template <class R, class... A, R (**Slot)(A...)> struct TimedGl<R (*)(A...), Slot> {
+    static inline R (*real)(A...) = nullptr;
+    static void Install() {
+        if (*Slot != &Call) {
+            real = *Slot;
+            *Slot = &Call;
+        }
+    }
+    static R Call(A... a) {
+        const bool timed = inSubmission;
+        const double t0 = timed ? ThreadCpuMs() : 0;
+        if constexpr (std::is_void_v<R>) {
+            real(a...);
+            Done(timed, t0);
+        } else {
+            R r = real(a...);
+            Done(timed, t0);
+            return r;
+        }
+    }
+    static void Done(bool timed, double t0) {
+        if (timed)
+            driverMs += ThreadCpuMs() - t0 + clockMs;
+        // A call through libepoxy's resolver writes the function it found into the slot.
+        Install();
+    }
+};
+#define FF_TIME_GL(name) TimedGl<decltype(epoxy_##name), &epoxy_##name>::Install()
+
+void TimeDriverCalls() {
+    clockMs = ClockCost();
+    FF_TIME_GL(glActiveTexture);
+    FF_TIME_GL(glBindBuffer);
+    FF_TIME_GL(glBindTexture);
+    FF_TIME_GL(glBindVertexArray);
+    FF_TIME_GL(glBufferData);
+    FF_TIME_GL(glBufferSubData);
+    FF_TIME_GL(glDrawElements);
+    FF_TIME_GL(glGetUniformLocation);
+    FF_TIME_GL(glTexImage2D);
+    FF_TIME_GL(glTexSubImage2D);
+    FF_TIME_GL(glUniformMatrix4fv);
+    FF_TIME_GL(glUseProgram);
+}
+
+// Engine systems run in their order within each phase: one just before the UI
+// system and one just after it bracket its two passes inside the real frame.
+constexpr int UiOrder = -900;
+struct PassClock {
+    double start = 0, total = 0;
+};
+class PassStart : public EngineSystem {
+public:
+    PassClock* clock = nullptr;
+    int Order() const override { return UiOrder - 1; }
+    void OnFrameBegin() override { clock->start = ThreadCpuMs(); }
+    void OnLateFrame() override { clock->start = ThreadCpuMs(); }
+};
+class PassEnd : public EngineSystem {
+public:
+    PassClock* clock = nullptr;
+    int Order() const override { return UiOrder + 1; }
+    void OnFrameBegin() override { clock->total += ThreadCpuMs() - clock->start; }
+    void OnLateFrame() override { clock->total += ThreadCpuMs() - clock->start; }
+};
+
+// Render hooks run in the order they were made: one made before the UI
+// system and one after it bracket the UI's drawing inside the real frame.
+struct SubmitClock {
+    double start = 0, driverAtStart = 0;
+    double total = 0, driver = 0;
+    void Start() {
+        inSubmission = true;
+        driverAtStart = driverMs;
+        start = ThreadCpuMs();
+    }
+    void Stop() {
+        const double spent = ThreadCpuMs() - start;
+        inSubmission = false;
+        const double inDriver = driverMs - driverAtStart;
+        total += spent - inDriver;
+        driver += inDriver;
+    }
+};
+class SubmitStart : public RenderHook {
+public:
+    explicit SubmitStart(SubmitClock& c) : clock(c) {}
+    void DrawInCamera(Renderer&, const Camera&) override { clock.Start(); }
+    void DrawOverlay(Renderer&) override { clock.Start(); }
+
+private:
+    SubmitClock& clock;
+};
+class SubmitEnd : public RenderHook {
+public:
+    explicit SubmitEnd(SubmitClock& c) : clock(c) {}
+    void DrawInCamera(Renderer&, const Camera&) override { clock.Stop(); }
+    void DrawOverlay(Renderer&) override { clock.Stop(); }
+
+private:
+    SubmitClock& clock;
+};
+
 } // namespace
 
 int main() {
@@ -100,6 +237,8 @@ int main() {
     if (context)
         world.GetOrAddSystem<RenderSystem>().Attach(context.get());
 
+    SubmitClock submit;
+    SubmitStart submitStart(submit);
     GameObject* canvas = GameObject::CreateUI("Canvas");
     canvas->AddComponent<Canvas>();
     canvas->AddComponent<CanvasScaler>();
@@ -136,6 +275,22 @@ int main() {
     }
 
     UiSystem& ui = UiSystem::Ensure();
+    SubmitEnd submitEnd(submit);
+    PassClock passes;
+    if (ui.Order() != UiOrder) {
+        std::fprintf(stderr, "the pass clock does not bracket the UI system's passes\n");
+        return 1;
+    }
+    world.GetOrAddSystem<PassStart>().clock = &passes;
+    world.GetOrAddSystem<PassEnd>().clock = &passes;
+    {
+        const auto hooks = RenderHook::HooksOf(&world);
+        const auto at = [&](const RenderHook* h) { return std::find(hooks.begin(), hooks.end(), h) - hooks.begin(); };
+        if (!(at(&submitStart) < at(&ui) && at(&ui) < at(&submitEnd))) {
+            std::fprintf(stderr, "the submission clock does not bracket the UI system's drawing\n");
+            return 1;
+        }
+    }
     auto finish = [&] {
         if (context)
             RenderSystem::Get().GetRenderer()->Finish();
@@ -170,25 +325,34 @@ int main() {
         buildMs.push_back(Ms(t0, Clock::now()));
     }
     // Frames in which nothing changes.
-    std::vector<double> staticMs, staticUiMs;
+    std::vector<double> staticMs, staticUiMs, passesMs, submitMs, insideDriverMs;
     for (int i = 0; i < 10; ++i) {
         world.Frame(1.0f / 60.0f);
         finish();
     }
-    long staticAllocs = 0;
+    if (context)
+        TimeDriverCalls();
+    long staticAllocs = 0, staticUploads = 0;
     for (int i = 0; i < frames; ++i) {
         const long a0 = allocations.load(std::memory_order_relaxed);
+        submit.total = submit.driver = 0;
+        passes.total = 0;
         const double c0 = ThreadCpuMs();
         world.Frame(1.0f / 60.0f);
         staticMs.push_back(ThreadCpuMs() - c0);
         staticAllocs += allocations.load(std::memory_order_relaxed) - a0;
+        if (context)
+            staticUploads += RenderSystem::Get().LastStats().uiUploads;
+        const double submitted = submit.total;
+        submitMs.push_back(submitted);
+        insideDriverMs.push_back(submit.driver);
+        passesMs.push_back(passes.total);
+        staticUiMs.push_back(passes.total + submitted);
         finish();
-        // The UI system's two passes of the frame again, alone (unchanged since the frame).
-        const double u0 = ThreadCpuMs();
-        ui.OnFrameBegin();
-        ui.OnLateFrame();
-        staticUiMs.push_back(ThreadCpuMs() - u0);
     }
+    std::sort(submitMs.begin(), submitMs.end());
+    std::sort(passesMs.begin(), passesMs.end());
+    std::sort(insideDriverMs.begin(), insideDriverMs.end());
     std::sort(staticMs.begin(), staticMs.end());
     std::sort(staticUiMs.begin(), staticUiMs.end());
     std::sort(frameMs.begin(), frameMs.end());
@@ -200,8 +364,12 @@ int main() {
     std::printf("ui_raster_frame_ms %.3f ms\n", rasterMs[rasterMs.size() / 2]);
     std::printf("ui_build_ms %.3f ms\n", buildMs[buildMs.size() / 2]);
     std::printf("ui_static_frame_ms %.3f ms\n", staticUiMs[staticUiMs.size() / 2]);
+    std::printf("ui_static_passes_ms %.3f ms\n", passesMs[passesMs.size() / 2]);
+    std::printf("ui_static_submit_ms %.3f ms\n", submitMs[submitMs.size() / 2]);
+    std::printf("ui_static_driver_ms %.3f ms\n", insideDriverMs[insideDriverMs.size() / 2]);
     std::printf("ui_static_full_frame_ms %.3f ms\n", staticMs[staticMs.size() / 2]);
     std::printf("ui_static_frame_allocs %.2f count\n", static_cast<double>(staticAllocs) / frames);
+    std::printf("ui_static_uploads %.2f count\n", static_cast<double>(staticUploads) / frames);
     std::printf("ui_draw_calls %d calls\n", drawCalls);
     std::printf("ui_batching_ratio %.1f x\n", static_cast<double>(stats.graphics) / std::max(1, drawCalls));
     if (stats.glyphs != 2000 || stats.graphics != 500)

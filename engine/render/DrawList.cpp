@@ -3,6 +3,7 @@
 #include "engine/render/Texture.hpp"
 
 #include <algorithm>
+#include <vector>
 
 namespace Engine {
 
@@ -11,10 +12,65 @@ uint32_t DrawList::Pack(const Color& c) {
     return b(c.r) | (b(c.g) << 8) | (b(c.b) << 16) | (b(c.a) << 24);
 }
 
+namespace {
+
+uint64_t nextId = 1;
+
+struct Listener {
+    int handle;
+    DrawList::DestroyListener fn;
+    void* user;
+};
+
+// Never freed: lists that live as long as the process go after every other static.
+std::vector<Listener>& Listeners() {
+    static auto* listeners = new std::vector<Listener>();
+    return *listeners;
+}
+
+} // namespace
+
+DrawList::DrawList() : id(nextId++) {}
+
+DrawList::DrawList(const DrawList& other)
+    : vertices(other.vertices), indices(other.indices), batches(other.batches), id(nextId++) {}
+
+DrawList& DrawList::operator=(const DrawList& other) {
+    if (this != &other) {
+        vertices = other.vertices;
+        indices = other.indices;
+        batches = other.batches;
+        ++revision;
+    }
+    return *this;
+}
+
+DrawList::~DrawList() {
+    if (!kept)
+        return;
+    // A listener may remove itself while it is told.
+    const std::vector<Listener> snapshot = Listeners();
+    for (const Listener& l : snapshot)
+        l.fn(l.user, id);
+}
+
+int DrawList::AddDestroyListener(DestroyListener listener, void* user) {
+    static int next = 1;
+    const int handle = next++;
+    Listeners().push_back({handle, listener, user});
+    return handle;
+}
+
+void DrawList::RemoveDestroyListener(int handle) {
+    auto& l = Listeners();
+    l.erase(std::remove_if(l.begin(), l.end(), [&](const Listener& x) { return x.handle == handle; }), l.end());
+}
+
 void DrawList::Clear() {
     vertices.clear();
     indices.clear();
     batches.clear();
+    ++revision;
 }
 
 float DrawList::SlotFor(const Texture* texture) {
@@ -40,6 +96,7 @@ float DrawList::SlotFor(const Texture* texture) {
 
 void DrawList::AddQuad(const Vector3 corners[4], const Vector2 uvs[4], const Color& color,
                        const Texture* texture) {
+    ++revision;
     const float slot = SlotFor(texture);
     const uint32_t base = static_cast<uint32_t>(vertices.size());
     const uint32_t c = Pack(color);
@@ -54,6 +111,7 @@ void DrawList::AddTriangles(const std::vector<Vector3>& positions, const std::ve
                             const Texture* texture) {
     if (positions.empty() || tris.empty())
         return;
+    ++revision;
     const float slot = SlotFor(texture);
     const uint32_t base = static_cast<uint32_t>(vertices.size());
     for (size_t i = 0; i < positions.size(); ++i)

@@ -30,8 +30,28 @@ public:
         int textureCount = 0;
     };
 
+    DrawList();
+    DrawList(const DrawList& other);
+    DrawList& operator=(const DrawList& other);
+    ~DrawList();
+
     void Clear();
     bool Empty() const { return indices.empty(); }
+
+    // The renderer keeps a list's triangles on the GPU from one draw to the
+    // next while its id and revision stay the same. The id is never reused;
+    // the revision moves on with every Clear and Add; whoever writes the
+    // vectors directly calls Touch after.
+    uint64_t Id() const { return id; }
+    uint64_t Revision() const { return revision; }
+    void Touch() { ++revision; }
+
+    // Listeners told the id of each list that goes after a renderer kept a
+    // copy of it (MarkKept), so that the copy can go too.
+    using DestroyListener = void (*)(void* user, uint64_t id);
+    static int AddDestroyListener(DestroyListener listener, void* user);
+    static void RemoveDestroyListener(int handle);
+    void MarkKept() const { kept = true; }
 
     // Corners in order lower left, upper left, upper right, lower right, with
     // their texture coordinates; none: the white texture.
@@ -49,6 +69,9 @@ public:
 
 private:
     float SlotFor(const Texture* texture);
+    uint64_t id;
+    uint64_t revision = 0;
+    mutable bool kept = false;
 };
 
 } // namespace Engine

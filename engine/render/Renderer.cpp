@@ -236,6 +236,7 @@ void Renderer::RenderFrame(int width, int height, const std::vector<RenderHook*>
     Impl& I = *impl;
     stats = {};
     I.gpu.FreeDestroyed();
+    I.ui.FreeGone();
     outW = std::max(1, width);
     outH = std::max(1, height);
     if (!QualitySettings::ExpensiveChangesPending()) {
@@ -367,6 +368,10 @@ int Renderer::CompiledPrograms() const {
 
 size_t Renderer::GpuCopies() const {
     return impl->gpu.MeshCount() + impl->gpu.TextureCount();
+}
+
+size_t Renderer::UiListCopies() const {
+    return impl->ui.KeptCount();
 }
 
 } // namespace Engine

@@ -47,6 +47,7 @@ struct RenderStats {
     int triangles = 0;
     int cameras = 0;
     int shadowCasters = 0;
+    int uiUploads = 0; // UI triangle lists sent to the GPU (an unchanged canvas sends none)
 };
 
 // The OpenGL renderer: draws every enabled camera into an offscreen target
@@ -76,6 +77,8 @@ public:
     int CompiledPrograms() const;
     // Meshes and textures with a copy on the GPU; a copy goes with its asset.
     size_t GpuCopies() const;
+    // UI triangle lists (canvases) with a copy on the GPU; a copy goes with its list.
+    size_t UiListCopies() const;
 
     const RenderStats& Stats() const { return stats; }
     int OutputWidth() const { return outW; }

@@ -15,12 +15,25 @@
 namespace Engine::RenderDetail {
 
 UiPass::UiPass(ProgramCache& p, GpuCache& g, RenderStats& s) : programs(p), gpu(g), stats(s) {
-    glGenVertexArrays(1, &vao);
-    glGenBuffers(1, &vbo);
-    glGenBuffers(1, &ibo);
-    glBindVertexArray(vao);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+    MakeBuffers(stream);
+    listener = DrawList::AddDestroyListener(
+        [](void* self, uint64_t id) { static_cast<UiPass*>(self)->gone.push_back(id); }, this);
+}
+
+UiPass::~UiPass() {
+    DrawList::RemoveDestroyListener(listener);
+    FreeBuffers(stream);
+    for (auto& [id, b] : kept)
+        FreeBuffers(b);
+}
+
+void UiPass::MakeBuffers(Buffers& b) {
+    glGenVertexArrays(1, &b.vao);
+    glGenBuffers(1, &b.vbo);
+    glGenBuffers(1, &b.ibo);
+    glBindVertexArray(b.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, b.ibo);
     const GLsizei stride = sizeof(DrawList::Vertex);
     glEnableVertexAttribArray(0);
     glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
@@ -37,14 +50,40 @@ UiPass::UiPass(ProgramCache& p, GpuCache& g, RenderStats& s) : programs(p), gpu(
     glBindVertexArray(0);
 }
 
-UiPass::~UiPass() {
-    glDeleteVertexArrays(1, &vao);
-    glDeleteBuffers(1, &vbo);
-    glDeleteBuffers(1, &ibo);
+void UiPass::FreeBuffers(Buffers& b) {
+    glDeleteVertexArrays(1, &b.vao);
+    glDeleteBuffers(1, &b.vbo);
+    glDeleteBuffers(1, &b.ibo);
+    b = {};
+}
+
+void UiPass::FreeGone() {
+    for (uint64_t id : gone)
+        if (auto it = kept.find(id); it != kept.end()) {
+            FreeBuffers(it->second);
+            kept.erase(it);
+        }
+    gone.clear();
+}
+
+void UiPass::Upload(Buffers& b, const DrawList& list) {
+    glBindBuffer(GL_ARRAY_BUFFER, b.vbo);
+    const size_t vbytes = list.vertices.size() * sizeof(DrawList::Vertex);
+    if (vbytes > b.vboSize) {
+        b.vboSize = std::max(vbytes, b.vboSize * 2);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.vboSize), nullptr, GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vbytes), list.vertices.data());
+    const size_t ibytes = list.indices.size() * sizeof(uint32_t);
+    if (ibytes > b.iboSize) {
+        b.iboSize = std::max(ibytes, b.iboSize * 2);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(b.iboSize), nullptr, GL_DYNAMIC_DRAW);
+    }
+    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ibytes), list.indices.data());
+    b.revision = list.Revision();
 }
 
 void UiPass::DrawSprite(const SpriteRenderer& s, const Matrix4& viewProj) {
-    DrawList list;
     const Matrix4& w = s.GetTransform()->LocalToWorldMatrix();
     const Vector2 h = s.Size * 0.5f;
     const Vector3 c[4] = {Vector3(w * Vector4(-h.x, -h.y, 0, 1)), Vector3(w * Vector4(-h.x, h.y, 0, 1)),
@@ -52,27 +91,31 @@ void UiPass::DrawSprite(const SpriteRenderer& s, const Matrix4& viewProj) {
     const float u0 = s.FlipX ? 1.0f : 0.0f, u1 = 1.0f - u0;
     const float v0 = s.FlipY ? 1.0f : 0.0f, v1 = 1.0f - v0;
     const Vector2 uv[4] = {{u0, v0}, {u0, v1}, {u1, v1}, {u1, v0}};
-    list.AddQuad(c, uv, s.Color, s.Texture ? s.Texture.Get() : nullptr);
-    Draw(list, viewProj);
+    sprite.Clear();
+    sprite.AddQuad(c, uv, s.Color, s.Texture ? s.Texture.Get() : nullptr);
+    glBindVertexArray(stream.vao);
+    Upload(stream, sprite);
+    DrawBatches(sprite, viewProj);
 }
 
 void UiPass::Draw(const DrawList& list, const Matrix4& viewProj) {
     if (list.Empty())
         return;
-    glBindVertexArray(vao);
-    glBindBuffer(GL_ARRAY_BUFFER, vbo);
-    const size_t vbytes = list.vertices.size() * sizeof(DrawList::Vertex);
-    if (vbytes > vboSize) {
-        vboSize = std::max(vbytes, vboSize * 2);
-        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vboSize), nullptr, GL_STREAM_DRAW);
+    Buffers& b = kept[list.Id()];
+    const bool fresh = !b.vao;
+    if (fresh) {
+        MakeBuffers(b);
+        list.MarkKept();
     }
-    glBufferSubData(GL_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(vbytes), list.vertices.data());
-    const size_t ibytes = list.indices.size() * sizeof(uint32_t);
-    if (ibytes > iboSize) {
-        iboSize = std::max(ibytes, iboSize * 2);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(iboSize), nullptr, GL_STREAM_DRAW);
+    glBindVertexArray(b.vao);
+    if (fresh || b.revision != list.Revision()) {
+        Upload(b, list);
+        stats.uiUploads++;
     }
-    glBufferSubData(GL_ELEMENT_ARRAY_BUFFER, 0, static_cast<GLsizeiptr>(ibytes), list.indices.data());
+    DrawBatches(list, viewProj);
+}
+
+void UiPass::DrawBatches(const DrawList& list, const Matrix4& viewProj) {
     Program* current = nullptr;
     for (const DrawList::Batch& b : list.batches) {
         if (!b.indexCount)

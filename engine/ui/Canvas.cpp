@@ -38,6 +38,7 @@ FF_TYPE(Canvas, "Engine.Canvas", Behaviour)
 Canvas::~Canvas() {
     auto& r = Registry();
     r.erase(std::remove(r.begin(), r.end(), this), r.end());
+    UiSystem::NoteStructureChanged();
 }
 
 void Canvas::Awake() {
@@ -49,12 +50,28 @@ void Canvas::OnEnable() {
     auto& r = Registry();
     if (std::find(r.begin(), r.end(), this) == r.end())
         r.push_back(this);
+    // A canvas nested in another takes nothing of its own, but its coming and
+    // going changes which canvases are roots.
+    UiSystem::NoteStructureChanged();
     UpdateScreenLayout();
 }
 
 void Canvas::OnDisable() {
     auto& r = Registry();
     r.erase(std::remove(r.begin(), r.end(), this), r.end());
+    UiSystem::NoteStructureChanged();
+}
+
+CanvasGroup::~CanvasGroup() {
+    UiSystem::NoteStructureChanged();
+}
+
+void CanvasGroup::OnEnable() {
+    UiSystem::NoteStructureChanged();
+}
+
+void CanvasGroup::OnDisable() {
+    UiSystem::NoteStructureChanged();
 }
 
 bool Canvas::IsRootCanvas() const {

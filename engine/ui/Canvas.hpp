@@ -9,6 +9,16 @@
 namespace Engine {
 
 class Camera;
+class CanvasGroup;
+class Graphic;
+
+// A graphic of a root canvas in drawing order, with the state the canvas
+// groups above it give it.
+struct CanvasGraphic {
+    Graphic* graphic;
+    float alpha;
+    bool raycastable;
+};
 
 enum class RenderMode { ScreenSpaceOverlay, WorldSpace };
 enum class ScaleMode { ConstantPixelSize, ScaleWithScreenSize };
@@ -45,8 +55,23 @@ public:
     // whether it must build it again.
     struct BuiltFrom {
         bool built = false;
-        uint64_t stamp = 0;
+        // The versions the graphics were collected at: a graphic, canvas
+        // group or canvas switched on or off or destroyed, or an object
+        // moved to another parent, collects them again.
+        uint64_t structure = 0;
+        uint64_t hierarchy = 0;
+        float pixelScale = 0;
+        bool screenSpace = false;
         int glyphs = 0;
+        std::vector<CanvasGraphic> graphics;
+        // The canvas groups met while collecting, with the settings the
+        // graphics' alpha came from.
+        struct Group {
+            const CanvasGroup* group;
+            float alpha;
+            bool ignoreParentGroups, blocksRaycasts;
+        };
+        std::vector<Group> groups;
     };
     BuiltFrom& GeometrySource() { return builtFrom; }
 
@@ -86,6 +111,11 @@ public:
     bool Interactable = true;
     bool BlocksRaycasts = true;
     bool IgnoreParentGroups = false;
+    ~CanvasGroup() override;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 } // namespace Engine

@@ -113,16 +113,19 @@ void UiEventRouter::Reset() {
 }
 
 void UiEventRouter::Process(float now) {
-    const auto touches = Input::Touches();
+    // The input state read in place: a copy of the touches would allocate every frame a finger is down.
+    static const InputSystem::State none;
+    World* w = World::Current();
+    const InputSystem* input = w ? w->FindSystem<InputSystem>() : nullptr;
+    const InputSystem::State& in = input ? input->GetState() : none;
     samples.clear();
-    if (!touches.empty()) {
-        for (const Touch& t : touches) {
+    if (!in.touches.empty()) {
+        for (const Touch& t : in.touches) {
             const bool ended = t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
             samples.push_back({t.fingerId, t.position, t.beganThisFrame, ended, !ended});
         }
     } else {
-        samples.push_back({-1, Input::MousePosition(), Input::GetMouseButtonDown(0),
-                           Input::GetMouseButtonUp(0), Input::GetMouseButton(0)});
+        samples.push_back({-1, in.mousePosition, in.down[0], in.up[0], in.buttons[0]});
     }
     for (const Sample& s : samples) {
         auto [it, fresh] = pointers.try_emplace(s.id);
@@ -144,10 +147,10 @@ void UiEventRouter::Process(float now) {
     // Fingers that lifted are forgotten; the mouse stays.
     for (auto it = pointers.begin(); it != pointers.end();) {
         const int id = it->first;
-        const bool stillThere =
-            id == -1 || std::any_of(touches.begin(), touches.end(), [&](const Touch& t) {
-                return t.fingerId == id && t.phase != TouchPhase::Ended && t.phase != TouchPhase::Canceled;
-            });
+        // The samples are this frame's touches as they were before any handler ran.
+        const bool stillThere = id == -1 || std::any_of(samples.begin(), samples.end(), [&](const Sample& t) {
+                                    return t.id == id && t.down;
+                                });
         if (!stillThere) {
             held.erase(id);
             pressCameras.erase(id);

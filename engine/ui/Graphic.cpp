@@ -2,6 +2,7 @@
 
 #include "engine/core/GameObject.hpp"
 #include "engine/ui/Canvas.hpp"
+#include "engine/ui/UiSystem.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -13,7 +14,12 @@ FF_TYPE(Graphic, "Engine.Graphic", Behaviour)
     .Field("RaycastTarget", &Graphic::RaycastTarget) FF_END
 
     RectTransform* Graphic::GetRectTransform() const {
-    return GetGameObject()->GetRectTransform();
+    // An object keeps the transform it was made with.
+    if (!rectTransformKnown) {
+        rectTransform = GetGameObject()->GetRectTransform();
+        rectTransformKnown = true;
+    }
+    return rectTransform;
 }
 
 Canvas* Graphic::GetCanvas() const {
@@ -24,16 +30,48 @@ Canvas* Graphic::GetCanvas() const {
     return found;
 }
 
-uint64_t Graphic::GeometryStamp() const {
-    uint64_t h = 0xcbf29ce484222325ull;
+Graphic::~Graphic() {
+    UiSystem::NoteStructureChanged();
+}
+
+void Graphic::OnEnable() {
+    UiSystem::NoteStructureChanged();
+}
+
+void Graphic::OnDisable() {
+    UiSystem::NoteStructureChanged();
+}
+
+Graphic::Built::Layout Graphic::LayoutOf(const RectTransform& rt) {
+    return {rt.anchorMin, rt.anchorMax, rt.pivot, rt.sizeDelta};
+}
+
+bool Graphic::ChangedSinceBuilt() const {
+    if (!built.valid)
+        return true;
+    if (!Same(built.color, Color) || !Same(built.tint, tint))
+        return true;
     if (const RectTransform* rt = GetRectTransform()) {
-        h = Stamp(h, rt->PoseVersion());
-        const RectTransform::Rect r = rt->GetRect();
-        h = Stamp(h, r);
+        // The pose version moves with every change of the world pose, and
+        // with every new layout of this rectangle or one above it (a parent's
+        // size is laid out into its children). The rectangle's own settings
+        // are compared for values written directly.
+        if (built.pose != rt->PoseVersion())
+            return true;
+        const Built::Layout layout = LayoutOf(*rt);
+        return !Same(built.layout, layout);
     }
-    h = Stamp(h, Color);
-    h = Stamp(h, tint);
-    return h;
+    return false;
+}
+
+void Graphic::KeepBuiltState() {
+    built.valid = true;
+    built.color = Color;
+    built.tint = tint;
+    if (const RectTransform* rt = GetRectTransform()) {
+        built.pose = rt->PoseVersion();
+        built.layout = LayoutOf(*rt);
+    }
 }
 
 Engine::Color Graphic::EffectiveColor(float alpha) const {

@@ -4,6 +4,9 @@
 #include "engine/core/Transform.hpp"
 #include "engine/render/DrawList.hpp"
 
+#include <cstring>
+#include <type_traits>
+
 namespace Engine {
 
 class Canvas;
@@ -34,10 +37,29 @@ public:
     Engine::Color EffectiveColor(float alpha) const;
 
     virtual void Populate(DrawList& out, const UiDrawContext& ctx) = 0;
-    // Everything Populate reads, folded into one number: the canvas builds its
-    // geometry again only when the numbers of its graphics change. A class
-    // with settings of its own adds them to its base's stamp.
-    virtual uint64_t GeometryStamp() const;
+    // Whether anything Populate reads differs from when the canvas last built
+    // this graphic (KeepBuiltState). Settings are plain fields that code and
+    // scene data write directly, so each class compares them, field by field
+    // and bit for bit, with a copy it keeps at the build; a class with
+    // settings of its own adds them to its base's.
+    virtual bool ChangedSinceBuilt() const;
+    virtual void KeepBuiltState();
+    // Asks for the memory ChangedSinceBuilt reads ahead of time: a canvas's
+    // graphics lie all over the heap, and a walk over them that fetches a few
+    // ahead waits on none in turn. The rectangle's part reads this graphic,
+    // so it is asked for later than the graphic's own.
+    void PrefetchSettings() const {
+        const char* p = reinterpret_cast<const char*>(&Color);
+        for (int line = 0; line < 5; ++line)
+            __builtin_prefetch(p + line * 64);
+    }
+    void PrefetchRect() const {
+        if (const RectTransform* rt = rectTransform) {
+            const char* p = reinterpret_cast<const char*>(&rt->anchorMin);
+            __builtin_prefetch(p - 64);
+            __builtin_prefetch(p);
+        }
+    }
     // Whether a screen point (already known inside the rectangle) hits.
     virtual bool HitTest(const Vector2& local) const {
         (void)local;
@@ -48,21 +70,17 @@ protected:
     // The rectangle transform and the colour to draw with; none when there is
     // nothing to draw (no rectangle, or fully transparent).
     RectTransform* DrawableRect(const UiDrawContext& ctx, Engine::Color& color) const;
-    // Folds bytes into a stamp (FNV-1a).
-    static uint64_t Stamp(uint64_t h, const void* data, size_t size) {
-        const auto* p = static_cast<const unsigned char*>(data);
-        for (size_t i = 0; i < size; ++i)
-            h = (h ^ p[i]) * 0x100000001b3ull;
-        return h;
-    }
-    template <class T> static uint64_t Stamp(uint64_t h, const T& value) {
-        return Stamp(h, &value, sizeof value);
+    void OnEnable() override;
+    void OnDisable() override;
+    ~Graphic() override;
+
+    // Bitwise equality, so that a NaN setting compares equal to itself.
+    template <class T> static bool Same(const T& a, const T& b) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        return std::memcmp(&a, &b, sizeof(T)) == 0;
     }
     // An asset's identity, so that another asset at the same address differs.
-    static uint64_t StampAsset(uint64_t h, const Object* o) {
-        const int64_t id = o ? o->GetInstanceID() : 0;
-        return Stamp(h, id);
-    }
+    static int64_t AssetId(const Object* o) { return o ? o->GetInstanceID() : 0; }
 
     // The corners of the local rectangle (x0, y0)-(x1, y1) in world space,
     // in the order DrawList::AddQuad takes them.
@@ -74,6 +92,17 @@ protected:
 
 private:
     Engine::Color tint{1, 1, 1, 1};
+    mutable RectTransform* rectTransform = nullptr;
+    mutable bool rectTransformKnown = false;
+    struct Built {
+        bool valid = false;
+        uint64_t pose = 0;
+        struct Layout {
+            Vector2 anchorMin, anchorMax, pivot, sizeDelta;
+        } layout{};
+        Engine::Color color, tint;
+    } built;
+    static Built::Layout LayoutOf(const RectTransform& rt);
 };
 
 } // namespace Engine

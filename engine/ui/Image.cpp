@@ -46,22 +46,38 @@ FF_TYPE(Image, "Engine.Image", Graphic)
 
 } // namespace
 
-uint64_t Image::GeometryStamp() const {
-    uint64_t h = Graphic::GeometryStamp();
+Image::Settings Image::Current() const {
+    Settings s;
     const Texture* tex = Sprite.Get();
-    h = StampAsset(h, tex);
-    // Slices and kept aspect read the picture's size.
-    h = Stamp(h, tex ? tex->Width() : 0);
-    h = Stamp(h, tex ? tex->Height() : 0);
-    h = Stamp(h, Type);
-    h = Stamp(h, SliceBorder);
-    h = Stamp(h, PixelsPerUnit);
-    h = Stamp(h, FillCenter);
-    h = Stamp(h, FillMethod);
-    h = Stamp(h, FillOrigin);
-    h = Stamp(h, FillAmount);
-    h = Stamp(h, FillClockwise);
-    return Stamp(h, PreserveAspect);
+    s.sprite = AssetId(tex);
+    s.width = tex ? tex->Width() : 0;
+    s.height = tex ? tex->Height() : 0;
+    s.type = Type;
+    s.sliceBorder = SliceBorder;
+    s.pixelsPerUnit = PixelsPerUnit;
+    s.fillCenter = FillCenter;
+    s.fillMethod = FillMethod;
+    s.fillOrigin = FillOrigin;
+    s.fillAmount = FillAmount;
+    s.fillClockwise = FillClockwise;
+    s.preserveAspect = PreserveAspect;
+    return s;
+}
+
+bool Image::Settings::operator==(const Settings& o) const {
+    return sprite == o.sprite && width == o.width && height == o.height && type == o.type &&
+           Same(sliceBorder, o.sliceBorder) && Same(pixelsPerUnit, o.pixelsPerUnit) && fillCenter == o.fillCenter &&
+           fillMethod == o.fillMethod && fillOrigin == o.fillOrigin && Same(fillAmount, o.fillAmount) &&
+           fillClockwise == o.fillClockwise && preserveAspect == o.preserveAspect;
+}
+
+bool Image::ChangedSinceBuilt() const {
+    return Graphic::ChangedSinceBuilt() || !(Current() == built);
+}
+
+void Image::KeepBuiltState() {
+    Graphic::KeepBuiltState();
+    built = Current();
 }
 
 void Image::Populate(DrawList& out, const UiDrawContext& ctx) {

@@ -28,9 +28,28 @@ public:
 
     void SetFillAmount(float v) { FillAmount = Clamp01(v); }
     void Populate(DrawList& out, const UiDrawContext& ctx) override;
-    uint64_t GeometryStamp() const override;
+    bool ChangedSinceBuilt() const override;
+    void KeepBuiltState() override;
 
 private:
+    // The settings the canvas last built this image with.
+    struct Settings {
+        int64_t sprite = 0;
+        int width = 0, height = 0; // slices and kept aspect read the picture's size
+        ImageType type{};
+        Vector4 sliceBorder{0};
+        float pixelsPerUnit = 0;
+        bool fillCenter = false;
+        Engine::FillMethod fillMethod{};
+        int fillOrigin = 0;
+        float fillAmount = 0;
+        bool fillClockwise = false;
+        bool preserveAspect = false;
+        bool operator==(const Settings& o) const;
+    };
+    Settings Current() const;
+    Settings built;
+
     void AddSliced(DrawList& out, const Matrix4& m, const RectTransform::Rect& r, const Engine::Color& c,
                    const Texture* tex) const;
     void AddFilled(DrawList& out, const Matrix4& m, const RectTransform::Rect& r, const Engine::Color& c,

@@ -6,10 +6,14 @@ FF_TYPE(RawImage, "Engine.RawImage", Graphic)
     .Field("Texture", &RawImage::Texture)
     .Field("UvRect", &RawImage::UvRect) FF_END
 
-    uint64_t RawImage::GeometryStamp() const {
-    uint64_t h = Graphic::GeometryStamp();
-    h = StampAsset(h, Texture.Get());
-    return Stamp(h, UvRect);
+    bool RawImage::ChangedSinceBuilt() const {
+    return Graphic::ChangedSinceBuilt() || builtTexture != AssetId(Texture.Get()) || !Same(builtUvRect, UvRect);
+}
+
+void RawImage::KeepBuiltState() {
+    Graphic::KeepBuiltState();
+    builtTexture = AssetId(Texture.Get());
+    builtUvRect = UvRect;
 }
 
 void RawImage::Populate(DrawList& out, const UiDrawContext& ctx) {

@@ -11,7 +11,12 @@ public:
     Ref<Engine::Texture> Texture;
     Vector4 UvRect{0, 0, 1, 1};
     void Populate(DrawList& out, const UiDrawContext& ctx) override;
-    uint64_t GeometryStamp() const override;
+    bool ChangedSinceBuilt() const override;
+    void KeepBuiltState() override;
+
+private:
+    int64_t builtTexture = 0;
+    Vector4 builtUvRect{0};
 };
 
 } // namespace Engine

@@ -234,18 +234,26 @@ void Text::BuildGlyphs(Engine::Font& font, int px, float pixelScale, const RectT
     }
 }
 
-uint64_t Text::GeometryStamp() const {
-    uint64_t h = Graphic::GeometryStamp();
-    h = Stamp(h, Value.data(), Value.size());
-    h = Stamp(h, Value.size());
+bool Text::ChangedSinceBuilt() const {
+    if (Graphic::ChangedSinceBuilt())
+        return true;
     const Engine::Font* font = ResolvedFont();
-    h = StampAsset(h, font);
-    h = Stamp(h, font && font->IsLoaded());
-    h = Stamp(h, FontSize);
-    h = Stamp(h, Alignment);
-    h = Stamp(h, HorizontalOverflow);
-    h = Stamp(h, VerticalOverflow);
-    return Stamp(h, LineSpacing);
+    return built.text != Value || built.font != AssetId(font) || built.fontLoaded != (font && font->IsLoaded()) ||
+           built.fontSize != FontSize || built.alignment != Alignment || built.hOverflow != HorizontalOverflow ||
+           built.vOverflow != VerticalOverflow || !Same(built.lineSpacing, LineSpacing);
+}
+
+void Text::KeepBuiltState() {
+    Graphic::KeepBuiltState();
+    const Engine::Font* font = ResolvedFont();
+    built.text = Value;
+    built.font = AssetId(font);
+    built.fontLoaded = font && font->IsLoaded();
+    built.fontSize = FontSize;
+    built.alignment = Alignment;
+    built.hOverflow = HorizontalOverflow;
+    built.vOverflow = VerticalOverflow;
+    built.lineSpacing = LineSpacing;
 }
 
 void Text::Populate(DrawList& out, const UiDrawContext& ctx) {

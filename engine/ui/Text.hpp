@@ -52,7 +52,8 @@ public:
     float PreferredHeight() const;
 
     void Populate(DrawList& out, const UiDrawContext& ctx) override;
-    uint64_t GeometryStamp() const override;
+    bool ChangedSinceBuilt() const override;
+    void KeepBuiltState() override;
 
 private:
     void BuildGlyphs(Engine::Font& font, int px, float pixelScale, const RectTransform::Rect& r);
@@ -72,6 +73,17 @@ private:
     CacheKey cacheKey;
     std::vector<CachedGlyph> cache;
     bool cacheValid = false;
+    // The settings the canvas last built this label with.
+    struct Built {
+        std::string text;
+        int64_t font = 0;
+        bool fontLoaded = false;
+        int fontSize = 0;
+        TextAnchor alignment{};
+        HorizontalWrapMode hOverflow{};
+        VerticalWrapMode vOverflow{};
+        float lineSpacing = 0;
+    } built;
 };
 
 } // namespace Engine

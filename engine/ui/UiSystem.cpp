@@ -28,7 +28,8 @@ UiSystem& UiSystem::Ensure() {
 }
 
 namespace {
-void Walk(Transform* t, float alpha, bool raycastable, std::vector<UiSystem::Entry>& out) {
+void Walk(Transform* t, float alpha, bool raycastable, std::vector<UiSystem::Entry>& out,
+          std::vector<Canvas::BuiltFrom::Group>* groups) {
     GameObject* go = t->GetGameObject();
     if (!go->IsActiveSelf())
         return;
@@ -38,6 +39,8 @@ void Walk(Transform* t, float alpha, bool raycastable, std::vector<UiSystem::Ent
                 continue;
             alpha = g->IgnoreParentGroups ? g->Alpha : alpha * g->Alpha;
             raycastable = g->IgnoreParentGroups ? g->BlocksRaycasts : (raycastable && g->BlocksRaycasts);
+            if (groups)
+                groups->push_back({g, g->Alpha, g->IgnoreParentGroups, g->BlocksRaycasts});
         }
     }
     for (auto& c : go->Components())
@@ -45,7 +48,11 @@ void Walk(Transform* t, float alpha, bool raycastable, std::vector<UiSystem::Ent
             if (g->IsEnabled())
                 out.push_back({g, alpha, raycastable});
     for (Transform* ch : t->Children())
-        Walk(ch, alpha, raycastable, out);
+        Walk(ch, alpha, raycastable, out, groups);
+}
+
+template <class T> bool SameBits(const T& a, const T& b) {
+    return std::memcmp(&a, &b, sizeof(T)) == 0;
 }
 } // namespace
 
@@ -67,7 +74,7 @@ static float WorldPixelScale(Canvas& canvas) {
 void UiSystem::CollectGraphics(Canvas& canvas, std::vector<Entry>& out) {
     if (!canvas.IsActiveAndEnabled())
         return;
-    Walk(canvas.GetTransform(), 1.0f, true, out);
+    Walk(canvas.GetTransform(), 1.0f, true, out, nullptr);
 }
 
 void UiSystem::OnFrameBegin() {
@@ -83,47 +90,84 @@ void UiSystem::OnLateFrame() {
         BuildGeometry();
 }
 
+bool UiSystem::NeedsBuild(Canvas& canvas, float pixelScale, bool screenSpace) {
+    Canvas::BuiltFrom& from = canvas.GeometrySource();
+    if (!from.built || from.pixelScale != pixelScale || from.screenSpace != screenSpace)
+        return true;
+    if (from.structure != structureVersion || from.hierarchy != Transform::HierarchyVersion()) {
+        // Something came, went or moved somewhere: collect this canvas's
+        // graphics again and compare (an object moved elsewhere in the scene
+        // leaves the canvas as it was).
+        entries.clear();
+        groups.clear();
+        if (canvas.IsActiveAndEnabled())
+            Walk(canvas.GetTransform(), 1.0f, true, entries, &groups);
+        const bool same = entries.size() == from.graphics.size() &&
+                          std::equal(entries.begin(), entries.end(), from.graphics.begin(),
+                                     [](const Entry& a, const Entry& b) {
+                                         return a.graphic == b.graphic && SameBits(a.alpha, b.alpha);
+                                     });
+        from.graphics.swap(entries);
+        from.groups.swap(groups);
+        from.structure = structureVersion;
+        from.hierarchy = Transform::HierarchyVersion();
+        if (!same)
+            return true;
+    }
+    for (const Canvas::BuiltFrom::Group& g : from.groups)
+        if (!SameBits(g.alpha, g.group->Alpha) || g.ignoreParentGroups != g.group->IgnoreParentGroups ||
+            g.blocksRaycasts != g.group->BlocksRaycasts)
+            return true;
+    const size_t n = from.graphics.size();
+    const Entry* g = from.graphics.data();
+    for (size_t i = 0; i < n; ++i) {
+        if (i + 8 < n)
+            g[i + 8].graphic->PrefetchSettings();
+        if (i + 4 < n)
+            g[i + 4].graphic->PrefetchRect();
+        if (g[i].graphic->ChangedSinceBuilt())
+            return true;
+    }
+    return false;
+}
+
 UiStats UiSystem::BuildGeometry() {
     stats = {};
     Canvas::AllRootCanvases(canvases);
     for (Canvas* canvas : canvases) {
         canvas->UpdateScreenLayout();
         DrawList& list = canvas->Geometry();
-        entries.clear();
-        CollectGraphics(*canvas, entries);
         UiDrawContext ctx;
         const bool screenSpace = canvas->RenderMode == RenderMode::ScreenSpaceOverlay;
         ctx.pixelScale = screenSpace ? canvas->ScaleFactor() : WorldPixelScale(*canvas);
         ctx.snapToPixels = screenSpace;
-        // The canvas is built again only when something its geometry is made
-        // from changed: the graphics drawn, their order, group alpha and stamps.
-        uint64_t stamp = 0xcbf29ce484222325ull;
-        auto fold = [&stamp](uint64_t v) { stamp = (stamp ^ v) * 0x100000001b3ull + (v >> 29); };
-        fold(static_cast<uint64_t>(screenSpace));
-        uint32_t scaleBits;
-        std::memcpy(&scaleBits, &ctx.pixelScale, sizeof scaleBits);
-        fold(scaleBits);
-        for (const Entry& e : entries) {
-            fold(static_cast<uint64_t>(reinterpret_cast<uintptr_t>(e.graphic)));
-            uint32_t alphaBits;
-            std::memcpy(&alphaBits, &e.alpha, sizeof alphaBits);
-            fold(alphaBits);
-            fold(e.graphic->GeometryStamp());
-        }
         Canvas::BuiltFrom& from = canvas->GeometrySource();
-        if (!from.built || from.stamp != stamp) {
+        if (NeedsBuild(*canvas, ctx.pixelScale, screenSpace)) {
+            // Collected again whatever told: a sibling moved to another place
+            // changes the drawing order and only the poses below it say so.
+            from.graphics.clear();
+            from.groups.clear();
+            Walk(canvas->GetTransform(), 1.0f, true, from.graphics, &from.groups);
+            from.structure = structureVersion;
+            from.hierarchy = Transform::HierarchyVersion();
             list.Clear();
             int glyphs = 0;
             ctx.glyphCounter = &glyphs;
-            for (const Entry& e : entries) {
+            for (const Entry& e : from.graphics) {
                 ctx.alpha = e.alpha;
                 e.graphic->Populate(list, ctx);
+                e.graphic->KeepBuiltState();
             }
-            from = {true, stamp, glyphs};
+            from.built = true;
+            from.pixelScale = ctx.pixelScale;
+            from.screenSpace = screenSpace;
+            from.glyphs = glyphs;
+            ++canvasBuilds;
+            stats.built++;
         }
         stats.glyphs += from.glyphs;
         stats.canvases++;
-        stats.graphics += static_cast<int>(entries.size());
+        stats.graphics += static_cast<int>(from.graphics.size());
         stats.batches += static_cast<int>(list.batches.size());
         stats.vertices += static_cast<int>(list.vertices.size());
     }

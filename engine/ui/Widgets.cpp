@@ -66,8 +66,9 @@ FF_STRUCT_TYPE(PersistentCall, "Engine.PersistentCall")
         return false;
     for (Transform* t = GetTransform(); t; t = t->GetParent()) {
         bool stop = false;
-        for (CanvasGroup* g : t->GetGameObject()->GetComponents<CanvasGroup>()) {
-            if (!g->IsEnabled())
+        for (auto& c : t->GetGameObject()->Components()) {
+            auto* g = c->As<CanvasGroup>();
+            if (!g || !g->IsEnabled())
                 continue;
             if (!g->Interactable)
                 return false;

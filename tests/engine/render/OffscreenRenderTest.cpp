@@ -399,4 +399,41 @@ TEST_F(OffscreenUi, TheGalleryShowsEveryLanguageNameInAFontThatHoldsIt) {
     EXPECT_EQ(seen, names);
 }
 
+TEST_F(OffscreenUi, AnUnchangedCanvasIsNotSentAgainAndAChangedOneShowsInTheNextFrame) {
+    MakeCamera({0, 0, -5}, Color(0, 0, 0, 1));
+    GameObject* left = Canvas();
+    Image* a = Rect(left, {-270, 0}, {200, 200})->AddComponent<Image>(); // pixels 135 x 480
+    a->Color = Color(1, 0, 0, 1);
+    GameObject* right = Canvas();
+    Image* b = Rect(right, {270, 0}, {200, 200})->AddComponent<Image>(); // pixels 405 x 480
+    b->Color = Color(0, 0, 1, 1);
+    Renderer* renderer = RenderSystem::Get().GetRenderer();
+    Render();
+    EXPECT_EQ(RenderSystem::Get().LastStats().uiUploads, 2);
+    EXPECT_EQ(renderer->UiListCopies(), 2u);
+    for (int frame = 0; frame < 3; ++frame) {
+        Render();
+        EXPECT_EQ(RenderSystem::Get().LastStats().uiUploads, 0) << "frame " << frame;
+        // What is drawn is the copy kept on the GPU.
+        EXPECT_EQ(At(135, 480).r, 255);
+        EXPECT_EQ(At(405, 480).b, 255);
+    }
+    a->Color = Color(0, 1, 0, 1);
+    Render();
+    EXPECT_EQ(RenderSystem::Get().LastStats().uiUploads, 1);
+    EXPECT_EQ(At(135, 480).g, 255);
+    EXPECT_EQ(At(135, 480).r, 0);
+    EXPECT_EQ(At(405, 480).b, 255);
+    // A canvas switched off is not drawn, and keeps its copy; one destroyed frees it.
+    right->SetActive(false);
+    Render();
+    EXPECT_EQ(Brightness(At(405, 480)), 0);
+    EXPECT_EQ(renderer->UiListCopies(), 2u);
+    Destroy(right);
+    Render();
+    Render();
+    EXPECT_EQ(renderer->UiListCopies(), 1u);
+    EXPECT_EQ(At(135, 480).g, 255);
+}
+
 } // namespace
