@@ -326,6 +326,8 @@ int main() {
     }
     // Frames in which nothing changes.
     std::vector<double> staticMs, staticUiMs, passesMs, submitMs, insideDriverMs;
+    for (auto* v : {&staticMs, &staticUiMs, &passesMs, &submitMs, &insideDriverMs})
+        v->reserve(frames);
     for (int i = 0; i < 10; ++i) {
         world.Frame(1.0f / 60.0f);
         finish();
@@ -339,8 +341,10 @@ int main() {
         passes.total = 0;
         const double c0 = ThreadCpuMs();
         world.Frame(1.0f / 60.0f);
-        staticMs.push_back(ThreadCpuMs() - c0);
+        const double spent = ThreadCpuMs() - c0;
+        // Counted before the figures below are stored (their vectors grow).
         staticAllocs += allocations.load(std::memory_order_relaxed) - a0;
+        staticMs.push_back(spent);
         if (context)
             staticUploads += RenderSystem::Get().LastStats().uiUploads;
         const double submitted = submit.total;

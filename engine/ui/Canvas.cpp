@@ -62,6 +62,18 @@ void Canvas::OnDisable() {
     UiSystem::NoteStructureChanged();
 }
 
+CanvasScaler::~CanvasScaler() {
+    UiSystem::NoteStructureChanged();
+}
+
+void CanvasScaler::OnEnable() {
+    UiSystem::NoteStructureChanged();
+}
+
+void CanvasScaler::OnDisable() {
+    UiSystem::NoteStructureChanged();
+}
+
 CanvasGroup::~CanvasGroup() {
     UiSystem::NoteStructureChanged();
 }
@@ -82,6 +94,23 @@ bool Canvas::IsRootCanvas() const {
     return true;
 }
 
+namespace {
+// World-space canvases belong to the 3D scene, under every overlay.
+bool DrawsBefore(const Canvas* a, const Canvas* b) {
+    const bool aw = a->RenderMode == RenderMode::WorldSpace, bw = b->RenderMode == RenderMode::WorldSpace;
+    if (aw != bw)
+        return aw;
+    return a->SortingOrder < b->SortingOrder;
+}
+} // namespace
+
+bool Canvas::InDrawingOrder(const std::vector<Canvas*>& list) {
+    for (size_t i = 1; i < list.size(); ++i)
+        if (DrawsBefore(list[i], list[i - 1]))
+            return false;
+    return true;
+}
+
 std::vector<Canvas*> Canvas::AllRootCanvases() {
     std::vector<Canvas*> out;
     AllRootCanvases(out);
@@ -93,18 +122,11 @@ void Canvas::AllRootCanvases(std::vector<Canvas*>& out) {
     for (Canvas* c : Registry())
         if (c->IsActiveAndEnabled() && c->IsRootCanvas())
             out.push_back(c);
-    // World-space canvases belong to the 3D scene, under every overlay.
-    auto before = [](const Canvas* a, const Canvas* b) {
-        const bool aw = a->RenderMode == RenderMode::WorldSpace, bw = b->RenderMode == RenderMode::WorldSpace;
-        if (aw != bw)
-            return aw;
-        return a->SortingOrder < b->SortingOrder;
-    };
     // A stable insertion sort: a handful of canvases, and no buffer to allocate.
     for (size_t i = 1; i < out.size(); ++i) {
         Canvas* c = out[i];
         size_t j = i;
-        for (; j > 0 && before(c, out[j - 1]); --j)
+        for (; j > 0 && DrawsBefore(c, out[j - 1]); --j)
             out[j] = out[j - 1];
         out[j] = c;
     }
@@ -118,8 +140,17 @@ Camera* Canvas::EventCamera() const {
     return Camera::Main();
 }
 
+RectTransform* Canvas::Rect() const {
+    // An object keeps the transform it was made with.
+    if (!rectKnown) {
+        rect = GetGameObject()->GetRectTransform();
+        rectKnown = true;
+    }
+    return rect;
+}
+
 void Canvas::UpdateScreenLayout() {
-    RectTransform* rt = GetGameObject()->GetRectTransform();
+    RectTransform* rt = Rect();
     if (!rt)
         return;
     if (RenderMode != RenderMode::ScreenSpaceOverlay || !IsRootCanvas()) {
@@ -137,9 +168,13 @@ void Canvas::UpdateScreenLayout() {
         return;
     }
     const Vector2 screen = Screen::Size();
+    if (scalerFoundAt != UiSystem::StructureVersion()) {
+        scaler = GetComponent<CanvasScaler>();
+        scalerFoundAt = UiSystem::StructureVersion();
+    }
     float scale = 1;
-    if (CanvasScaler* s = GetComponent<CanvasScaler>(); s && s->IsEnabled())
-        scale = s->ComputeScale(screen);
+    if (scaler && scaler->IsEnabled())
+        scale = scaler->ComputeScale(screen);
     if (!(scale > 0) || !std::isfinite(scale))
         scale = 1;
     scaleFactor = scale;

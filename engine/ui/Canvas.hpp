@@ -10,6 +10,7 @@ namespace Engine {
 
 class Camera;
 class CanvasGroup;
+class CanvasScaler;
 class Graphic;
 
 // A graphic of a root canvas in drawing order, with the state the canvas
@@ -47,6 +48,8 @@ public:
     // The same into `out` (emptied first), so that a caller keeping the
     // vector allocates nothing from frame to frame.
     static void AllRootCanvases(std::vector<Canvas*>& out);
+    // Whether the canvases stand in drawing order (by render mode and SortingOrder).
+    static bool InDrawingOrder(const std::vector<Canvas*>& list);
     Camera* EventCamera() const;
 
     DrawList& Geometry() { return geometry; }
@@ -81,6 +84,12 @@ protected:
     void OnDisable() override;
 
 private:
+    RectTransform* Rect() const;
+    mutable RectTransform* rect = nullptr;
+    mutable bool rectKnown = false;
+    // The scaler found at this structure version (scalers tell as they come and go).
+    CanvasScaler* scaler = nullptr;
+    uint64_t scalerFoundAt = ~0ull;
     float scaleFactor = 1;
     Vector2 laidOutScreen{-1, -1};
     float laidOutScale = -1;
@@ -100,6 +109,11 @@ public:
     float MatchWidthOrHeight = 0;
 
     float ComputeScale(const Vector2& screen) const;
+    ~CanvasScaler() override;
+
+protected:
+    void OnEnable() override;
+    void OnDisable() override;
 };
 
 // Fades and blocks a whole branch: alpha multiplies into every graphic below,

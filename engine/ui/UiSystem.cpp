@@ -78,15 +78,16 @@ void UiSystem::CollectGraphics(Canvas& canvas, std::vector<Entry>& out) {
 }
 
 void UiSystem::OnFrameBegin() {
-    Canvas::AllRootCanvases(canvases);
-    for (Canvas* c : canvases)
+    for (Canvas* c : RootCanvases())
         c->UpdateScreenLayout();
     router.Process(static_cast<float>(Time::UnscaledTime()));
 }
 
 void UiSystem::OnLateFrame() {
-    RenderSystem* rs = World::Get().FindSystem<RenderSystem>();
-    if (rs && rs->HasRenderer())
+    // Systems stay as long as their world.
+    if (!renderSystem)
+        renderSystem = World::Get().FindSystem<RenderSystem>();
+    if (renderSystem && renderSystem->HasRenderer())
         BuildGeometry();
 }
 
@@ -133,8 +134,7 @@ bool UiSystem::NeedsBuild(Canvas& canvas, float pixelScale, bool screenSpace) {
 
 UiStats UiSystem::BuildGeometry() {
     stats = {};
-    Canvas::AllRootCanvases(canvases);
-    for (Canvas* canvas : canvases) {
+    for (Canvas* canvas : RootCanvases()) {
         canvas->UpdateScreenLayout();
         DrawList& list = canvas->Geometry();
         UiDrawContext ctx;
@@ -174,9 +174,21 @@ UiStats UiSystem::BuildGeometry() {
     return stats;
 }
 
+const std::vector<Canvas*>& UiSystem::RootCanvases() {
+    // Listed again only when a canvas came, went or moved (or any object
+    // changed parent), or a sorting order changed.
+    if (!rootsListed || rootsStructure != structureVersion || rootsHierarchy != Transform::HierarchyVersion() ||
+        !Canvas::InDrawingOrder(canvases)) {
+        Canvas::AllRootCanvases(canvases);
+        rootsListed = true;
+        rootsStructure = structureVersion;
+        rootsHierarchy = Transform::HierarchyVersion();
+    }
+    return canvases;
+}
+
 void UiSystem::DrawInCamera(Renderer& renderer, const Camera& camera) {
-    Canvas::AllRootCanvases(drawCanvases);
-    for (Canvas* canvas : drawCanvases) {
+    for (Canvas* canvas : RootCanvases()) {
         if (canvas->RenderMode != RenderMode::WorldSpace)
             continue;
         if (canvas->WorldCamera && canvas->WorldCamera.Get() != &camera)
@@ -190,8 +202,7 @@ void UiSystem::DrawInCamera(Renderer& renderer, const Camera& camera) {
 void UiSystem::DrawOverlay(Renderer& renderer) {
     const Matrix4 proj = glm::ortho(0.0f, static_cast<float>(renderer.OutputWidth()), 0.0f,
                                     static_cast<float>(renderer.OutputHeight()), -10000.0f, 10000.0f);
-    Canvas::AllRootCanvases(drawCanvases);
-    for (Canvas* canvas : drawCanvases)
+    for (Canvas* canvas : RootCanvases())
         if (canvas->RenderMode == RenderMode::ScreenSpaceOverlay)
             renderer.Draw(canvas->Geometry(), proj);
 }

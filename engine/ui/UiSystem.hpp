@@ -63,13 +63,18 @@ public:
 private:
     // Whether the canvas must be built again; collects its graphics again first when the structure moved.
     bool NeedsBuild(Canvas& canvas, float pixelScale, bool screenSpace);
+    // Root canvases in drawing order.
+    const std::vector<Canvas*>& RootCanvases();
 
     UiEventRouter router;
     UiStats stats;
     uint64_t canvasBuilds = 0;
     static inline uint64_t structureVersion = 0;
     // Kept from frame to frame so that a frame allocates none.
-    std::vector<Canvas*> canvases, drawCanvases;
+    std::vector<Canvas*> canvases;
+    bool rootsListed = false;
+    uint64_t rootsStructure = 0, rootsHierarchy = 0;
+    RenderSystem* renderSystem = nullptr;
     std::vector<Entry> entries;
     std::vector<Canvas::BuiltFrom::Group> groups;
 };
