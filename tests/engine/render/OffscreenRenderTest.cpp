@@ -15,6 +15,7 @@
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
+#include "engine/ui/UiSystem.hpp"
 #include "tests/support/TestWorld.hpp"
 
 #include <cstdlib>
@@ -434,6 +435,19 @@ TEST_F(OffscreenUi, AnUnchangedCanvasIsNotSentAgainAndAChangedOneShowsInTheNextF
     Render();
     EXPECT_EQ(renderer->UiListCopies(), 1u);
     EXPECT_EQ(At(135, 480).g, 255);
+}
+
+TEST_F(OffscreenUi, TheGallerySettlesIntoFramesThatBuildAndSendNothing) {
+    ASSERT_TRUE(tw->LoadScene("UiGallery"));
+    for (int i = 0; i < 5; ++i)
+        Render();
+    UiSystem& ui = UiSystem::Ensure();
+    const uint64_t builds = ui.CanvasBuilds();
+    for (int frame = 0; frame < 10; ++frame) {
+        Render();
+        EXPECT_EQ(RenderSystem::Get().LastStats().uiUploads, 0) << "frame " << frame;
+    }
+    EXPECT_EQ(ui.CanvasBuilds(), builds) << "a widget changes something every frame";
 }
 
 } // namespace
