@@ -286,7 +286,7 @@ int main() {
     {
         const auto hooks = RenderHook::HooksOf(&world);
         const auto at = [&](const RenderHook* h) { return std::find(hooks.begin(), hooks.end(), h) - hooks.begin(); };
-        if (!(at(&submitStart) < at(&ui) && at(&ui) < at(&submitEnd))) {
+        if (!(at(&submitStart) + 1 == at(&ui) && at(&ui) + 1 == at(&submitEnd))) {
             std::fprintf(stderr, "the submission clock does not bracket the UI system's drawing\n");
             return 1;
         }

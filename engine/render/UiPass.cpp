@@ -15,6 +15,7 @@
 namespace Engine::RenderDetail {
 
 UiPass::UiPass(ProgramCache& p, GpuCache& g, RenderStats& s) : programs(p), gpu(g), stats(s) {
+    viewProjLocation.fill(Unlooked);
     MakeBuffers(stream);
     listener = DrawList::AddDestroyListener(
         [](void* self, uint64_t id) { static_cast<UiPass*>(self)->gone.push_back(id); }, this);
@@ -126,7 +127,10 @@ void UiPass::DrawBatches(const DrawList& list, const Matrix4& viewProj) {
             continue;
         if (p != current) {
             glUseProgram(p->id);
-            glUniformMatrix4fv(p->Loc("uViewProj"), 1, GL_FALSE, glm::value_ptr(viewProj));
+            GLint& loc = viewProjLocation[static_cast<size_t>(kind)];
+            if (loc == Unlooked)
+                loc = p->Loc("uViewProj");
+            glUniformMatrix4fv(loc, 1, GL_FALSE, glm::value_ptr(viewProj));
             current = p;
         }
         for (int i = 0; i < UiSlots(kind); ++i)

@@ -4,11 +4,11 @@
 // its own on the GPU, sent again only when its revision moved on and freed when
 // the list goes; sprites stream through one shared buffer.
 #include "engine/core/Math.hpp"
-
-#include "engine/render/Gl.hpp"
-
 #include "engine/render/DrawList.hpp"
+#include "engine/render/Gl.hpp"
+#include "engine/render/Shaders.hpp"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <unordered_map>
@@ -62,6 +62,9 @@ private:
     std::vector<uint64_t> gone; // kept lists destroyed since the last draw
     int listener = 0;
     DrawList sprite; // reused for every sprite
+    // Where each program takes its matrix, looked up on first use.
+    static constexpr GLint Unlooked = -2;
+    std::array<GLint, ProgramCount> viewProjLocation{};
 };
 
 } // namespace Engine::RenderDetail

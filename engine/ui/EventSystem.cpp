@@ -113,11 +113,15 @@ void UiEventRouter::Reset() {
 }
 
 void UiEventRouter::Process(float now) {
-    // The input state read in place: a copy of the touches would allocate every frame a finger is down.
     static const InputSystem::State none;
     World* w = World::Current();
     const InputSystem* input = w ? w->FindSystem<InputSystem>() : nullptr;
-    const InputSystem::State& in = input ? input->GetState() : none;
+    Process(input ? input->GetState() : none, now);
+}
+
+void UiEventRouter::Process(const InputSystem::State& in, float now) {
+    // The input state is read in place: a copy of the touches would allocate
+    // every frame a finger is down.
     samples.clear();
     if (!in.touches.empty()) {
         for (const Touch& t : in.touches) {

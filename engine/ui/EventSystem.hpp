@@ -2,6 +2,7 @@
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Math.hpp"
 #include "engine/core/World.hpp"
+#include "engine/input/Input.hpp"
 
 #include <map>
 #include <vector>
@@ -110,7 +111,9 @@ protected:
 // frame, before the behaviours' Update.
 class UiEventRouter {
 public:
+    // Routes the pointers of the current world's input system.
     void Process(float unscaledTime);
+    void Process(const InputSystem::State& input, float unscaledTime);
     void Reset();
     // Every raycast target under a screen position, topmost first.
     static std::vector<RaycastResult> RaycastAll(const Vector2& screen);

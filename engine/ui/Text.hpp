@@ -56,6 +56,19 @@ public:
     void KeepBuiltState() override;
 
 private:
+    // The settings the canvas last built this label with (next to the
+    // settings, as the two are compared every frame).
+    struct Built {
+        std::string text;
+        int64_t font = 0;
+        bool fontLoaded = false;
+        int fontSize = 0;
+        TextAnchor alignment{};
+        HorizontalWrapMode hOverflow{};
+        VerticalWrapMode vOverflow{};
+        float lineSpacing = 0;
+    } built;
+
     void BuildGlyphs(Engine::Font& font, int px, float pixelScale, const RectTransform::Rect& r);
 
     struct CachedGlyph {
@@ -73,17 +86,6 @@ private:
     CacheKey cacheKey;
     std::vector<CachedGlyph> cache;
     bool cacheValid = false;
-    // The settings the canvas last built this label with.
-    struct Built {
-        std::string text;
-        int64_t font = 0;
-        bool fontLoaded = false;
-        int fontSize = 0;
-        TextAnchor alignment{};
-        HorizontalWrapMode hOverflow{};
-        VerticalWrapMode vOverflow{};
-        float lineSpacing = 0;
-    } built;
 };
 
 } // namespace Engine

@@ -80,11 +80,17 @@ void UiSystem::CollectGraphics(Canvas& canvas, std::vector<Entry>& out) {
 void UiSystem::OnFrameBegin() {
     for (Canvas* c : RootCanvases())
         c->UpdateScreenLayout();
-    router.Process(static_cast<float>(Time::UnscaledTime()));
+    // Systems stay as long as their world.
+    if (!inputSystem)
+        inputSystem = World::Get().FindSystem<InputSystem>();
+    const float now = static_cast<float>(Time::UnscaledTime());
+    if (inputSystem)
+        router.Process(inputSystem->GetState(), now);
+    else
+        router.Process(now);
 }
 
 void UiSystem::OnLateFrame() {
-    // Systems stay as long as their world.
     if (!renderSystem)
         renderSystem = World::Get().FindSystem<RenderSystem>();
     if (renderSystem && renderSystem->HasRenderer())

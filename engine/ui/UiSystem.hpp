@@ -74,6 +74,7 @@ private:
     std::vector<Canvas*> canvases;
     bool rootsListed = false;
     uint64_t rootsStructure = 0, rootsHierarchy = 0;
+    InputSystem* inputSystem = nullptr;
     RenderSystem* renderSystem = nullptr;
     std::vector<Entry> entries;
     std::vector<Canvas::BuiltFrom::Group> groups;
