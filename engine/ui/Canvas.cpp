@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace Engine {
 
@@ -173,8 +174,17 @@ void Canvas::UpdateScreenLayout() {
         scalerFoundAt = UiSystem::StructureVersion();
     }
     float scale = 1;
-    if (scaler && scaler->IsEnabled())
-        scale = scaler->ComputeScale(screen);
+    if (scaler && scaler->IsEnabled()) {
+        // Worked out again only when the screen or the scaler's settings moved.
+        const ScaledFrom from{screen, scaler->UiScaleMode, scaler->ScaleFactor, scaler->ReferenceResolution,
+                              scaler->MatchWidthOrHeight};
+        if (std::memcmp(&from, &scaledFrom, sizeof from) != 0 || !scaledKnown) {
+            scaledFrom = from;
+            scaledKnown = true;
+            scaledTo = scaler->ComputeScale(screen);
+        }
+        scale = scaledTo;
+    }
     if (!(scale > 0) || !std::isfinite(scale))
         scale = 1;
     scaleFactor = scale;

@@ -90,6 +90,16 @@ private:
     // The scaler found at this structure version (scalers tell as they come and go).
     CanvasScaler* scaler = nullptr;
     uint64_t scalerFoundAt = ~0ull;
+    // What the scaler's last factor was worked out from.
+    struct ScaledFrom {
+        Vector2 screen{0};
+        ScaleMode mode{};
+        float factor = 0;
+        Vector2 reference{0};
+        float match = 0;
+    } scaledFrom;
+    bool scaledKnown = false;
+    float scaledTo = 1;
     float scaleFactor = 1;
     Vector2 laidOutScreen{-1, -1};
     float laidOutScale = -1;
