@@ -195,6 +195,20 @@ TEST_F(CanvasRebuild, EachChangeShowsInTheNextGeometry) {
              EXPECT_NEAR(c.x, 490, 0.01f);
              EXPECT_NEAR(c.y, 960, 0.01f);
          }},
+        {"scaler setting written directly",
+         [this](Scene& s) {
+             auto* scaler = s.canvas->AddComponent<CanvasScaler>();
+             scaler->UiScaleMode = ScaleMode::ConstantPixelSize;
+             scaler->ScaleFactor = 1;
+             EXPECT_EQ(Build().built, 0) << "a scaler of factor 1 changes nothing";
+             scaler->ScaleFactor = 2;
+         },
+         [](const Scene&, const DrawList& l) {
+             const auto q = QuadsOf(l, Red);
+             ASSERT_EQ(q.size(), 1u);
+             EXPECT_NEAR(q[0].Centre().x, 170, 0.01f);
+             EXPECT_NEAR(q[0].max.x - q[0].min.x, 80, 0.01f);
+         }},
         {"group alpha", [](Scene& s) { s.panel->AddComponent<CanvasGroup>()->Alpha = 0.5f; },
          [](const Scene&, const DrawList& l) {
              EXPECT_TRUE(QuadsOf(l, Red).empty());
