@@ -129,11 +129,11 @@ std::vector<std::string> LayoutProblems(const std::string& screenPath) {
             const Rect& a = widgets[i].second;
             const Rect& b = widgets[j].second;
             const float g = kGap - 0.5f;
-            const bool apart = a.x + a.width + g <= b.x || b.x + b.width + g <= a.x || a.y + a.height + g <= b.y ||
-                               b.y + b.height + g <= a.y;
+            const bool apart = a.x + a.width + g <= b.x || b.x + b.width + g <= a.x ||
+                               a.y + a.height + g <= b.y || b.y + b.height + g <= a.y;
             if (!apart)
-                out.push_back(PathOf(widgets[i].first) + " " + Show(a) + " and " + PathOf(widgets[j].first) + " " +
-                              Show(b) + " are not " + std::to_string(int(kGap)) + " units apart");
+                out.push_back(PathOf(widgets[i].first) + " " + Show(a) + " and " + PathOf(widgets[j].first) +
+                              " " + Show(b) + " are not " + std::to_string(int(kGap)) + " units apart");
         }
 
     // A tap on the middle of each control reaches that control, not a label or a panel over it.
@@ -164,7 +164,9 @@ std::string Join(const std::vector<std::string>& lines) {
 
 class ScreenLayoutTest : public GameFixture {
 protected:
-    void TearDown() override { Engine::Screen::SetSize(Engine::Screen::DefaultWidth, Engine::Screen::DefaultHeight); }
+    void TearDown() override {
+        Engine::Screen::SetSize(Engine::Screen::DefaultWidth, Engine::Screen::DefaultHeight);
+    }
 
     // Lays the open screen out at every shape and collects what is wrong.
     void CheckAtEveryShape(const std::string& screenPath) {
@@ -221,7 +223,8 @@ std::vector<std::string> FitProblems(const Engine::Text& text, bool cjk) {
                       std::to_string(int(box.width)) + " x " + std::to_string(int(box.height)) +
                       " (the text is " + std::to_string(int(text.PreferredWidth())) + " units wide)");
     }
-    if (text.HorizontalOverflow == Engine::HorizontalWrapMode::Overflow && text.PreferredWidth() > box.width + 0.5f)
+    if (text.HorizontalOverflow == Engine::HorizontalWrapMode::Overflow &&
+        text.PreferredWidth() > box.width + 0.5f)
         out.push_back(who + " is " + std::to_string(int(text.PreferredWidth())) + " units wide in a box of " +
                       std::to_string(int(box.width)));
     // Lines cut inside a word: the box is too narrow (scripts without spaces break anywhere).
@@ -255,7 +258,8 @@ TEST_F(ScreenLayoutTest, EveryLabelFitsItsBoxInEveryLanguage) {
         Engine::Transform* t = ui->GetTransform()->Find(path);
         return t ? t->GetGameObject()->GetComponent<Engine::Text>() : nullptr;
     };
-    Engine::Text* hint = loading->GetTransform()->Find("Hint Panel/Hint")->GetGameObject()->GetComponent<Engine::Text>();
+    Engine::Text* hint =
+        loading->GetTransform()->Find("Hint Panel/Hint")->GetGameObject()->GetComponent<Engine::Text>();
     ASSERT_NE(hint, nullptr);
 
     // Texts the game writes: the largest counts a long play reaches, and what
@@ -299,7 +303,8 @@ TEST_F(ScreenLayoutTest, EveryLabelFitsItsBoxInEveryLanguage) {
         for (const std::string& key : quality->GetAvailableConfigsLocalizationKeys())
             qualityNames.push_back(localization->Translate(key));
         tryValues(textAt("Settings/Panel/QualityRow/Dropdown/Label"), qualityNames);
-        tryValues(textAt("Settings/Panel/LanguageRow/Dropdown/Label"), {localization->GetLanguageName(language)});
+        tryValues(textAt("Settings/Panel/LanguageRow/Dropdown/Label"),
+                  {localization->GetLanguageName(language)});
         // The loading screen's hints, in the font the loading screen gives them.
         hint->Font = Engine::Ref<Engine::Font>(localization->GetFontForCurrentLanguage());
         std::vector<std::string> hints;
