@@ -17,6 +17,8 @@ public:
     void OnFocusLost() override {}
     void OnClosedByBackButton() override {}
 
+    // The object's own name stays reachable beside the app's.
+    using Engine::Component::GetName;
     std::string GetName(AppInfo* appInfo) override { return appInfo->AppName(); }
     Engine::Texture* GetSplash(AppInfo* appInfo) override { return appInfo->BannerSplash(); }
     void Download(AppInfo* appInfo) override { offlineAdsManager->GoToStore(appInfo->PackageName()); }

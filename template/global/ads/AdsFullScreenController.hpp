@@ -24,6 +24,8 @@ public:
     void OnFocusLost() override {}
     void OnClosedByBackButton() override {}
 
+    // The object's own name stays reachable beside the app's.
+    using Engine::Component::GetName;
     std::string GetName(AppInfo* appInfo) override { return appInfo->AppName(); }
     Engine::Texture* GetSplash(AppInfo* appInfo) override { return appInfo->FullScreenSplash(); }
     Engine::Texture* GetIcon(AppInfo* appInfo) override { return appInfo->Icon(); }
