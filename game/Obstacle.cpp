@@ -34,7 +34,16 @@ void Obstacle::Start() {
     ObstacleManager* manager = ObstacleManager::Instance.Get();
     WayLine* bottom = manager ? manager->Bottom.Get() : nullptr;
     target = bottom ? bottom->GetRandomPoint() : GetTransform()->GetPosition();
+    dir = Engine::Vector3(0);
     currentState = WayState::Eject;
+}
+
+void Obstacle::OnDisable() {
+    // Switched off when given back to its pool: the next throw sets it up anew,
+    // and until its Start it reads as a new one.
+    target = dir = Engine::Vector3(0);
+    currentState = WayState::Eject;
+    StartAgainWhenEnabled();
 }
 
 void Obstacle::FixedUpdate() {
@@ -51,14 +60,14 @@ void Obstacle::Update() {
     const Engine::Vector3 position = t->GetPosition();
     dir = target - position;
     const Engine::Vector3 step = dir;
-    if (glm::length(dir) < 1)
-        EndOfWay();
+    if (glm::length(dir) < 1 && !EndOfWay())
+        return;
     const float len = glm::length(step);
     const Engine::Vector3 n = len > 1e-5f ? step / len : Engine::Vector3(0);
     t->SetPosition(position + n * Engine::Clamp01(Engine::Time::DeltaTime() * speed));
 }
 
-void Obstacle::EndOfWay() {
+bool Obstacle::EndOfWay() {
     switch (currentState) {
     case WayState::Eject:
         currentState = WayState::Line;
@@ -72,9 +81,10 @@ void Obstacle::EndOfWay() {
         break;
     }
     case WayState::Finish:
-        Engine::Destroy(GetGameObject());
-        break;
+        ObstacleManager::TakeBack(GetGameObject());
+        return false;
     }
+    return true;
 }
 
 } // namespace Game

@@ -5,6 +5,10 @@
 
 #include <vector>
 
+namespace Quorvane::Template::Common::Pool {
+class IPoolManager;
+}
+
 namespace Game {
 
 class AirPlaneFlying;
@@ -12,6 +16,11 @@ class WayLine;
 
 // Throws obstacles and coins across the play area once the level has run for
 // a while, and measures the play area in world units every frame.
+//
+// Thrown objects are clones taken from the application's pool (the pool
+// manager of the global context; a pool of its own where the scene runs
+// without one, as the scenery does) and given back when their path ends or a
+// coin is taken, so that throwing creates nothing once the pools are filled.
 class ObstacleManager : public Engine::Behaviour {
     FF_OBJECT(ObstacleManager)
 public:
@@ -34,6 +43,15 @@ public:
     Engine::Routine DelayStartGameRoutine(float sec);
     void StartGame();
 
+    // Gives a thrown object back to the pool it was taken from; one that came
+    // from no pool (made by hand) is destroyed at the end of the frame.
+    static void TakeBack(Engine::GameObject* thrown);
+    // Clones readied for each entry of `AllItem` when throwing starts, in
+    // pools that have fewer: about as many as are in flight at once.
+    static constexpr int ReadyPerEntry = 6;
+    // The pool thrown objects come from (found when throwing starts; tests).
+    Quorvane::Template::Common::Pool::IPoolManager* Pool();
+
     bool IsSpawning() const { return isSpawn; }
     float TimeSpawn() const { return timeSpawn; }
     float TimerSpawn() const { return timerSpawn; }
@@ -44,6 +62,11 @@ protected:
 
 private:
     void Throw();
+    void ReadyPools(Quorvane::Template::Common::Pool::IPoolManager& pool);
+
+    // The pool and the component that is it, to tell when it has gone.
+    Quorvane::Template::Common::Pool::IPoolManager* pool = nullptr;
+    Engine::Ref<Engine::Component> poolComponent;
 
     bool isSpawn = false;
     float timerSpawn = 0;

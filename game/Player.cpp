@@ -1,6 +1,7 @@
 #include "game/Player.hpp"
 
 #include "game/GameManager.hpp"
+#include "game/ObstacleManager.hpp"
 #include "game/PlayerMove.hpp"
 
 #include "engine/core/GameObject.hpp"
@@ -16,7 +17,7 @@ void Player::OnTriggerEnter(Engine::Collider& other) {
             ++level->Coin;
         if (soundManager)
             soundManager->Play("Coin", 0);
-        Engine::Destroy(go);
+        ObstacleManager::TakeBack(go);
     }
     if (go->GetLayer() == Engine::Physics::ObstacleLayer) {
         if (soundManager)

@@ -1,18 +1,39 @@
 // Figures of the shipped Scenery scene, headless (no graphics):
-//   scenery_frame_allocs  heap allocations per frame, counted over 600 frames
-//                         after 600 frames of warm-up (the preview, the level
-//                         start, the first throws)
-//   scenery_frame_us      engine time of one of those frames
+//   scenery_frame_allocs  heap allocations of the main thread per frame, over
+//                         1200 frames after 4200 frames (70 s) of warm-up: the
+//                         preview, the level start and a minute of throwing,
+//                         in which the pools grow to what the throws need and
+//                         every clone the run uses has been thrown once
+//   scenery_frame_us      engine time of one of those frames (median)
+// Every allocation counts: operator new, the physics library's and C
+// allocations alike, since all of them end in malloc, which this program
+// replaces. With FF_ALLOC_SITES set, the call stack of every counted
+// allocation is recorded and the stacks are printed on stderr after the run,
+// most frequent first.
 #include "engine/core/Log.hpp"
 #include "engine/core/World.hpp"
+
+#include <cxxabi.h>
+#include <dlfcn.h>
+#include <execinfo.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
-#include <new>
+#include <cstring>
 #include <vector>
+
+// The C library's own allocator, under the names it also exports.
+extern "C" {
+void* __libc_malloc(std::size_t n);
+void* __libc_calloc(std::size_t count, std::size_t n);
+void* __libc_realloc(void* p, std::size_t n);
+void* __libc_memalign(std::size_t alignment, std::size_t n);
+void __libc_free(void* p);
+}
 
 namespace {
 
@@ -21,35 +42,126 @@ std::atomic<long> allocations{0};
 // threads keep their own pace.
 thread_local bool countHere = false;
 
+// Call sites of the counted allocations, kept in fixed storage: the hook
+// itself must not allocate.
+constexpr int kDepth = 16;
+constexpr int kSites = 1024;
+struct Site {
+    void* frames[kDepth];
+    int depth;
+    long count;
+    std::size_t bytes;
+};
+Site sites[kSites];
+int siteCount = 0;
+long sitesDropped = 0;
+bool recordSites = false;
+thread_local bool inRecord = false;
+
+__attribute__((noinline)) void RecordSite(std::size_t n) {
+    inRecord = true;
+    void* frames[kDepth];
+    const int depth = backtrace(frames, kDepth);
+    int i = 0;
+    for (; i < siteCount; ++i)
+        if (sites[i].depth == depth &&
+            std::memcmp(sites[i].frames, frames, sizeof(void*) * static_cast<size_t>(depth)) == 0)
+            break;
+    if (i == siteCount) {
+        if (siteCount == kSites) {
+            ++sitesDropped;
+            inRecord = false;
+            return;
+        }
+        Site& s = sites[siteCount++];
+        std::memcpy(s.frames, frames, sizeof(void*) * static_cast<size_t>(depth));
+        s.depth = depth;
+    }
+    sites[i].count += 1;
+    sites[i].bytes += n;
+    inRecord = false;
+}
+
+inline void Count(std::size_t n) {
+    if (!countHere || inRecord)
+        return;
+    allocations.fetch_add(1, std::memory_order_relaxed);
+    if (recordSites)
+        RecordSite(n);
+}
+
+void PrintSites(int frames) {
+    std::vector<Site*> order;
+    for (int i = 0; i < siteCount; ++i)
+        order.push_back(&sites[i]);
+    std::sort(order.begin(), order.end(), [](const Site* a, const Site* b) { return a->count > b->count; });
+    for (const Site* s : order) {
+        std::fprintf(stderr, "\n%ld allocations (%.3f per frame, %zu bytes) at:\n", s->count,
+                     static_cast<double>(s->count) / frames, s->bytes);
+        // Frame 0 is the recorder, 1 the allocation function.
+        for (int f = 2; f < s->depth; ++f) {
+            Dl_info info{};
+            const char* name = "?";
+            char* demangled = nullptr;
+            if (dladdr(s->frames[f], &info) && info.dli_sname) {
+                int status = 0;
+                demangled = abi::__cxa_demangle(info.dli_sname, nullptr, nullptr, &status);
+                name = demangled && status == 0 ? demangled : info.dli_sname;
+            }
+            const char* module = info.dli_fname ? std::strrchr(info.dli_fname, '/') : nullptr;
+            std::fprintf(stderr, "  %-28s %.160s\n", module ? module + 1 : "?", name);
+            std::free(demangled);
+        }
+    }
+    if (sitesDropped)
+        std::fprintf(stderr, "%ld allocations at further call sites not recorded\n", sitesDropped);
+}
+
 } // namespace
 
-// Out of line, so that the compiler does not pair malloc and free seen through
-// inlined calls with the operators the program uses.
-__attribute__((noinline)) void* operator new(std::size_t n) {
-    if (countHere)
-        allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
+// Out of line, so that the compiler does not see through them.
+extern "C" {
+__attribute__((noinline)) void* malloc(std::size_t n) {
+    Count(n);
+    return __libc_malloc(n);
 }
-__attribute__((noinline)) void* operator new[](std::size_t n) {
-    return operator new(n);
+__attribute__((noinline)) void* calloc(std::size_t count, std::size_t n) {
+    Count(count * n);
+    return __libc_calloc(count, n);
 }
-__attribute__((noinline)) void operator delete(void* p) noexcept {
-    std::free(p);
+__attribute__((noinline)) void* realloc(void* p, std::size_t n) {
+    Count(n);
+    return __libc_realloc(p, n);
 }
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
+__attribute__((noinline)) void* memalign(std::size_t alignment, std::size_t n) {
+    Count(n);
+    return __libc_memalign(alignment, n);
 }
-__attribute__((noinline)) void operator delete[](void* p) noexcept {
-    std::free(p);
+__attribute__((noinline)) void* aligned_alloc(std::size_t alignment, std::size_t n) {
+    Count(n);
+    return __libc_memalign(alignment, n);
 }
-__attribute__((noinline)) void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
+__attribute__((noinline)) int posix_memalign(void** out, std::size_t alignment, std::size_t n) {
+    Count(n);
+    void* p = __libc_memalign(alignment, n);
+    if (!p)
+        return 12; // ENOMEM
+    *out = p;
+    return 0;
+}
+__attribute__((noinline)) void free(void* p) {
+    __libc_free(p);
+}
 }
 
 int main() {
     Engine::Log::SetLevel(Engine::LogLevel::Error);
+    recordSites = std::getenv("FF_ALLOC_SITES") != nullptr;
+    if (recordSites) {
+        // The first backtrace loads the unwinder, which allocates.
+        void* warm[2];
+        backtrace(warm, 2);
+    }
     Engine::World::Options o;
     o.seed = 7;
     o.logToConsole = false;
@@ -59,13 +171,13 @@ int main() {
         return 1;
     }
     constexpr float kDt = 1.0f / 60.0f;
-    constexpr int kWarmUp = 600;
-    constexpr int kFrames = 600;
+    constexpr int kWarmUp = 4200;
+    constexpr int kFrames = 1200;
+    std::vector<long> perFrame(kFrames);
+    std::vector<double> micros(kFrames);
     for (int i = 0; i < kWarmUp; ++i)
         world.Frame(kDt);
 
-    std::vector<long> perFrame(kFrames);
-    std::vector<double> micros(kFrames);
     countHere = true;
     for (int i = 0; i < kFrames; ++i) {
         const long before = allocations.load(std::memory_order_relaxed);
@@ -76,6 +188,8 @@ int main() {
         perFrame[static_cast<size_t>(i)] = allocations.load(std::memory_order_relaxed) - before;
     }
     countHere = false;
+    if (recordSites)
+        PrintSites(kFrames);
     long total = 0, worst = 0, framesWith = 0;
     for (long n : perFrame) {
         total += n;

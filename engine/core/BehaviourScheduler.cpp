@@ -28,10 +28,14 @@ BehaviourScheduler::BehaviourScheduler() {
 }
 
 void BehaviourScheduler::RunPendingStarts() {
+    // Each pass runs the queue as it was; Starts queue the next pass's. The two
+    // buffers trade places and keep their room, so a pass allocates nothing.
     for (int guard = 0; guard < 64 && !startQueue.empty(); ++guard) {
-        std::vector<Behaviour*> batch;
+        std::vector<Behaviour*>& batch = startBatch;
+        batch.clear();
         batch.swap(startQueue);
-        for (Behaviour* b : batch) {
+        for (size_t i = 0; i < batch.size(); ++i) {
+            Behaviour* b = batch[i];
             if (!b)
                 continue;
             b->startQueued = false;
@@ -42,6 +46,7 @@ void BehaviourScheduler::RunPendingStarts() {
             if (b->IsAlive() && b->enableDelivered && b->enabled)
                 List(b);
         }
+        batch.clear();
     }
 }
 
@@ -128,7 +133,9 @@ void BehaviourScheduler::Unlist(Behaviour* b) {
             listsDirty = true;
         }
     if (b->startQueued) {
+        // Queued, or in the pass running now and not reached yet.
         std::replace(startQueue.begin(), startQueue.end(), b, static_cast<Behaviour*>(nullptr));
+        std::replace(startBatch.begin(), startBatch.end(), b, static_cast<Behaviour*>(nullptr));
         b->startQueued = false;
     }
     // Objects switched on and off many times between frames (pools) must not

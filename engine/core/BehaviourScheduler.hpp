@@ -38,6 +38,7 @@ private:
 
     DispatchList lists[3];
     std::vector<Behaviour*> startQueue;
+    std::vector<Behaviour*> startBatch; // the pass of RunPendingStarts in progress
     bool listsDirty = false;
     size_t deadSlots = 0; // emptied slots in the dispatch lists
     int dispatching = 0;  // inside a dispatch loop: no compaction

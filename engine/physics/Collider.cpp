@@ -48,7 +48,7 @@ void Collider::SetEnabled(bool on) {
     if (on)
         PhysicsWorld::Get().Add(this);
     else if (auto* pw = PhysicsWorld::Find())
-        pw->Remove(this);
+        pw->Park(this);
 }
 
 void Collider::OnEnable() {
@@ -57,11 +57,12 @@ void Collider::OnEnable() {
 
 void Collider::OnDisable() {
     if (auto* pw = PhysicsWorld::Find())
-        pw->Remove(this);
+        pw->Park(this);
 }
 
 void Collider::OnDestroy() {
-    OnDisable();
+    if (auto* pw = PhysicsWorld::Find())
+        pw->Remove(this);
 }
 
 Rigidbody* Collider::AttachedRigidbody() const {

@@ -22,7 +22,8 @@ void PhysicsWorld::Impl::RemoveOwnObject(ColliderEntry& e) {
     if (e.object && e.inWorld)
         world.removeCollisionObject(e.object.get());
     e.inWorld = false;
-    e.object.reset();
+    if (e.object)
+        e.spareObject = std::move(e.object);
 }
 
 void PhysicsWorld::Impl::DetachFromBody(ColliderEntry& e) {
@@ -40,7 +41,14 @@ void PhysicsWorld::Impl::Unplace(ColliderEntry& e) {
 }
 
 void PhysicsWorld::Impl::PlaceOwnObject(ColliderEntry& e) {
-    e.object = std::make_unique<btCollisionObject>();
+    if (e.spareObject) {
+        // Made again in place: the same state as a new one, without an allocation.
+        btCollisionObject* o = e.spareObject.release();
+        o->~btCollisionObject();
+        e.object.reset(new (o) btCollisionObject());
+    } else {
+        e.object = std::make_unique<btCollisionObject>();
+    }
     e.object->setCollisionShape(e.shape.get());
     int flags = e.object->getCollisionFlags();
     if (e.trigger)
@@ -72,13 +80,29 @@ void PhysicsWorld::Impl::Readd(btCollisionObject* o) {
 
 void PhysicsWorld::Impl::CreateBody(BodyEntry& b) {
     Transform* t = b.rb->GetTransform();
-    b.motion = std::make_unique<btDefaultMotionState>(PoseOf(t));
-    b.compound = std::make_unique<btCompoundShape>(true, 4);
-    b.placeholder = std::make_unique<btSphereShape>(btScalar(0.05));
+    BodyEntry::SimulationObjects& spare = b.spare;
+    if (spare.body) {
+        // Back from parking: the same objects, set up as new ones are. The
+        // compound lost its children when the body was parked.
+        b.motion = std::move(spare.motion);
+        *b.motion = btDefaultMotionState(PoseOf(t));
+        b.compound = std::move(spare.compound);
+        b.placeholder = std::move(spare.placeholder);
+    } else {
+        b.motion = std::make_unique<btDefaultMotionState>(PoseOf(t));
+        b.compound = std::make_unique<btCompoundShape>(true, 4);
+        b.placeholder = std::make_unique<btSphereShape>(btScalar(0.05));
+    }
     btRigidBody::btRigidBodyConstructionInfo info(1, b.motion.get(), b.placeholder.get(), btVector3(1, 1, 1));
     info.m_friction = 0.6f;
     info.m_restitution = 0;
-    b.body = std::make_unique<btRigidBody>(info);
+    if (spare.body) {
+        btRigidBody* raw = spare.body.release();
+        raw->~btRigidBody();
+        b.body.reset(new (raw) btRigidBody(info));
+    } else {
+        b.body = std::make_unique<btRigidBody>(info);
+    }
     b.body->setFlags(b.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
     b.body->setActivationState(DISABLE_DEACTIVATION);
     b.tag.body = &b;
@@ -146,6 +170,54 @@ void PhysicsWorld::Impl::RebuildBody(BodyEntry& b, const Vector3& gravity) {
     world.addRigidBody(body);
     b.inWorld = true;
     b.shapeDirty = false;
+}
+
+void PhysicsWorld::Impl::ParkBody(BodyEntry& b) {
+    DropJointsOf(&b);
+    for (auto& c : colliders)
+        if (c->body == &b)
+            Unplace(*c), c->built = false;
+    if (b.body) {
+        if (b.inWorld)
+            world.removeRigidBody(b.body.get());
+        // The compound holds the colliders' shapes, which may go while the body is parked.
+        while (b.compound->getNumChildShapes() > 0)
+            b.compound->removeChildShapeByIndex(b.compound->getNumChildShapes() - 1);
+        // Removing children leaves the bounds they made; a new compound has none.
+        b.compound->recalculateLocalAabb();
+        b.spare.motion = std::move(b.motion);
+        b.spare.compound = std::move(b.compound);
+        b.spare.placeholder = std::move(b.placeholder);
+        b.spare.body = std::move(b.body);
+    }
+    // Everything else as a new entry has it; the child list keeps its room.
+    std::vector<ColliderEntry*> children = std::move(b.children);
+    children.clear();
+    BodyEntry::SimulationObjects spare = std::move(b.spare);
+    Rigidbody* rb = b.rb;
+    const int64_t id = b.id;
+    b = BodyEntry{};
+    b.rb = rb;
+    b.id = id;
+    b.spare = std::move(spare);
+    b.children = std::move(children);
+    b.parked = true;
+}
+
+void PhysicsWorld::Impl::ParkCollider(ColliderEntry& e) {
+    Unplace(e);
+    triggers.Forget(e.id);
+    // As a new entry, but for its shape (and what the shape was built from).
+    e.built = false;
+    e.trigger = false;
+    e.key = ShapeKey{};
+    e.center = Vector3(0);
+    e.tag = Tag{};
+    e.poseVersion = ~uint64_t(0);
+    e.local = btTransform::getIdentity();
+    e.foundBody = nullptr;
+    e.foundHierarchy = e.foundBodies = ~uint64_t(0);
+    e.parked = true;
 }
 
 void PhysicsWorld::Impl::PushBody(BodyEntry& b) {

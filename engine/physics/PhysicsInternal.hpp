@@ -50,13 +50,20 @@ struct ColliderEntry {
     std::unique_ptr<btCollisionShape> shape;
     std::unique_ptr<btTriangleMesh> triangles;
     ShapeKey key;
+    // What `shape` was built from: a rebuild with the same key and the same
+    // kind of owner (a body or none) keeps it.
+    ShapeKey shapeKey;
+    bool shapeForBody = false;
     Vector3 center{0}; // offset in the object's space, scale applied
     bool built = false;
     bool warned = false;
     bool trigger = false;
-    BodyEntry* body = nullptr;                 // attached body, none when static
-    std::unique_ptr<btCollisionObject> object; // own object (static colliders and triggers)
+    BodyEntry* body = nullptr;                      // attached body, none when static
+    std::unique_ptr<btCollisionObject> object;      // own object (static colliders and triggers)
+    std::unique_ptr<btCollisionObject> spareObject; // the last own object, made again in place
     bool inWorld = false;
+    // Switched off: out of the simulation, kept for when it is switched on again.
+    bool parked = false;
     Tag tag;
     uint64_t poseVersion = ~uint64_t(0);
     btTransform local = btTransform::getIdentity(); // in the body's frame, for compound children
@@ -68,12 +75,23 @@ struct ColliderEntry {
 struct BodyEntry {
     Rigidbody* rb = nullptr;
     int64_t id = 0;
+    struct SimulationObjects {
+        std::unique_ptr<btDefaultMotionState> motion;
+        std::unique_ptr<btCompoundShape> compound;
+        std::unique_ptr<btSphereShape> placeholder;
+        std::unique_ptr<btRigidBody> body;
+    };
     std::unique_ptr<btDefaultMotionState> motion;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btSphereShape> placeholder;
     std::unique_ptr<btRigidBody> body;
+    // Those of the last time in the simulation while parked, made again in
+    // place (as new) when the body comes back.
+    SimulationObjects spare;
     std::vector<ColliderEntry*> children;
     bool inWorld = false;
+    // Switched off: out of the simulation, kept for when it is switched on again.
+    bool parked = false;
     bool shapeDirty = true;
     Tag tag;
     // Settings the simulation was last given.

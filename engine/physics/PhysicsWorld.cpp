@@ -64,7 +64,7 @@ PhysicsWorld::Impl::~Impl() {
 BodyEntry* PhysicsWorld::Impl::BodyOf(const GameObject* go) const {
     for (const GameObject* g = go; g;) {
         if (auto* rb = g->GetComponent<Rigidbody>())
-            if (rb->entry)
+            if (rb->entry && !rb->entry->parked)
                 return rb->entry;
         Transform* p = g->GetTransform()->GetParent();
         g = p ? p->GetGameObject() : nullptr;
@@ -81,12 +81,14 @@ PhysicsWorld::PhysicsWorld() : impl(std::make_unique<Impl>()) {
 }
 
 PhysicsWorld::~PhysicsWorld() {
-    for (auto& b : impl->bodies)
-        if (b->rb)
-            b->rb->entry = nullptr;
-    for (auto& c : impl->colliders)
-        if (c->collider)
-            c->collider->entry = nullptr;
+    for (auto* list : {&impl->bodies, &impl->parkedBodies})
+        for (auto& b : *list)
+            if (b->rb)
+                b->rb->entry = nullptr;
+    for (auto* list : {&impl->colliders, &impl->parkedColliders})
+        for (auto& c : *list)
+            if (c->collider)
+                c->collider->entry = nullptr;
     for (auto& j : impl->joints)
         if (j->joint)
             j->joint->entry = nullptr;
@@ -133,6 +135,12 @@ size_t PhysicsWorld::BodyCount() const {
 size_t PhysicsWorld::ColliderCount() const {
     return impl->colliders.size();
 }
+size_t PhysicsWorld::ParkedBodyCount() const {
+    return impl->parkedBodies.size();
+}
+size_t PhysicsWorld::ParkedColliderCount() const {
+    return impl->parkedColliders.size();
+}
 size_t PhysicsWorld::JointCount() const {
     size_t n = 0;
     for (auto& j : impl->joints)
@@ -152,15 +160,51 @@ size_t PhysicsWorld::ContactPairCount() const {
 
 // ---- registration
 
+namespace {
+
+// Moves the entry of `e` from one list to the end of the other.
+template <class E>
+void MoveEntry(std::vector<std::unique_ptr<E>>& from, std::vector<std::unique_ptr<E>>& to, const E* e) {
+    for (auto it = from.begin(); it != from.end(); ++it)
+        if (it->get() == e) {
+            to.push_back(std::move(*it));
+            from.erase(it);
+            return;
+        }
+}
+
+template <class E> void EraseEntry(std::vector<std::unique_ptr<E>>& v, const E* e) {
+    v.erase(std::remove_if(v.begin(), v.end(), [&](const auto& p) { return p.get() == e; }), v.end());
+}
+
+} // namespace
+
 void PhysicsWorld::Add(Rigidbody* rb) {
-    if (rb->entry)
+    if (BodyEntry* e = rb->entry) {
+        if (e->parked) {
+            e->parked = false;
+            MoveEntry(impl->parkedBodies, impl->bodies, e);
+            ++impl->bodiesVersion;
+        }
         return;
+    }
     auto e = std::make_unique<BodyEntry>();
     e->rb = rb;
     e->id = rb->GetInstanceID();
     rb->entry = e.get();
     impl->bodies.push_back(std::move(e));
     ++impl->bodiesVersion;
+}
+
+void PhysicsWorld::Park(Rigidbody* rb) {
+    // Joints cache their object's body component: they look again.
+    ++impl->bodiesVersion;
+    BodyEntry* e = rb->entry;
+    if (!e || e->parked)
+        return;
+    impl->ParkBody(*e);
+    rb->pending = Rigidbody::Pending{};
+    MoveEntry(impl->bodies, impl->parkedBodies, e);
 }
 
 void PhysicsWorld::Remove(Rigidbody* rb) {
@@ -170,26 +214,42 @@ void PhysicsWorld::Remove(Rigidbody* rb) {
     BodyEntry* e = rb->entry;
     if (!e)
         return;
+    rb->entry = nullptr;
+    if (e->parked) {
+        EraseEntry(impl->parkedBodies, e);
+        return;
+    }
     impl->DropJointsOf(e);
     for (auto& c : impl->colliders)
         if (c->body == e)
             impl->Unplace(*c), c->built = false;
     if (e->body && e->inWorld)
         impl->world.removeRigidBody(e->body.get());
-    rb->entry = nullptr;
-    auto& v = impl->bodies;
-    v.erase(std::remove_if(v.begin(), v.end(), [&](const auto& p) { return p.get() == e; }), v.end());
+    EraseEntry(impl->bodies, e);
 }
 
 void PhysicsWorld::Add(Collider* c) {
-    if (c->entry)
+    if (ColliderEntry* e = c->entry) {
+        if (e->parked) {
+            e->parked = false;
+            MoveEntry(impl->parkedColliders, impl->colliders, e);
+        }
         return;
+    }
     auto e = std::make_unique<ColliderEntry>();
     e->collider = c;
     e->id = c->GetInstanceID();
     c->entry = e.get();
     impl->colliderById[e->id] = e.get();
     impl->colliders.push_back(std::move(e));
+}
+
+void PhysicsWorld::Park(Collider* c) {
+    ColliderEntry* e = c->entry;
+    if (!e || e->parked)
+        return;
+    impl->ParkCollider(*e);
+    MoveEntry(impl->colliders, impl->parkedColliders, e);
 }
 
 void PhysicsWorld::Remove(Collider* c) {
@@ -200,8 +260,7 @@ void PhysicsWorld::Remove(Collider* c) {
     impl->triggers.Forget(e->id);
     impl->colliderById.erase(e->id);
     c->entry = nullptr;
-    auto& v = impl->colliders;
-    v.erase(std::remove_if(v.begin(), v.end(), [&](const auto& p) { return p.get() == e; }), v.end());
+    EraseEntry(e->parked ? impl->parkedColliders : impl->colliders, e);
 }
 
 void PhysicsWorld::Add(Joint* j) {
@@ -282,9 +341,15 @@ void PhysicsWorld::Impl::SyncCollider(ColliderEntry& e) {
         e.trigger = trigger;
         e.body = body;
         e.built = true;
-        if (!shapes.Build(e)) {
-            e.body = nullptr;
-            return;
+        // The shape depends only on the key and on whether a body carries it.
+        const bool keep = e.shape && e.shapeKey == key && e.shapeForBody == (body != nullptr);
+        if (!keep) {
+            if (!shapes.Build(e)) {
+                e.body = nullptr;
+                return;
+            }
+            e.shapeKey = key;
+            e.shapeForBody = body != nullptr;
         }
         if (body && !trigger) {
             body->children.push_back(&e);
@@ -401,15 +466,22 @@ void PhysicsWorld::Impl::PullPoses() {
             b->body->setAngularVelocity(w.normalized() * maxW);
     }
     if (byDepthHierarchy != Transform::HierarchyVersion() || byDepthBodies != bodiesVersion) {
-        std::vector<std::pair<int, BodyEntry*>> order;
-        order.reserve(bodies.size());
-        for (auto& b : bodies)
+        // A counting sort by depth: stable, linear, and into buffers kept from step to step.
+        std::vector<std::pair<int, BodyEntry*>>& order = depthOrder;
+        order.clear();
+        int deepest = 0;
+        for (auto& b : bodies) {
             order.emplace_back(Depth(b->rb->GetTransform()), b.get());
-        std::stable_sort(order.begin(), order.end(),
-                         [](const auto& x, const auto& y) { return x.first < y.first; });
-        byDepth.clear();
+            deepest = std::max(deepest, order.back().first);
+        }
+        depthStarts.assign(static_cast<size_t>(deepest) + 2, 0);
         for (const auto& entry : order)
-            byDepth.push_back(entry.second);
+            ++depthStarts[static_cast<size_t>(entry.first) + 1];
+        for (size_t d = 1; d < depthStarts.size(); ++d)
+            depthStarts[d] += depthStarts[d - 1];
+        byDepth.resize(order.size());
+        for (const auto& entry : order)
+            byDepth[depthStarts[static_cast<size_t>(entry.first)]++] = entry.second;
         byDepthHierarchy = Transform::HierarchyVersion();
         byDepthBodies = bodiesVersion;
     }

@@ -43,17 +43,25 @@ public:
     int Substeps() const { return substeps; }
     void SetSubsteps(int n) { substeps = n < 1 ? 1 : n; }
 
-    // Registration by the components (enable / disable).
+    // Registration by the components: Add when enabled, Park when disabled,
+    // Remove when destroyed. A parked body or collider is out of the
+    // simulation but keeps its bookkeeping, its shape and its simulation
+    // objects, so that switching it on again (a pooled object handed out
+    // anew) allocates nothing; it comes back as a new one would, last in order.
     void Add(Rigidbody* rb);
+    void Park(Rigidbody* rb);
     void Remove(Rigidbody* rb);
     void Add(Collider* c);
+    void Park(Collider* c);
     void Remove(Collider* c);
     void Add(Joint* j);
     void Remove(Joint* j);
 
-    // Counts, for tests and diagnostics.
+    // Counts, for tests and diagnostics (parked ones apart).
     size_t BodyCount() const;
     size_t ColliderCount() const;
+    size_t ParkedBodyCount() const;
+    size_t ParkedColliderCount() const;
     size_t JointCount() const;
     size_t OverlapCount() const;
     // Pairs of collision objects touching after the last step.

@@ -40,12 +40,20 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<PhysicsDetail::BodyEntry>> bodies;
     std::vector<std::unique_ptr<PhysicsDetail::ColliderEntry>> colliders;
     std::vector<std::unique_ptr<PhysicsDetail::JointEntry>> joints;
+    // Switched off, out of the simulation (PhysicsWorld::Park).
+    std::vector<std::unique_ptr<PhysicsDetail::BodyEntry>> parkedBodies;
+    std::vector<std::unique_ptr<PhysicsDetail::ColliderEntry>> parkedColliders;
+    // Every collider, parked ones too: a contact delivered in the step a
+    // collider was switched off still finds it.
     std::unordered_map<int64_t, PhysicsDetail::ColliderEntry*> colliderById;
     bool refreshAll = false;
     // Moves whenever a body is registered or removed: cached body look-ups redo then.
     uint64_t bodiesVersion = 0;
     // Every body, parents before children (PullPoses).
     std::vector<PhysicsDetail::BodyEntry*> byDepth;
+    // PullPoses' scratch: each body's depth, and where each depth starts in byDepth.
+    std::vector<std::pair<int, PhysicsDetail::BodyEntry*>> depthOrder;
+    std::vector<size_t> depthStarts;
     uint64_t byDepthHierarchy = ~uint64_t(0), byDepthBodies = ~uint64_t(0);
 
     ~Impl();
@@ -79,6 +87,9 @@ struct PhysicsWorld::Impl {
     void RebuildBody(PhysicsDetail::BodyEntry& b, const Vector3& gravity);
     void PushBody(PhysicsDetail::BodyEntry& b);
     void ApplyPending(PhysicsDetail::BodyEntry& b, float dt);
+    // Out of the simulation, the entry as new but for what it keeps for reuse.
+    void ParkBody(PhysicsDetail::BodyEntry& b);
+    void ParkCollider(PhysicsDetail::ColliderEntry& e);
 
     // Joints (PhysicsJoints.cpp).
     void DropJointsOf(PhysicsDetail::BodyEntry* b);

@@ -28,11 +28,12 @@ void Rigidbody::OnEnable() {
 
 void Rigidbody::OnDisable() {
     if (auto* pw = PhysicsWorld::Find())
-        pw->Remove(this);
+        pw->Park(this);
 }
 
 void Rigidbody::OnDestroy() {
-    OnDisable();
+    if (auto* pw = PhysicsWorld::Find())
+        pw->Remove(this);
 }
 
 void Rigidbody::AddForce(const Vector3& f, ForceMode mode) {

@@ -6,6 +6,7 @@
 #include "engine/physics/Rigidbody.hpp"
 
 #include <algorithm>
+#include <iterator>
 
 namespace Engine::PhysicsDetail {
 
@@ -28,8 +29,8 @@ bool IsTrigger(const Tag* t) {
 
 } // namespace
 
-std::vector<TriggerTracker::Pair> TriggerTracker::Update(btCollisionDispatcher& dispatcher) {
-    std::set<Pair> now;
+const std::vector<TriggerTracker::Pair>& TriggerTracker::Update(btCollisionDispatcher& dispatcher) {
+    now.clear();
     const int manifolds = dispatcher.getNumManifolds();
     for (int m = 0; m < manifolds; ++m) {
         btPersistentManifold* man = dispatcher.getManifoldByIndexInternal(m);
@@ -45,14 +46,15 @@ std::vector<TriggerTracker::Pair> TriggerTracker::Update(btCollisionDispatcher& 
             ColliderEntry* cb = ColliderAt(tb, pt.m_index1);
             if (!ca || !cb || ca == cb)
                 continue;
-            now.insert(std::minmax(ca->id, cb->id));
+            now.push_back(std::minmax(ca->id, cb->id));
         }
     }
-    std::vector<Pair> entered;
-    for (const auto& pr : now)
-        if (!overlaps.count(pr))
-            entered.push_back(pr);
-    overlaps = std::move(now);
+    std::sort(now.begin(), now.end());
+    now.erase(std::unique(now.begin(), now.end()), now.end());
+    entered.clear();
+    std::set_difference(now.begin(), now.end(), overlaps.begin(), overlaps.end(),
+                        std::back_inserter(entered));
+    overlaps.swap(now);
     return entered;
 }
 
@@ -84,8 +86,10 @@ void TriggerTracker::Deliver(const std::vector<Pair>& entered,
 }
 
 void TriggerTracker::Forget(int64_t colliderId) {
-    for (auto it = overlaps.begin(); it != overlaps.end();)
-        it = (it->first == colliderId || it->second == colliderId) ? overlaps.erase(it) : std::next(it);
+    overlaps.erase(
+        std::remove_if(overlaps.begin(), overlaps.end(),
+                       [&](const Pair& p) { return p.first == colliderId || p.second == colliderId; }),
+        overlaps.end());
 }
 
 } // namespace Engine::PhysicsDetail

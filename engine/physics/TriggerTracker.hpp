@@ -3,7 +3,6 @@
 // least one is a trigger, and which of them are new since the last step.
 #include "engine/physics/PhysicsInternal.hpp"
 
-#include <set>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -15,8 +14,8 @@ public:
     using Pair = std::pair<int64_t, int64_t>; // collider ids, lower first
 
     // Reads the touching pairs after a step; returns those that were not
-    // touching after the last one.
-    std::vector<Pair> Update(btCollisionDispatcher& dispatcher);
+    // touching after the last one, in order (valid until the next Update).
+    const std::vector<Pair>& Update(btCollisionDispatcher& dispatcher);
     // Tells both colliders of each new pair, and the body's object of a
     // collider that is part of a body. Handlers may destroy or add anything:
     // every delivery looks its colliders up again.
@@ -27,7 +26,11 @@ public:
     size_t Count() const { return overlaps.size(); }
 
 private:
-    std::set<Pair> overlaps;
+    // Sorted and unique; the buffers are kept from step to step so that a
+    // step allocates nothing once they have grown to the busiest step's size.
+    std::vector<Pair> overlaps;
+    std::vector<Pair> now;
+    std::vector<Pair> entered;
 };
 
 } // namespace Engine::PhysicsDetail

@@ -32,7 +32,8 @@ public:
     void StartLevel();
     // Clip names of the sounds playing now.
     static std::vector<std::string> PlayingClips();
-    // Destroys every thrown object that is not a coin (the thrower "disabled" for obstacles).
+    // Gives back to the pool every thrown object in flight that is not a coin
+    // (the thrower "disabled" for obstacles), or every one.
     static void RemoveThrownObstacles();
     static void RemoveAllThrown();
 

@@ -123,7 +123,18 @@ Engine::GameObject* PoolManager::GetFromPool(Engine::GameObject* prefab, const E
     Attach(clone, nullptr);
     clone->GetTransform()->SetPositionAndRotation(position, rotation);
     const uint64_t handOut = nextHandOut++;
-    itemsInUse[clone->GetInstanceID()] = InUse{Engine::Ref<Engine::GameObject>(clone), &config, handOut};
+    InUse use{Engine::Ref<Engine::GameObject>(clone), &config, handOut};
+    if (spareInUse.empty()) {
+        itemsInUse[clone->GetInstanceID()] = std::move(use);
+    } else {
+        InUseMap::node_type node = std::move(spareInUse.back());
+        spareInUse.pop_back();
+        node.key() = clone->GetInstanceID();
+        node.mapped() = std::move(use);
+        auto placed = itemsInUse.insert(std::move(node));
+        if (!placed.inserted)
+            placed.position->second = std::move(placed.node.mapped());
+    }
     vacant.pop_back();
 
     if (vacant.empty() && !FindFillRequest(poolName))
@@ -233,7 +244,8 @@ bool PoolManager::ReturnToPool(Engine::GameObject* pooledObject) {
     config.itemsInUse -= 1;
     CallInitables(pooledObject, config, false);
 
-    itemsInUse.erase(it);
+    spareInUse.push_back(itemsInUse.extract(it));
+    spareInUse.back().mapped() = InUse{};
     config.vacant->emplace_back(pooledObject);
     Attach(pooledObject, config.Wrapper());
     pooledObject->GetTransform()->SetPosition(createPoint);

@@ -104,7 +104,11 @@ private:
     static void Attach(Engine::GameObject* clone, Engine::GameObject* parent);
 
     std::unordered_map<std::string, VacantList> storage;
-    std::unordered_map<int64_t, InUse> itemsInUse; // by instance id
+    using InUseMap = std::unordered_map<int64_t, InUse>; // by instance id
+    InUseMap itemsInUse;
+    // Entries of objects given back, kept for the next hand-out: a take and a
+    // return allocate nothing once the pool has been as busy before.
+    std::vector<InUseMap::node_type> spareInUse;
     std::unordered_map<std::string, PoolConfig> poolConfigsByName;
     // In the order the requests were made; at most one per pool.
     std::vector<std::pair<std::string, PoolFillRequest>> fillRequests;
