@@ -50,10 +50,8 @@ void ObstacleManager::Throw() {
     Engine::Transform* spawn = SpawnPoint.Get();
     if (!item || !spawn)
         return;
-    Quorvane::Template::Common::Pool::IPoolManager* from = Pool();
     Engine::GameObject* clone =
-        from ? from->GetFromPool(item, spawn->GetPosition(), Engine::Quaternion(1, 0, 0, 0))
-             : Engine::Instantiate(item, spawn->GetPosition(), Engine::Quaternion(1, 0, 0, 0), nullptr);
+        Pool()->GetFromPool(item, spawn->GetPosition(), Engine::Quaternion(1, 0, 0, 0));
     if (!clone)
         return;
     // At the top of this scene's hierarchy, as a clone made here would be: a

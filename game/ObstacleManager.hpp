@@ -46,10 +46,11 @@ public:
     // Gives a thrown object back to the pool it was taken from; one that came
     // from no pool (made by hand) is destroyed at the end of the frame.
     static void TakeBack(Engine::GameObject* thrown);
-    // Clones readied for each entry of `AllItem` when throwing starts, in
-    // pools that have fewer: about as many as are in flight at once.
+    // Clones made ahead, at the level's start, for each entry of `AllItem`
+    // whose template has no pool yet: a few more than are ever seen in flight
+    // at once, so that the pools seldom grow during play.
     static constexpr int ReadyPerEntry = 6;
-    // The pool thrown objects come from (found when throwing starts; tests).
+    // The pool thrown objects come from, found (and readied) on first use; never none.
     Quorvane::Template::Common::Pool::IPoolManager* Pool();
 
     bool IsSpawning() const { return isSpawn; }
