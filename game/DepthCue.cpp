@@ -26,34 +26,6 @@ bool PlaneHeight(float& y) {
 } // namespace
 
 void DepthCue::Start() {
-    started = true;
-    MakeMarker();
-}
-
-void DepthCue::OnEnable() {
-    if (!started)
-        return; // Start makes it
-    Engine::SpriteRenderer* m = marker.Get();
-    if (!m) {
-        // Gone with the scene it stood in, while this object waited in a pool of another.
-        MakeMarker();
-        return;
-    }
-    // Unseen until the first frame places it, as a new one.
-    m->Color = Engine::Color(Color.r, Color.g, Color.b, 0);
-    m->Size = Engine::Vector2(Size, Size);
-    m->GetTransform()->SetPosition(Engine::Vector3(0));
-    // The renderer is switched, not the marker's object: switching an object
-    // during its owner's activation would have the engine walk a copy.
-    m->SetEnabled(true);
-}
-
-void DepthCue::OnDisable() {
-    if (Engine::SpriteRenderer* m = marker.Get())
-        m->SetEnabled(false);
-}
-
-void DepthCue::MakeMarker() {
     Engine::GameObject* go = Engine::GameObject::Create(GetGameObject()->GetName() + " cue");
     go->GetTransform()->SetEulerAngles({90, 0, 0});
     auto* sprite = go->AddComponent<Engine::SpriteRenderer>();
@@ -71,7 +43,7 @@ void DepthCue::OnDestroy() {
 
 bool DepthCue::IsShown() const {
     const Engine::SpriteRenderer* m = marker.Get();
-    return m && m->IsEnabled() && m->Color.a > 0;
+    return m && m->Color.a > 0;
 }
 
 Engine::Vector3 DepthCue::MarkerPosition() const {

@@ -7,8 +7,7 @@ namespace Game {
 // Shows where a thrown object will cross the character's height: a marker on
 // that plane, under the point the object's path meets it, that grows firmer as
 // the object closes in. From above, depth is hard to read; the marker tells the
-// player what will hit and where. The marker is shown and hidden with its
-// object, so a pooled object keeps its marker from throw to throw.
+// player what will hit and where.
 class DepthCue : public Engine::Behaviour {
     FF_OBJECT(DepthCue)
 public:
@@ -22,16 +21,11 @@ public:
 
 protected:
     void Start() override;
-    void OnEnable() override;
-    void OnDisable() override;
     void Update() override;
     void OnDestroy() override;
 
 private:
-    void MakeMarker();
-
     Engine::Ref<Engine::SpriteRenderer> marker;
-    bool started = false;
 };
 
 } // namespace Game

@@ -34,16 +34,7 @@ void Obstacle::Start() {
     ObstacleManager* manager = ObstacleManager::Instance.Get();
     WayLine* bottom = manager ? manager->Bottom.Get() : nullptr;
     target = bottom ? bottom->GetRandomPoint() : GetTransform()->GetPosition();
-    dir = Engine::Vector3(0);
     currentState = WayState::Eject;
-}
-
-void Obstacle::OnDisable() {
-    // Switched off when given back to its pool: the next throw sets it up anew,
-    // and until its Start it reads as a new one.
-    target = dir = Engine::Vector3(0);
-    currentState = WayState::Eject;
-    StartAgainWhenEnabled();
 }
 
 void Obstacle::FixedUpdate() {
@@ -60,14 +51,14 @@ void Obstacle::Update() {
     const Engine::Vector3 position = t->GetPosition();
     dir = target - position;
     const Engine::Vector3 step = dir;
-    if (glm::length(dir) < 1 && !EndOfWay())
-        return;
+    if (glm::length(dir) < 1)
+        EndOfWay();
     const float len = glm::length(step);
     const Engine::Vector3 n = len > 1e-5f ? step / len : Engine::Vector3(0);
     t->SetPosition(position + n * Engine::Clamp01(Engine::Time::DeltaTime() * speed));
 }
 
-bool Obstacle::EndOfWay() {
+void Obstacle::EndOfWay() {
     switch (currentState) {
     case WayState::Eject:
         currentState = WayState::Line;
@@ -81,10 +72,9 @@ bool Obstacle::EndOfWay() {
         break;
     }
     case WayState::Finish:
-        ObstacleManager::TakeBack(GetGameObject());
-        return false;
+        Engine::Destroy(GetGameObject());
+        break;
     }
-    return true;
 }
 
 } // namespace Game

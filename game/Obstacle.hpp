@@ -6,8 +6,8 @@
 namespace Game {
 
 // A thrown obstacle or coin: flies down to a point of the bottom line, then
-// straight up to the top height, where it is given back to its pool; spins at
-// random on the way. Thrown again, it starts afresh (Start runs again).
+// straight up to the top height, where it is destroyed; spins at random on
+// the way.
 class Obstacle : public Engine::Behaviour {
     FF_OBJECT(Obstacle)
 public:
@@ -20,13 +20,11 @@ public:
 
 protected:
     void Start() override;
-    void OnDisable() override;
     void FixedUpdate() override;
     void Update() override;
 
 private:
-    // False once the object has been given back.
-    bool EndOfWay();
+    void EndOfWay();
 
     Engine::Ref<Engine::Rigidbody> rigidbody;
     Engine::Ref<Engine::MeshCollider> coll;

@@ -6,11 +6,6 @@
 #include "game/AirPlaneFlying.hpp"
 #include "game/Obstacle.hpp"
 #include "game/WayLine.hpp"
-#include "template/common/pool/PoolManager.hpp"
-#include "template/kestrin/core/GlobalContext.hpp"
-#include "template/kestrin/core/KestrinException.hpp"
-
-#include <algorithm>
 
 namespace Game {
 
@@ -51,68 +46,11 @@ void ObstacleManager::Throw() {
     if (!item || !spawn)
         return;
     Engine::GameObject* clone =
-        Pool()->GetFromPool(item, spawn->GetPosition(), Engine::Quaternion(1, 0, 0, 0));
+        Engine::Instantiate(item, spawn->GetPosition(), Engine::Quaternion(1, 0, 0, 0), nullptr);
     if (!clone)
         return;
-    // At the top of this scene's hierarchy, as a clone made here would be: a
-    // clone of the global pool would otherwise stand in the global scene (and
-    // outlive this one). Its local pose, the world pose of a root, stays as is.
-    Engine::Transform* t = clone->GetTransform();
-    t->SetParent(GetTransform(), false);
-    t->SetParent(nullptr, false);
-    // Added at the first throw of a clone; later throws set it up anew (its Start runs again).
-    if (!clone->GetComponent<Obstacle>())
-        clone->AddComponent<Obstacle>();
-}
-
-Quorvane::Template::Common::Pool::IPoolManager* ObstacleManager::Pool() {
-    namespace Pool = Quorvane::Template::Common::Pool;
-    namespace Kestrin = Quorvane::Template::Kestrin::Core;
-    if (pool && poolComponent)
-        return pool;
-    pool = nullptr;
-    Engine::Component* component = nullptr;
-    try {
-        pool = Kestrin::GlobalContext::Instance().GetBean<Pool::IPoolManager>();
-        component = pool ? dynamic_cast<Engine::Component*>(pool) : nullptr;
-    } catch (const Kestrin::KestrinException&) {
-        pool = nullptr; // no global context, or no pool in it
-    }
-    if (!pool || !component) {
-        auto* own = GetGameObject()->GetComponent<Pool::PoolManager>();
-        if (!own)
-            own = GetGameObject()->AddComponent<Pool::PoolManager>();
-        pool = own;
-        component = own;
-    }
-    poolComponent = Engine::Ref<Engine::Component>(component);
-    ReadyPools(*pool);
-    return pool;
-}
-
-void ObstacleManager::ReadyPools(Quorvane::Template::Common::Pool::IPoolManager& into) {
-    // A template listed twice is thrown twice as often: its pool gets twice as many.
-    for (size_t i = 0; i < AllItem.size(); ++i) {
-        Engine::GameObject* item = AllItem[i].Get();
-        if (!item || std::find(AllItem.begin(), AllItem.begin() + static_cast<std::ptrdiff_t>(i),
-                               AllItem[i]) != AllItem.begin() + static_cast<std::ptrdiff_t>(i))
-            continue;
-        const auto entries = std::count(AllItem.begin(), AllItem.end(), AllItem[i]);
-        into.InitPoolingPrefab(item, ReadyPerEntry * static_cast<int>(entries));
-    }
-}
-
-void ObstacleManager::TakeBack(Engine::GameObject* thrown) {
-    if (!thrown)
-        return;
-    ObstacleManager* manager = Instance.Get();
-    Quorvane::Template::Common::Pool::IPoolManager* from =
-        manager && manager->poolComponent ? manager->pool : nullptr;
-    if (from && from->PrefabOf(thrown)) {
-        from->ReturnToPool(thrown);
-        return;
-    }
-    Engine::Destroy(thrown);
+    clone->GetTransform()->SetParent(nullptr);
+    clone->AddComponent<Obstacle>();
 }
 
 void ObstacleManager::DelayStartGame(float sec) {
@@ -121,8 +59,6 @@ void ObstacleManager::DelayStartGame(float sec) {
 
 Engine::Routine ObstacleManager::DelayStartGameRoutine(float sec) {
     Engine::Ref<ObstacleManager> self(this);
-    // The pools are found and filled at the level's start, not in the middle of play.
-    Pool();
     co_await Engine::WaitForSeconds{sec};
     if (ObstacleManager* m = self.Get())
         m->StartGame();
@@ -132,8 +68,6 @@ void ObstacleManager::StartGame() {
     if (AirPlaneFlying* plane = airPlane.Get())
         plane->Crash();
     isSpawn = true;
-    // Started without the delay: the pools are found and filled now, a second ahead of the first throw.
-    Pool();
 }
 
 } // namespace Game

@@ -5,10 +5,6 @@
 
 #include <vector>
 
-namespace Quorvane::Template::Common::Pool {
-class IPoolManager;
-}
-
 namespace Game {
 
 class AirPlaneFlying;
@@ -16,11 +12,6 @@ class WayLine;
 
 // Throws obstacles and coins across the play area once the level has run for
 // a while, and measures the play area in world units every frame.
-//
-// Thrown objects are clones taken from the application's pool (the pool
-// manager of the global context; a pool of its own where the scene runs
-// without one, as the scenery does) and given back when their path ends or a
-// coin is taken, so that throwing creates nothing once the pools are filled.
 class ObstacleManager : public Engine::Behaviour {
     FF_OBJECT(ObstacleManager)
 public:
@@ -43,16 +34,6 @@ public:
     Engine::Routine DelayStartGameRoutine(float sec);
     void StartGame();
 
-    // Gives a thrown object back to the pool it was taken from; one that came
-    // from no pool (made by hand) is destroyed at the end of the frame.
-    static void TakeBack(Engine::GameObject* thrown);
-    // Clones made ahead, at the level's start, for each entry of `AllItem`
-    // whose template has no pool yet: a few more than are ever seen in flight
-    // at once, so that the pools seldom grow during play.
-    static constexpr int ReadyPerEntry = 6;
-    // The pool thrown objects come from, found (and readied) on first use; never none.
-    Quorvane::Template::Common::Pool::IPoolManager* Pool();
-
     bool IsSpawning() const { return isSpawn; }
     float TimeSpawn() const { return timeSpawn; }
     float TimerSpawn() const { return timerSpawn; }
@@ -63,11 +44,6 @@ protected:
 
 private:
     void Throw();
-    void ReadyPools(Quorvane::Template::Common::Pool::IPoolManager& pool);
-
-    // The pool and the component that is it, to tell when it has gone.
-    Quorvane::Template::Common::Pool::IPoolManager* pool = nullptr;
-    Engine::Ref<Engine::Component> poolComponent;
 
     bool isSpawn = false;
     float timerSpawn = 0;

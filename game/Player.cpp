@@ -1,7 +1,6 @@
 #include "game/Player.hpp"
 
 #include "game/GameManager.hpp"
-#include "game/ObstacleManager.hpp"
 #include "game/PlayerMove.hpp"
 
 #include "engine/core/GameObject.hpp"
@@ -17,7 +16,7 @@ void Player::OnTriggerEnter(Engine::Collider& other) {
             ++level->Coin;
         if (soundManager)
             soundManager->Play("Coin", 0);
-        ObstacleManager::TakeBack(go);
+        Engine::Destroy(go);
     }
     if (go->GetLayer() == Engine::Physics::ObstacleLayer) {
         if (soundManager)

@@ -29,10 +29,6 @@ public:
     // Calls `fn` after `seconds` of game time, unless the behaviour is destroyed first.
     void Invoke(std::function<void()> fn, float seconds);
     void CancelInvoke();
-    // Start runs again, as for a new component, the next time the behaviour is
-    // enabled on an active object: a pooled object is set up anew when it is
-    // handed out again. Only while switched off; otherwise nothing changes.
-    void StartAgainWhenEnabled();
 
 protected:
     virtual void Start() {}

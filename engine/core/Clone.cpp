@@ -7,7 +7,10 @@
 #include "engine/core/Log.hpp"
 #include "engine/core/World.hpp"
 
-#include <unordered_map>
+#include <algorithm>
+#include <memory>
+#include <utility>
+#include <vector>
 
 namespace Engine {
 
@@ -18,15 +21,62 @@ void* FieldAddress(const TypeInfo& mostDerived, void* self, const FieldInfo& f) 
     return owner ? f.Address(owner) : nullptr;
 }
 
-using CloneMap = std::unordered_map<const Object*, Object*>;
+// Originals and their clones, sorted by original once the hierarchy is made.
+using CloneMap = std::vector<std::pair<const Object*, Object*>>;
+
+Object* CloneOf(const CloneMap& map, const Object* o) {
+    auto it = std::lower_bound(map.begin(), map.end(), o,
+                               [](const std::pair<const Object*, Object*>& e, const Object* k) { return e.first < k; });
+    return it != map.end() && it->first == o ? it->second : nullptr;
+}
+
+} // namespace
+
+// The lists of one cloning, kept with their room for the next one. A settings
+// hook that clones in turn takes the next set.
+struct SceneFile::CloneScratch {
+    CloneMap map;
+    std::vector<std::pair<const Component*, Component*>> pairs;
+};
+
+namespace {
+
+using CloneScratch = SceneFile::CloneScratch;
+
+struct ScratchStack {
+    std::vector<std::unique_ptr<CloneScratch>> sets;
+    size_t inUse = 0;
+};
+
+thread_local ScratchStack scratchStack;
+
+class ScratchLease {
+public:
+    ScratchLease() {
+        ScratchStack& st = scratchStack;
+        if (st.inUse == st.sets.size())
+            st.sets.push_back(std::make_unique<CloneScratch>());
+        set = st.sets[st.inUse++].get();
+        set->map.clear();
+        set->pairs.clear();
+    }
+    ~ScratchLease() {
+        set->map.clear();
+        set->pairs.clear();
+        --scratchStack.inUse;
+    }
+    ScratchLease(const ScratchLease&) = delete;
+    ScratchLease& operator=(const ScratchLease&) = delete;
+    CloneScratch* set;
+};
 
 void CopyValue(const ValueType& t, void* dst, const void* src, const CloneMap& map) {
     using K = ValueType::Kind;
     switch (t.kind) {
     case K::Ref: {
         Object* o = t.refGet(src);
-        auto it = map.find(o);
-        t.refSet(dst, it == map.end() ? o : it->second);
+        Object* clone = CloneOf(map, o);
+        t.refSet(dst, clone ? clone : o);
         break;
     }
     case K::List: {
@@ -55,49 +105,14 @@ void SceneFile::RunSettingsHook(Component* c, const Component* source) {
 }
 
 GameObject* SceneFile::CloneStaged(World& world, const GameObject* original) {
-    CloneMap map;
-    std::vector<std::pair<const Component*, Component*>> pairs;
-    std::function<GameObject*(const GameObject*, Transform*)> cloneRec = [&](const GameObject* src,
-                                                                             Transform* parentClone) {
-        const bool rect = dynamic_cast<const RectTransform*>(src->GetTransform()) != nullptr;
-        GameObject* go = world.CreateTemplateObject(src->GetName(), rect);
-        go->activeSelf = src->activeSelf;
-        go->layer = src->layer;
-        go->tag = src->tag;
-        if (parentClone) {
-            go->GetTransform()->parent = parentClone;
-            parentClone->AppendChild(go->GetTransform());
-        }
-        map[src] = go;
-        map[src->GetTransform()] = go->GetTransform();
-        pairs.emplace_back(src->GetTransform(), go->GetTransform());
-        const auto& comps = src->Components();
-        for (size_t i = 1; i < comps.size(); ++i) {
-            const Component* sc = comps[i].get();
-            std::unique_ptr<Component> cc;
-            if (auto* m = dynamic_cast<const MissingComponent*>(sc))
-                cc = std::make_unique<MissingComponent>(m->MissingTypeName());
-            else {
-                std::unique_ptr<Object> o = sc->GetType().CreateObject();
-                if (!o) {
-                    Log::Error("Cannot clone component {0} of {1}: its type cannot be created",
-                               sc->GetType().FullName(), src->GetName());
-                    continue;
-                }
-                cc.reset(static_cast<Component*>(o.release()));
-            }
-            cc->gameObject = go;
-            if (auto* sb = dynamic_cast<const Behaviour*>(sc))
-                static_cast<Behaviour*>(cc.get())->SetEnabled(sb->IsEnabled());
-            map[sc] = cc.get();
-            pairs.emplace_back(sc, cc.get());
-            go->components.push_back(std::move(cc));
-        }
-        for (Transform* ch : src->GetTransform()->Children())
-            cloneRec(ch->GetGameObject(), go->GetTransform());
-        return go;
-    };
-    GameObject* root = cloneRec(original, nullptr);
+    ScratchLease lease;
+    CloneMap& map = lease.set->map;
+    auto& pairs = lease.set->pairs;
+    GameObject* root = CloneRec(world, *lease.set, original, nullptr);
+    std::sort(map.begin(), map.end(),
+              [](const std::pair<const Object*, Object*>& a, const std::pair<const Object*, Object*>& b) {
+                  return a.first < b.first;
+              });
     for (auto& [sc, dc] : pairs) {
         if (sc->IsMissing())
             continue;
@@ -110,6 +125,46 @@ GameObject* SceneFile::CloneStaged(World& world, const GameObject* original) {
     for (auto& [sc, dc] : pairs)
         RunSettingsHook(dc, sc);
     return root;
+}
+
+GameObject* SceneFile::CloneRec(World& world, CloneScratch& sc, const GameObject* src, Transform* parentClone) {
+    const bool rect = dynamic_cast<const RectTransform*>(src->GetTransform()) != nullptr;
+    GameObject* go = world.CreateTemplateObject(src->GetName(), rect);
+    go->activeSelf = src->activeSelf;
+    go->layer = src->layer;
+    go->tag = src->tag;
+    if (parentClone) {
+        go->GetTransform()->parent = parentClone;
+        parentClone->AppendChild(go->GetTransform());
+    }
+    sc.map.emplace_back(src, go);
+    sc.map.emplace_back(src->GetTransform(), go->GetTransform());
+    sc.pairs.emplace_back(src->GetTransform(), go->GetTransform());
+    const auto& comps = src->Components();
+    for (size_t i = 1; i < comps.size(); ++i) {
+        const Component* source = comps[i].get();
+        std::unique_ptr<Component> cc;
+        if (auto* m = dynamic_cast<const MissingComponent*>(source))
+            cc = std::make_unique<MissingComponent>(m->MissingTypeName());
+        else {
+            std::unique_ptr<Object> o = source->GetType().CreateObject();
+            if (!o) {
+                Log::Error("Cannot clone component {0} of {1}: its type cannot be created",
+                           source->GetType().FullName(), src->GetName());
+                continue;
+            }
+            cc.reset(static_cast<Component*>(o.release()));
+        }
+        cc->gameObject = go;
+        if (auto* sb = dynamic_cast<const Behaviour*>(source))
+            static_cast<Behaviour*>(cc.get())->SetEnabled(sb->IsEnabled());
+        sc.map.emplace_back(source, cc.get());
+        sc.pairs.emplace_back(source, cc.get());
+        go->components.push_back(std::move(cc));
+    }
+    for (Transform* ch : src->GetTransform()->Children())
+        CloneRec(world, sc, ch->GetGameObject(), go->GetTransform());
+    return go;
 }
 
 } // namespace Engine

@@ -50,11 +50,6 @@ void Behaviour::SetEnabled(bool on) {
         w->OnBehaviourEnabledChanged(this);
 }
 
-void Behaviour::StartAgainWhenEnabled() {
-    if (!IsActiveAndEnabled() && !startQueued)
-        started = false;
-}
-
 bool Behaviour::IsActiveAndEnabled() const {
     return enabled && GetGameObject() && GetGameObject()->IsActiveInHierarchy() &&
            !GetGameObject()->IsTemplate();

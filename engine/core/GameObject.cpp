@@ -107,15 +107,6 @@ void GameObject::GetComponentsInChildren(const TypeInfo& type, bool includeInact
         ch->GetGameObject()->GetComponentsInChildren(type, includeInactive, out);
 }
 
-void GameObject::Walk(bool includeInactive, const std::function<void(GameObject*)>& fn) {
-    if (!includeInactive && !activeSelf)
-        return;
-    fn(this);
-    const std::vector<Transform*> kids = transform->Children();
-    for (Transform* ch : kids)
-        ch->GetGameObject()->Walk(includeInactive, fn);
-}
-
 // ---------------------------------------------------------------------------
 
 void Destroy(Object* o) {

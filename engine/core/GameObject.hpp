@@ -54,7 +54,9 @@ public:
     Component* AddComponent(const TypeInfo& type);
 
     // Components in order, the transform first; missing slots included.
-    const std::vector<std::unique_ptr<Component>>& Components() const { return components; }
+    // The list's room comes from the memory of freed lists (see Recycler).
+    using ComponentList = std::vector<std::unique_ptr<Component>, Recycler::Allocator<std::unique_ptr<Component>>>;
+    const ComponentList& Components() const { return components; }
     Component* GetComponent(const TypeInfo& type) const;
     void GetComponents(const TypeInfo& type, std::vector<Component*>& out) const;
     // Depth first: this object's components, then each child's in sibling order.
@@ -98,7 +100,15 @@ public:
     }
 
     // Every object of this hierarchy, depth first, this one first.
-    void Walk(bool includeInactive, const std::function<void(GameObject*)>& fn);
+    template <class F> void Walk(bool includeInactive, F&& fn) {
+        if (!includeInactive && !activeSelf)
+            return;
+        fn(this);
+        // A copy: `fn` may reparent or destroy children.
+        const Transform::ChildList kids = transform->Children();
+        for (Transform* ch : kids)
+            ch->GetGameObject()->Walk(includeInactive, fn);
+    }
 
 private:
     friend class World;
@@ -118,7 +128,7 @@ private:
 
     World* world;
     Transform* transform = nullptr;
-    std::vector<std::unique_ptr<Component>> components;
+    ComponentList components;
     std::string tag = "Untagged";
     int layer = 0;
     int scene = -1;

@@ -23,7 +23,7 @@ std::string Object::ToString() const {
 
 RefBlock* Object::AcquireRefBlock() {
     if (!refBlock) {
-        refBlock = new RefBlock();
+        refBlock = new (Recycler::Allocate(sizeof(RefBlock))) RefBlock();
         refBlock->target = destroyed ? nullptr : this;
         refBlock->count = 1; // the object's own hold
     }
@@ -41,8 +41,10 @@ void Object::MarkDestroyed() {
 }
 
 void ReleaseRefBlock(RefBlock* b) {
-    if (--b->count == 0)
-        delete b;
+    if (--b->count == 0) {
+        b->~RefBlock();
+        Recycler::Free(b, sizeof(RefBlock));
+    }
 }
 
 } // namespace Engine

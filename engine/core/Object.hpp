@@ -1,4 +1,5 @@
 #pragma once
+#include "engine/core/Recycler.hpp"
 #include "engine/core/TypeInfo.hpp"
 
 #include <cstdint>
@@ -22,6 +23,11 @@ public:
     virtual ~Object();
     Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
+
+    // The memory of destroyed objects is taken again by new ones of the same
+    // size (see Recycler): making and destroying clones goes to the heap only
+    // until the blocks they need have been freed once.
+    FF_RECYCLED_MEMORY
 
     static const TypeInfo& StaticType();
     virtual const TypeInfo& GetType() const { return StaticType(); }

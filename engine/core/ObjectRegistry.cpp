@@ -20,8 +20,8 @@ void ObjectRegistry::Free(GameObject* go) {
     owned.reset();
 }
 
-std::vector<Ref<Object>> ObjectRegistry::TakeQueued() {
-    std::vector<Ref<Object>> batch;
+ObjectRegistry::DestroyQueue ObjectRegistry::TakeQueued() {
+    DestroyQueue batch;
     batch.swap(destroyQueue);
     return batch;
 }

@@ -21,11 +21,13 @@ public:
     // Destruction at the end of the frame.
     void QueueDestroy(Object* o) { destroyQueue.emplace_back(o); }
     bool HasQueued() const { return !destroyQueue.empty(); }
-    std::vector<Ref<Object>> TakeQueued();
+    // Its room, as the queue's, comes from the memory of freed lists (see Recycler).
+    using DestroyQueue = std::vector<Ref<Object>, Recycler::Allocator<Ref<Object>>>;
+    DestroyQueue TakeQueued();
 
 private:
     std::vector<std::unique_ptr<GameObject>> objects;
-    std::vector<Ref<Object>> destroyQueue;
+    DestroyQueue destroyQueue;
 };
 
 } // namespace Engine

@@ -35,6 +35,8 @@ public:
     // Copies a hierarchy as staged template objects, settings copied and
     // references into the hierarchy remapped.
     static GameObject* CloneStaged(World& world, const GameObject* original);
+    // The lists a cloning works with (kept from one cloning to the next).
+    struct CloneScratch;
 
     // A scene read in parts, for large files: the text is parsed anywhere
     // (ParseDocument touches no engine state, so it may run on another
@@ -68,6 +70,7 @@ public:
 private:
     struct Parser;
     static void RunSettingsHook(Component* c, const Component* source);
+    static GameObject* CloneRec(World& world, CloneScratch& sc, const GameObject* src, Transform* parentClone);
     std::vector<GameObject*> roots;
     std::vector<GameObject*> all;
     bool taken = false;

@@ -228,7 +228,7 @@ int Transform::GetSiblingIndex() const {
 }
 
 void Transform::SetSiblingIndex(int index) {
-    std::vector<Transform*>* list = parent ? &parent->children : nullptr;
+    ChildList* list = parent ? &parent->children : nullptr;
     if (list) {
         const size_t at = PlaceInParent();
         if (at < list->size())

@@ -55,7 +55,9 @@ public:
     Transform* GetRoot() const;
     int GetChildCount() const { return static_cast<int>(children.size()); }
     Transform* GetChild(int index) const { return children.at(static_cast<size_t>(index)); }
-    const std::vector<Transform*>& Children() const { return children; }
+    // The list's room comes from the memory of freed lists (see Recycler).
+    using ChildList = std::vector<Transform*, Recycler::Allocator<Transform*>>;
+    const ChildList& Children() const { return children; }
     int GetSiblingIndex() const;
     void SetSiblingIndex(int index);
     void SetAsLastSibling();
@@ -104,7 +106,7 @@ private:
     Vector3 WorldToLocalPoint(const Vector3& p) const;
 
     Transform* parent = nullptr;
-    std::vector<Transform*> children;
+    ChildList children;
     mutable size_t siblingPlace = 0;
     static inline uint64_t hierarchyVersion = 0;
     mutable Matrix4 world{1.0f};

@@ -112,7 +112,13 @@ bool TypeInfo::Is(const TypeInfo& other) const {
     return isSet.count(&other) != 0;
 }
 
-std::vector<const FieldInfo*> TypeInfo::AllFields() const {
+const std::vector<const FieldInfo*>& TypeInfo::AllFields() const {
+    if (allFieldsReady.load(std::memory_order_acquire))
+        return allFields;
+    static std::mutex gathering;
+    std::lock_guard<std::mutex> lock(gathering);
+    if (allFieldsReady.load(std::memory_order_relaxed))
+        return allFields;
     std::vector<const TypeInfo*> chain;
     for (const TypeInfo* t = this; t; t = t->baseClass)
         chain.push_back(t);
@@ -120,7 +126,9 @@ std::vector<const FieldInfo*> TypeInfo::AllFields() const {
     for (auto it = chain.rbegin(); it != chain.rend(); ++it)
         for (const FieldInfo& f : (*it)->fields)
             out.push_back(&f);
-    return out;
+    allFields = std::move(out);
+    allFieldsReady.store(true, std::memory_order_release);
+    return allFields;
 }
 
 const MethodInfo* TypeInfo::FindMethod(std::string_view n) const {

@@ -23,6 +23,7 @@
 
 #include "engine/core/Math.hpp"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <list>
@@ -174,8 +175,8 @@ public:
 
     const std::vector<InjectPoint>& OwnInjectPoints() const { return injectPoints; }
     const std::vector<FieldInfo>& OwnFields() const { return fields; }
-    // Settings of this level and every base level, base first.
-    std::vector<const FieldInfo*> AllFields() const;
+    // Settings of this level and every base level, base first (gathered once).
+    const std::vector<const FieldInfo*>& AllFields() const;
     const FieldInfo* FindField(std::string_view name) const;
     const std::vector<MethodInfo>& OwnMethods() const { return methods; }
     // A bindable method of this class or a base class, by exact name; none when there is none.
@@ -245,6 +246,9 @@ private:
     Hooks hooks;
     mutable std::vector<const TypeInfo*> allInterfaces;
     mutable bool allInterfacesReady = false;
+    // Gathered on first use, which scene files read on a worker may share.
+    mutable std::vector<const FieldInfo*> allFields;
+    mutable std::atomic<bool> allFieldsReady{false};
     mutable std::unordered_set<const TypeInfo*> isSet;
 };
 

@@ -60,7 +60,7 @@ void World::ActivateHierarchy(GameObject* go) {
             // Something moved: finish over a copy; activation of a woken child is a no-op.
             if (!go->IsActiveInHierarchy())
                 return;
-            const std::vector<Transform*> rest = kids;
+            const Transform::ChildList rest = kids;
             for (Transform* t : rest)
                 if (t->GetParent() == go->transform && t->GetGameObject()->activeSelf &&
                     go->IsActiveInHierarchy())
@@ -80,7 +80,7 @@ void World::DeactivateHierarchy(GameObject* go) {
     auto& kids = go->transform->children;
     for (size_t k = 0; k < kids.size(); ++k) {
         if (activationEpoch != epoch) {
-            const std::vector<Transform*> rest = kids;
+            const Transform::ChildList rest = kids;
             for (Transform* t : rest)
                 if (t->GetParent() == go->transform && t->GetGameObject()->activeSelf)
                     DeactivateHierarchy(t->GetGameObject());

@@ -156,7 +156,7 @@ void World::DestroyMany(const std::vector<Ref<GameObject>>& roots) {
 }
 
 void World::RunDestroyHooks(GameObject* root) {
-    std::vector<GameObject*> subtree;
+    std::vector<GameObject*, Recycler::Allocator<GameObject*>> subtree;
     root->Walk(true, [&](GameObject* g) { subtree.push_back(g); });
     for (GameObject* g : subtree)
         g->destroyQueued = true;
@@ -180,7 +180,7 @@ void World::RunDestroyHooks(GameObject* root) {
 
 void World::FreeHierarchy(GameObject* root) {
     // Re-walk: a hook may have re-parented or added children.
-    std::vector<GameObject*> subtree;
+    std::vector<GameObject*, Recycler::Allocator<GameObject*>> subtree;
     root->Walk(true, [&](GameObject* g) { subtree.push_back(g); });
     const SystemList sys = SystemsSnapshot();
     for (GameObject* g : subtree)

@@ -191,7 +191,7 @@ void PhysicsWorld::Impl::ParkBody(BodyEntry& b) {
         b.spare.body = std::move(b.body);
     }
     // Everything else as a new entry has it; the child list keeps its room.
-    std::vector<ColliderEntry*> children = std::move(b.children);
+    auto children = std::move(b.children);
     children.clear();
     BodyEntry::SimulationObjects spare = std::move(b.spare);
     Rigidbody* rb = b.rb;

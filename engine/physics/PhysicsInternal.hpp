@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 namespace Engine {
@@ -45,6 +46,7 @@ struct ShapeKey {
 };
 
 struct ColliderEntry {
+    FF_RECYCLED_MEMORY
     Collider* collider = nullptr;
     int64_t id = 0;
     std::unique_ptr<btCollisionShape> shape;
@@ -72,7 +74,12 @@ struct ColliderEntry {
     uint64_t foundHierarchy = ~uint64_t(0), foundBodies = ~uint64_t(0);
 };
 
+// Colliders by instance id; nodes from the memory of freed ones (see Recycler).
+using ColliderIndex = std::unordered_map<int64_t, ColliderEntry*, std::hash<int64_t>, std::equal_to<int64_t>,
+                                         Recycler::Allocator<std::pair<const int64_t, ColliderEntry*>>>;
+
 struct BodyEntry {
+    FF_RECYCLED_MEMORY
     Rigidbody* rb = nullptr;
     int64_t id = 0;
     struct SimulationObjects {
@@ -88,7 +95,7 @@ struct BodyEntry {
     // Those of the last time in the simulation while parked, made again in
     // place (as new) when the body comes back.
     SimulationObjects spare;
-    std::vector<ColliderEntry*> children;
+    std::vector<ColliderEntry*, Recycler::Allocator<ColliderEntry*>> children;
     bool inWorld = false;
     // Switched off: out of the simulation, kept for when it is switched on again.
     bool parked = false;

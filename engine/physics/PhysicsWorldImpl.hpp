@@ -45,7 +45,7 @@ struct PhysicsWorld::Impl {
     std::vector<std::unique_ptr<PhysicsDetail::ColliderEntry>> parkedColliders;
     // Every collider, parked ones too: a contact delivered in the step a
     // collider was switched off still finds it.
-    std::unordered_map<int64_t, PhysicsDetail::ColliderEntry*> colliderById;
+    PhysicsDetail::ColliderIndex colliderById;
     bool refreshAll = false;
     // Moves whenever a body is registered or removed: cached body look-ups redo then.
     uint64_t bodiesVersion = 0;

@@ -59,7 +59,7 @@ const std::vector<TriggerTracker::Pair>& TriggerTracker::Update(btCollisionDispa
 }
 
 void TriggerTracker::Deliver(const std::vector<Pair>& entered,
-                             const std::unordered_map<int64_t, ColliderEntry*>& colliderById) {
+                             const ColliderIndex& colliderById) {
     World& w = World::Get();
     auto deliver = [&](int64_t toId, int64_t otherId) {
         auto to = colliderById.find(toId);

@@ -20,7 +20,7 @@ public:
     // collider that is part of a body. Handlers may destroy or add anything:
     // every delivery looks its colliders up again.
     static void Deliver(const std::vector<Pair>& entered,
-                        const std::unordered_map<int64_t, ColliderEntry*>& colliderById);
+                        const ColliderIndex& colliderById);
     // A collider that leaves the simulation leaves its pairs.
     void Forget(int64_t colliderId);
     size_t Count() const { return overlaps.size(); }

@@ -7,16 +7,13 @@
 #include "engine/physics/Physics.hpp"
 #include "engine/physics/Rigidbody.hpp"
 #include "game/AirPlaneFlying.hpp"
-#include "game/DepthCue.hpp"
 #include "game/ObstacleManager.hpp"
 #include "game/WayLine.hpp"
-#include "template/common/pool/PoolManager.hpp"
 #include "tests/support/TestWorld.hpp"
 
 #include <gtest/gtest.h>
 
 #include <map>
-#include <set>
 
 using namespace Engine;
 using Game::Obstacle;
@@ -70,36 +67,10 @@ protected:
     std::vector<GameObject*> Thrown() const {
         std::vector<GameObject*> out;
         for (GameObject* r : World::Get().GetActiveScene().GetRootGameObjects())
-            if (r->GetComponent<Obstacle>() && r->IsActiveSelf())
+            if (r->GetComponent<Obstacle>())
                 out.push_back(r);
         return out;
     }
-
-    // Objects thrown since the last call: in flight now and not the last time
-    // (a pooled clone is thrown again under the same id).
-    std::vector<GameObject*> NewlyThrown() {
-        std::vector<GameObject*> fresh;
-        std::set<int64_t> now;
-        for (GameObject* g : Thrown()) {
-            now.insert(g->GetInstanceID());
-            if (!inFlight.count(g->GetInstanceID()))
-                fresh.push_back(g);
-        }
-        inFlight = std::move(now);
-        return fresh;
-    }
-
-    // The positions of `o` every frame until it is given back (inactive).
-    std::vector<Vector3> FlightOf(GameObject* o, int limit = 1000) {
-        std::vector<Vector3> path;
-        while (o->IsActiveSelf() && limit-- > 0) {
-            path.push_back(o->GetTransform()->GetPosition());
-            tw.Step(1);
-        }
-        return path;
-    }
-
-    std::set<int64_t> inFlight;
 
     std::unique_ptr<Mesh> mesh;
     GameObject *crate = nullptr, *coin = nullptr, *odd = nullptr, *spawn = nullptr, *top = nullptr;
@@ -116,15 +87,15 @@ TEST_F(ObstacleTest, FirstThrowAfterOneSecondThenIntervalsBetweenATenthAndTwoSec
     constexpr float dt = 0.01f;
     tw.Step(1, dt);
     manager->StartGame();
+    std::map<int64_t, double> seen;
     std::vector<double> times;
     double now = 0;
     for (int i = 0; i < 3000; ++i) {
         tw.Step(1, dt);
         now += dt;
-        for (GameObject* g : NewlyThrown()) {
-            (void)g;
-            times.push_back(now);
-        }
+        for (GameObject* g : Thrown())
+            if (seen.emplace(g->GetInstanceID(), now).second)
+                times.push_back(now);
     }
     ASSERT_GE(times.size(), 15u);
     EXPECT_NEAR(times[0], 1.0, dt * 1.5);
@@ -335,148 +306,17 @@ TEST_F(ObstacleTest, GameZoneIsTheRectCentredOnItsWorldPositionAndScaled) {
     EXPECT_NEAR(manager->WorldGameZone.Max().y, 5.0f, 1e-3f);
 }
 
-// Without a global context the thrower keeps a pool of its own: clones go back
-// at the end of their path, parked under the pool's holder, and the next throw
-// of that template takes the same clone, set up as a new one.
-TEST_F(ObstacleTest, ThrownObjectsGoBackToTheirPoolAndComeBackAsNewOnes) {
-    tw.Step(1);
-    manager->StartGame();
-    auto* pool = dynamic_cast<Quorvane::Template::Common::Pool::PoolManager*>(manager->Pool());
-    ASSERT_NE(pool, nullptr);
-    EXPECT_EQ(pool->GetGameObject(), manager->GetGameObject());
-    EXPECT_EQ(pool->VacantCount("Crate"), static_cast<size_t>(ObstacleManager::ReadyPerEntry))
-        << "filled when throwing starts";
-    std::vector<GameObject*> first;
-    while (first.empty()) {
-        tw.Step(1);
-        first = NewlyThrown();
-    }
-    GameObject* o = first[0];
-    EXPECT_EQ(pool->PrefabOf(o), crate);
-    EXPECT_EQ(o->GetTransform()->GetParent(), nullptr);
-    tw.Step(1); // its first frame adds the body
-    const int components = static_cast<int>(o->Components().size());
-    FlightOf(o);
-    // Given back: parked, inactive, under the pool's holder, at no one's disposal.
-    EXPECT_FALSE(o->IsActiveSelf());
-    EXPECT_EQ(o->GetTransform()->GetParent()->GetGameObject()->GetName(), "Crate_Pool");
-    EXPECT_EQ(pool->PrefabOf(o), nullptr);
-    EXPECT_EQ(o->GetComponent<Obstacle>()->State(), Obstacle::WayState::Eject);
-
-    // Taken again: the same object, at the spawn point, unturned, still, with a new target.
-    GameObject* again = nullptr;
-    for (int i = 0; i < 600 && !again; ++i) {
-        tw.Step(1);
-        for (GameObject* g : NewlyThrown())
-            if (g == o)
-                again = g;
-    }
-    ASSERT_NE(again, nullptr) << "the parked clone was not thrown again";
-    EXPECT_EQ(static_cast<int>(again->Components().size()), components) << "nothing added twice";
-    EXPECT_EQ(again->GetComponent<Obstacle>()->State(), Obstacle::WayState::Eject);
-    tw.Step(1);
-    EXPECT_EQ(static_cast<int>(again->Components().size()), components);
-    EXPECT_EQ(again->GetTransform()->GetParent(), nullptr);
-    auto* ob = again->GetComponent<Obstacle>();
-    EXPECT_EQ(ob->State(), Obstacle::WayState::Eject);
-    EXPECT_EQ(ob->Target().y, 0.0f) << "a bottom point";
-    EXPECT_NEAR(glm::distance(again->GetTransform()->GetPosition(), spawn->GetTransform()->GetPosition()), 0,
-                20.0f / 60.0f + 1e-4f);
-    EXPECT_EQ(again->GetComponent<Rigidbody>()->GetVelocity(), Vector3(0));
-    EXPECT_EQ(again->GetComponents<Rigidbody>().size(), 1u);
-}
-
-// A clone thrown again flies exactly the path a new clone flies: same
-// positions frame by frame, from the spawn point to the bottom point and up.
-TEST_F(ObstacleTest, AClonesSecondFlightIsItsFirstOne) {
-    way->Lines.resize(1);
-    // As in the game: thrown objects pass through one another.
-    Physics::IgnoreLayerCollision(Physics::ObstacleLayer, Physics::ObstacleLayer);
-    tw.Step(1);
-    manager->StartGame();
-    std::vector<GameObject*> first;
-    while (first.empty()) {
-        tw.Step(1);
-        first = NewlyThrown();
-    }
-    GameObject* o = first[0];
-    const std::vector<Vector3> fresh = FlightOf(o);
-    ASSERT_GT(fresh.size(), 100u);
-    NewlyThrown();
-    bool thrownAgain = false;
-    for (int i = 0; i < 2000 && !thrownAgain; ++i) {
-        tw.Step(1);
-        for (GameObject* g : NewlyThrown())
-            thrownAgain = thrownAgain || g == o;
-    }
-    ASSERT_TRUE(thrownAgain);
-    // Followed from the frame of its throw, as the first flight was.
-    const std::vector<Vector3> reused = FlightOf(o);
-    ASSERT_EQ(reused.size(), fresh.size());
-    for (size_t i = 0; i < fresh.size(); ++i)
-        ASSERT_EQ(reused[i], fresh[i]) << "frame " << i;
-}
-
-// The depth cue's marker is hidden with its object and the same marker serves
-// every throw of a clone.
-TEST_F(ObstacleTest, AParkedCloneHidesItsMarkerAndKeepsIt) {
-    crate->AddComponent<Game::DepthCue>();
-    tw.Step(1);
-    manager->StartGame();
-    auto markers = [] {
-        int n = 0;
-        for (GameObject* r : World::Get().GetActiveScene().GetRootGameObjects())
-            n += r->GetName() == "Crate(Clone) cue" ? 1 : 0;
-        return n;
-    };
-    std::vector<GameObject*> first;
-    while (first.empty()) {
-        tw.Step(1);
-        first = NewlyThrown();
-    }
-    GameObject* o = first[0];
-    tw.Step(1);
-    const int made = markers();
-    EXPECT_GE(made, 1);
-    auto* cue = o->GetComponent<Game::DepthCue>();
-    FlightOf(o);
-    EXPECT_FALSE(cue->IsShown());
-    // Many throws later (clones reused again and again), no marker was added.
-    int thrown = 0;
-    for (int i = 0; i < 3000; ++i) {
-        tw.Step(1);
-        thrown += static_cast<int>(NewlyThrown().size());
-    }
-    EXPECT_GT(thrown, 20);
-    EXPECT_LE(markers(), ObstacleManager::ReadyPerEntry) << "one marker per clone, made once";
-}
-
-// Given back by hand (a coin taken): to the pool when it came from one, else destroyed.
-TEST_F(ObstacleTest, TakeBackReturnsPooledObjectsAndDestroysOthers) {
-    tw.Step(1);
-    manager->StartGame();
-    GameObject* pooled = manager->Pool()->GetFromPool(crate, {0, 20, 0}, Quaternion(1, 0, 0, 0));
-    GameObject* byHand = Throw(crate, {0, 20, 0});
-    Ref<GameObject> handRef(byHand);
-    ObstacleManager::TakeBack(pooled);
-    ObstacleManager::TakeBack(byHand);
-    ObstacleManager::TakeBack(nullptr);
-    EXPECT_FALSE(pooled->IsActiveSelf());
-    EXPECT_EQ(manager->Pool()->PrefabOf(pooled), nullptr);
-    tw.Step(1);
-    EXPECT_TRUE(pooled->IsAlive());
-    EXPECT_FALSE(handRef) << "destroyed at the end of the frame";
-}
-
 TEST_F(ObstacleTest, ThrowsChooseEveryTemplate) {
     manager->AllItem.emplace_back(coin);
     tw.Step(1);
     manager->StartGame();
     std::map<std::string, int> names;
+    std::map<int64_t, bool> seen;
     for (int i = 0; i < 3000; ++i) {
         tw.Step(1, 0.02f);
-        for (GameObject* g : NewlyThrown())
-            ++names[g->GetName()];
+        for (GameObject* g : Thrown())
+            if (seen.emplace(g->GetInstanceID(), true).second)
+                ++names[g->GetName()];
     }
     EXPECT_GT(names["Crate(Clone)"], 5);
     EXPECT_GT(names["Coin(Clone)"], 5);

@@ -8,7 +8,6 @@
 #include "engine/physics/Physics.hpp"
 #include "game/GameManager.hpp"
 #include "game/Obstacle.hpp"
-#include "game/ObstacleManager.hpp"
 #include "template/global/sound/Playback.hpp"
 #include "template/global/sound/SoundManager.hpp"
 #include "template/kestrin/core/GlobalContext.hpp"
@@ -144,27 +143,16 @@ std::vector<std::string> GameFixture::PlayingClips() {
     return out;
 }
 
-namespace {
-
-// Gives back to their pool the thrown objects in flight that `which` picks.
-void TakeBackThrown(bool coinsToo) {
-    std::vector<Engine::GameObject*> thrown;
-    for (Engine::GameObject* r : Engine::World::Get().GetActiveScene().GetRootGameObjects())
-        if (r->GetComponent<Game::Obstacle>() && (coinsToo || r->GetLayer() != Engine::Physics::CoinLayer))
-            thrown.push_back(r);
-    // Collected first: a return moves the object out of the scene's roots.
-    for (Engine::GameObject* g : thrown)
-        Game::ObstacleManager::TakeBack(g);
-}
-
-} // namespace
-
 void GameFixture::RemoveThrownObstacles() {
-    TakeBackThrown(false);
+    for (Engine::GameObject* r : Engine::World::Get().GetActiveScene().GetRootGameObjects())
+        if (r->GetComponent<Game::Obstacle>() && r->GetLayer() != Engine::Physics::CoinLayer)
+            Engine::Destroy(r);
 }
 
 void GameFixture::RemoveAllThrown() {
-    TakeBackThrown(true);
+    for (Engine::GameObject* r : Engine::World::Get().GetActiveScene().GetRootGameObjects())
+        if (r->GetComponent<Game::Obstacle>())
+            Engine::Destroy(r);
 }
 
 } // namespace Testing

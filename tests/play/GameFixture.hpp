@@ -32,8 +32,7 @@ public:
     void StartLevel();
     // Clip names of the sounds playing now.
     static std::vector<std::string> PlayingClips();
-    // Gives back to the pool every thrown object in flight that is not a coin
-    // (the thrower "disabled" for obstacles), or every one.
+    // Destroys every thrown object that is not a coin (the thrower "disabled" for obstacles).
     static void RemoveThrownObstacles();
     static void RemoveAllThrown();
 

@@ -8,10 +8,8 @@
 #include "game/FinishZone.hpp"
 #include "game/GameManager.hpp"
 #include "game/Obstacle.hpp"
-#include "game/ObstacleManager.hpp"
 #include "game/PlayerMove.hpp"
 #include "template/common/panel_manager/IPanelManager.hpp"
-#include "template/common/pool/IPoolManager.hpp"
 #include "template/global/ads/AdsManager.hpp"
 #include "template/global/load_scene/ILoadSceneManager.hpp"
 #include "template/global/time_scale/TimeScaleManager.hpp"
@@ -135,45 +133,6 @@ TEST_F(GameFlowTest, AHitSoundsTheImpactLiftsHerAndLosesASecondLaterStoringNothi
     EXPECT_EQ(Ads().InterstitialLastTime(), adsBefore) << "no interstitial after a loss";
     EXPECT_EQ(Engine::KeyValueStore::Get().GetInt("level", -1), -1);
     EXPECT_EQ(Engine::KeyValueStore::Get().GetInt("Money", -1), -1);
-}
-
-// Thrown objects are clones of the global pool standing at the top of the game
-// scene; a coin she takes is counted and goes back to that pool.
-TEST_F(GameFlowTest, ThrownObjectsComeFromTheGlobalPoolAndATakenCoinGoesBack) {
-    namespace Pool = Quorvane::Template::Common::Pool;
-    StartLevel();
-    auto* thrower = Game::ObstacleManager::Instance.Get();
-    ASSERT_NE(thrower, nullptr);
-    Pool::IPoolManager* pool =
-        Quorvane::Template::Kestrin::Core::GlobalContext::Instance().GetBean<Pool::IPoolManager>();
-    ASSERT_NE(pool, nullptr);
-    Engine::GameObject* thrown = nullptr;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            for (Engine::GameObject* r : Engine::World::Get().GetActiveScene().GetRootGameObjects())
-                if (r->GetComponent<Game::Obstacle>() && r->IsActiveSelf())
-                    thrown = r;
-            return thrown != nullptr;
-        },
-        10));
-    EXPECT_EQ(thrower->Pool(), pool);
-    EXPECT_NE(pool->PrefabOf(thrown), nullptr) << "a clone handed out by the global pool";
-
-    RemoveAllThrown();
-    EXPECT_EQ(pool->PrefabOf(thrown), nullptr) << "given back";
-    Engine::GameObject* girl = Active("Player/Girl");
-    const int before = Game::GameManager::instance->Coin;
-    Engine::GameObject* coin =
-        pool->GetFromPool(Engine::AssetDatabase::LoadTemplate("Coin"), girl->GetTransform()->GetPosition(),
-                          Engine::Quaternion(1, 0, 0, 0));
-    if (!coin->GetComponent<Game::Obstacle>())
-        coin->AddComponent<Game::Obstacle>();
-    ASSERT_TRUE(WaitFor([&] { return Game::GameManager::instance->Coin > before; }, 1));
-    EXPECT_EQ(Game::GameManager::instance->Coin, before + 1);
-    EXPECT_FALSE(coin->IsActiveSelf());
-    EXPECT_EQ(pool->PrefabOf(coin), nullptr);
-    EXPECT_EQ(coin->GetTransform()->GetParent()->GetGameObject()->GetName(), "Coin_Pool");
-    EXPECT_TRUE(tw.Log().Messages(Engine::LogLevel::Error).empty());
 }
 
 TEST_F(GameFlowTest, PauseHoldsGameTimeResumeReleasesItAndExitResumesBeforeTheLoad) {

@@ -106,34 +106,6 @@ TEST_F(Lifecycle, StartWaitsUntilTheBehaviourIsFirstEnabled) {
     EXPECT_THAT(Take(), ElementsAre("R:OnEnable", "R:Start", "R:Update", "R:LateUpdate"));
 }
 
-// A pooled object set up anew: Start again at its next enabling, in the order
-// a new component's would run; asked while enabled, nothing changes.
-TEST_F(Lifecycle, StartRunsAgainWhenAskedWhileSwitchedOff) {
-    Recorder* a = Make("A");
-    Make("B");
-    tw.Step(1);
-    Take();
-    a->StartAgainWhenEnabled(); // enabled: no effect
-    tw.Step(1);
-    EXPECT_THAT(Take(), ElementsAre("A:Update", "B:Update", "A:LateUpdate", "B:LateUpdate"));
-
-    a->GetGameObject()->SetActive(false);
-    a->StartAgainWhenEnabled();
-    a->GetGameObject()->SetActive(true);
-    EXPECT_THAT(Take(), ElementsAre("A:OnDisable", "A:OnEnable"));
-    // Its Start comes before the frame's Updates, and it is dispatched after B, as a new one would be.
-    tw.Step(1);
-    EXPECT_THAT(Take(), ElementsAre("A:Start", "B:Update", "A:Update", "B:LateUpdate", "A:LateUpdate"));
-    tw.Step(1);
-    EXPECT_THAT(Take(), ElementsAre("B:Update", "A:Update", "B:LateUpdate", "A:LateUpdate"));
-    // Switched off and on without asking: no second Start.
-    a->SetEnabled(false);
-    a->SetEnabled(true);
-    tw.Step(1);
-    EXPECT_THAT(Take(), ElementsAre("A:OnDisable", "A:OnEnable", "B:Update", "A:Update", "B:LateUpdate",
-                                    "A:LateUpdate"));
-}
-
 // A behaviour waiting for its Start that is switched off by an earlier Start
 // of the same pass is skipped, and starts when it is back.
 TEST_F(Lifecycle, ABehaviourSwitchedOffByAnEarlierStartWaitsForItsOwn) {

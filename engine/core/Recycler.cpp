@@ -1,0 +1,124 @@
+#include "engine/core/Recycler.hpp"
+
+#include <array>
+#include <cstdint>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define FF_RECYCLER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FF_RECYCLER_ASAN 1
+#endif
+#endif
+
+#ifdef FF_RECYCLER_ASAN
+#include <sanitizer/asan_interface.h>
+#define FF_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define FF_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define FF_POISON(p, n) ((void)(p), (void)(n))
+#define FF_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
+namespace Engine::Recycler {
+
+namespace {
+
+constexpr std::size_t Granule = 16;
+constexpr std::size_t Classes = MaxBlock / Granule;
+// Blocks kept per size, per thread.
+constexpr std::size_t Keep = 2048;
+
+std::size_t ClassOf(std::size_t n) {
+    return n == 0 ? 0 : (n - 1) / Granule;
+}
+
+// Each size's kept blocks, in an array of fixed room, so that keeping a block
+// never allocates; the room itself is taken on first use.
+struct Shelf {
+    void** blocks = nullptr;
+    std::size_t count = 0;
+};
+
+// Trivially destructible, so that it stays readable while the thread ends
+// (objects freed by other thread-local or static destructors go to the heap).
+struct Shelves {
+    std::array<Shelf, Classes> shelf;
+    std::size_t heapAllocations = 0;
+    bool closed = false;
+};
+
+thread_local Shelves shelves;
+
+// Gives the kept blocks back when the thread ends.
+struct Closer {
+    ~Closer() {
+        for (std::size_t c = 0; c < Classes; ++c) {
+            Shelf& s = shelves.shelf[c];
+            for (std::size_t i = 0; i < s.count; ++i) {
+                FF_UNPOISON(s.blocks[i], (c + 1) * Granule);
+                ::operator delete(s.blocks[i]);
+            }
+            ::operator delete(s.blocks);
+            s = Shelf{};
+        }
+        shelves.closed = true;
+    }
+    bool armed = false;
+};
+
+thread_local Closer closer;
+
+} // namespace
+
+void* Allocate(std::size_t n) {
+    if (n > MaxBlock || shelves.closed)
+        return ::operator new(n);
+    const std::size_t c = ClassOf(n);
+    Shelf& s = shelves.shelf[c];
+    if (s.count > 0) {
+        void* p = s.blocks[--s.count];
+        FF_UNPOISON(p, (c + 1) * Granule);
+        return p;
+    }
+    ++shelves.heapAllocations;
+    return ::operator new((c + 1) * Granule);
+}
+
+void Free(void* p, std::size_t n) noexcept {
+    if (!p)
+        return;
+    if (n > MaxBlock || shelves.closed) {
+        ::operator delete(p);
+        return;
+    }
+    const std::size_t c = ClassOf(n);
+    Shelf& s = shelves.shelf[c];
+    if (!s.blocks) {
+        closer.armed = true; // its destructor runs at the thread's end
+        s.blocks = static_cast<void**>(::operator new(sizeof(void*) * Keep, std::nothrow));
+        if (!s.blocks) {
+            ::operator delete(p);
+            return;
+        }
+    }
+    if (s.count == Keep) {
+        ::operator delete(p);
+        return;
+    }
+    FF_POISON(p, (c + 1) * Granule);
+    s.blocks[s.count++] = p;
+}
+
+std::size_t KeptBlocks() noexcept {
+    std::size_t n = 0;
+    for (const Shelf& s : shelves.shelf)
+        n += s.count;
+    return n;
+}
+
+std::size_t HeapAllocations() noexcept {
+    return shelves.heapAllocations;
+}
+
+} // namespace Engine::Recycler
