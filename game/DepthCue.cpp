@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 namespace Game {
 
@@ -26,7 +27,11 @@ bool PlaneHeight(float& y) {
 } // namespace
 
 void DepthCue::Start() {
-    Engine::GameObject* go = Engine::GameObject::Create(GetGameObject()->GetName() + " cue");
+    // Composed in room kept from the last marker: one is made with every throw.
+    static thread_local std::string markerName;
+    markerName.assign(GetGameObject()->GetName());
+    markerName += " cue";
+    Engine::GameObject* go = Engine::GameObject::Create(markerName);
     go->GetTransform()->SetEulerAngles({90, 0, 0});
     auto* sprite = go->AddComponent<Engine::SpriteRenderer>();
     sprite->Texture =

@@ -11,8 +11,8 @@ namespace Engine {
 FF_TYPE(GameObject, "Engine.GameObject", Object)
 FF_END;
 
-GameObject::GameObject(World* w, std::string n, bool rect) : world(w) {
-    name = std::move(n);
+GameObject::GameObject(World* w, const std::string& n, bool rect) : world(w) {
+    Recycler::AssignText(name, n);
     std::unique_ptr<Transform> t;
     if (rect)
         t = std::make_unique<RectTransform>();

@@ -114,7 +114,7 @@ private:
     friend class World;
     friend class SceneFile;
     friend class ObjectRegistry;
-    GameObject(World* w, std::string name, bool rect);
+    GameObject(World* w, const std::string& name, bool rect);
     void Attach(std::unique_ptr<Component> c);
     template <class T> void CollectInChildren(bool includeInactive, std::vector<T*>& out) const {
         if (!includeInactive && !activeSelf)

@@ -15,6 +15,11 @@ Object::Object() : instanceId(nextInstanceId.fetch_add(1)) {}
 
 Object::~Object() {
     MarkDestroyed();
+    Recycler::KeepText(name);
+}
+
+void Object::SetName(const std::string& n) {
+    Recycler::AssignText(name, n);
 }
 
 std::string Object::ToString() const {

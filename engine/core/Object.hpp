@@ -34,7 +34,7 @@ public:
 
     int64_t GetInstanceID() const { return instanceId; }
     virtual const std::string& GetName() const { return name; }
-    virtual void SetName(const std::string& n) { name = n; }
+    virtual void SetName(const std::string& n);
     // The text form used in messages: "Name (Full.Type.Name)".
     virtual std::string ToString() const;
 

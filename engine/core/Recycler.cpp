@@ -46,7 +46,14 @@ struct Shelves {
     std::array<Shelf, Classes> shelf;
     std::size_t heapAllocations = 0;
     bool closed = false;
+    // Kept texts, in fixed room as the blocks are.
+    std::string* texts = nullptr;
+    std::size_t textCount = 0;
 };
+
+constexpr std::size_t KeepTexts = 512;
+// What a string holds without room of its own.
+const std::size_t InPlace = std::string().capacity();
 
 thread_local Shelves shelves;
 
@@ -62,6 +69,13 @@ struct Closer {
             ::operator delete(s.blocks);
             s = Shelf{};
         }
+        for (std::size_t i = 0; i < shelves.textCount; ++i) {
+            std::string& t = shelves.texts[i];
+            FF_UNPOISON(t.data(), t.capacity() + 1);
+        }
+        delete[] shelves.texts;
+        shelves.texts = nullptr;
+        shelves.textCount = 0;
         shelves.closed = true;
     }
     bool armed = false;
@@ -108,6 +122,49 @@ void Free(void* p, std::size_t n) noexcept {
     }
     FF_POISON(p, (c + 1) * Granule);
     s.blocks[s.count++] = p;
+}
+
+void KeepText(std::string& s) noexcept {
+    if (s.capacity() <= InPlace || shelves.closed)
+        return;
+    if (!shelves.texts) {
+        closer.armed = true;
+        shelves.texts = new (std::nothrow) std::string[KeepTexts];
+        if (!shelves.texts)
+            return;
+    }
+    if (shelves.textCount == KeepTexts)
+        return;
+    std::string& slot = shelves.texts[shelves.textCount++];
+    slot.swap(s);
+    s.clear();
+    slot.clear();
+    FF_POISON(slot.data(), slot.capacity() + 1);
+}
+
+void AssignText(std::string& into, std::string_view text) {
+    if (text.size() > into.capacity() && !shelves.closed) {
+        // The smallest kept room that holds it.
+        std::size_t best = shelves.textCount;
+        for (std::size_t i = 0; i < shelves.textCount; ++i) {
+            const std::size_t room = shelves.texts[i].capacity();
+            if (room >= text.size() && (best == shelves.textCount || room < shelves.texts[best].capacity()))
+                best = i;
+        }
+        if (best != shelves.textCount) {
+            std::string& slot = shelves.texts[best];
+            FF_UNPOISON(slot.data(), slot.capacity() + 1);
+            into.swap(slot);
+            // The room `into` had (if any of its own) takes the slot's place.
+            if (slot.capacity() > InPlace) {
+                slot.clear();
+                FF_POISON(slot.data(), slot.capacity() + 1);
+            } else {
+                slot.swap(shelves.texts[--shelves.textCount]);
+            }
+        }
+    }
+    into.assign(text.data(), text.size());
 }
 
 std::size_t KeptBlocks() noexcept {

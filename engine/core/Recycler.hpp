@@ -13,6 +13,8 @@
 // again: a use after free still shows.
 #include <cstddef>
 #include <new>
+#include <string>
+#include <string_view>
 
 namespace Engine::Recycler {
 
@@ -24,6 +26,13 @@ inline constexpr std::size_t Alignment = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
 void* Allocate(std::size_t n);
 // `n` is the size given to Allocate.
 void Free(void* p, std::size_t n) noexcept;
+
+// Texts (object names) too long to be held in place: the room of a freed one
+// is kept, by the same rules, and given to the next one that needs as much.
+// KeepText takes `s`'s room (s reads empty after); AssignText sets `into` to
+// `text`, in kept room when its own is too small.
+void KeepText(std::string& s) noexcept;
+void AssignText(std::string& into, std::string_view text);
 
 // Blocks kept by the calling thread, and how many allocations it has had to
 // take from the heap (for tests and diagnostics).
