@@ -1,9 +1,10 @@
 // Figures of the shipped Scenery scene, headless (no graphics):
 //   scenery_frame_allocs  heap allocations of the main thread per frame, over
 //                         1200 frames after 4200 frames (70 s) of warm-up: the
-//                         preview, the level start and a minute of throwing,
-//                         in which the pools grow to what the throws need and
-//                         every clone the run uses has been thrown once
+//                         preview, the level start and a minute of throwing
+//                         (objects cloned and destroyed), in which the freed
+//                         memory the engine keeps for reuse grows to what the
+//                         throws need
 //   scenery_frame_us      engine time of one of those frames (median)
 // Every allocation counts: operator new, the physics library's and C
 // allocations alike, since all of them end in malloc, which this program

@@ -1,10 +1,13 @@
 #include "engine/core/Assets.hpp"
+#include "engine/core/Recycler.hpp"
 #include "tests/engine/core/Recorder.hpp"
 #include "tests/support/TestWorld.hpp"
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <fstream>
+#include <set>
 
 using namespace Engine;
 
@@ -112,6 +115,65 @@ TEST_F(Cloning, ManyClonesAndDestroysLeaveNoObjectsBehind) {
         Destroy(c);
     tw.Step(1);
     EXPECT_EQ(tw.World().LiveObjectCount(), base);
+}
+
+// Cloned and destroyed again and again, a template's clones take the memory
+// of the ones before (the recycler hands it out again) and are still new
+// objects in every other way: new ids, the whole lifecycle, nothing carried
+// over, and handles to the old ones read none.
+TEST_F(Cloning, CloneAndDestroyReusesTheMemoryButMakesNewObjects) {
+    GameObject* tmpl = AssetDatabase::LoadTemplate("Crate");
+    ASSERT_NE(tmpl, nullptr);
+    auto cycle = [&](Ref<GameObject>* keep) {
+        GameObject* c = Instantiate(tmpl);
+        c->SetActive(true);
+        tw.Step(1);
+        auto* lid = c->GetTransform()->Find("Lid")->GetGameObject()->GetComponent<CoreTests::Recorder>();
+        const int value = lid->Value;
+        lid->Value = 42;
+        c->GetComponent<Linker>()->Power = 99;
+        if (keep)
+            *keep = Ref<GameObject>(c);
+        Destroy(c);
+        tw.Step(1);
+        return value;
+    };
+    std::set<int64_t> ids;
+    std::set<const void*> addresses;
+    auto round = [&] {
+        Ref<GameObject> old;
+        EXPECT_EQ(cycle(&old), 0) << "a setting changed on the clone before";
+        EXPECT_FALSE(old) << "destroyed, though its memory is used again";
+        GameObject* c = Instantiate(tmpl);
+        addresses.insert(c);
+        ids.insert(c->GetInstanceID());
+        EXPECT_EQ(c->GetComponent<Linker>()->Power, 3);
+        EXPECT_EQ(c->GetComponent<Linker>()->Inside.Get(), c->GetTransform()->Find("Lid")->GetGameObject());
+        EXPECT_FALSE(old) << "a handle to the old clone does not lead to the new one at its place";
+        Destroy(c);
+        tw.Step(1);
+    };
+    for (int i = 0; i < 3; ++i)
+        round(); // the blocks a round needs have been freed once
+    CoreTests::Journal::Clear();
+    ids.clear();
+    addresses.clear();
+    const size_t fromHeap = Recycler::HeapAllocations();
+    for (int i = 0; i < 5; ++i)
+        round();
+    EXPECT_EQ(ids.size(), 5u);
+    EXPECT_LT(addresses.size(), 5u) << "the memory of destroyed clones is taken again";
+    EXPECT_EQ(Recycler::HeapAllocations(), fromHeap) << "no block of a clone came from the heap";
+    // The lifecycle of each active clone, whole, once per clone.
+    const std::vector<std::string> once = {"lid:Awake", "lid:OnEnable", "lid:Start", "lid:OnDisable",
+                                           "lid:OnDestroy"};
+    std::vector<std::string> expected, seen;
+    for (int i = 0; i < 5; ++i)
+        expected.insert(expected.end(), once.begin(), once.end());
+    for (const std::string& line : CoreTests::Journal::Lines())
+        if (std::find(once.begin(), once.end(), line) != once.end())
+            seen.push_back(line);
+    EXPECT_EQ(seen, expected);
 }
 
 TEST_F(Cloning, BrokenTemplateIsAnErrorAndNone) {
