@@ -26,8 +26,11 @@ namespace {
 
 constexpr std::size_t Granule = 16;
 constexpr std::size_t Classes = MaxBlock / Granule;
-// Blocks kept per size, per thread.
-constexpr std::size_t Keep = 2048;
+// Blocks kept per size, per thread: up to 256 KiB of each size, at most 2048.
+constexpr std::size_t KeepOf(std::size_t c) {
+    const std::size_t byBytes = (256u << 10) / ((c + 1) * Granule);
+    return byBytes < 2048 ? byBytes : 2048;
+}
 
 std::size_t ClassOf(std::size_t n) {
     return n == 0 ? 0 : (n - 1) / Granule;
@@ -110,13 +113,13 @@ void Free(void* p, std::size_t n) noexcept {
     Shelf& s = shelves.shelf[c];
     if (!s.blocks) {
         closer.armed = true; // its destructor runs at the thread's end
-        s.blocks = static_cast<void**>(::operator new(sizeof(void*) * Keep, std::nothrow));
+        s.blocks = static_cast<void**>(::operator new(sizeof(void*) * KeepOf(c), std::nothrow));
         if (!s.blocks) {
             ::operator delete(p);
             return;
         }
     }
-    if (s.count == Keep) {
+    if (s.count == KeepOf(c)) {
         ::operator delete(p);
         return;
     }

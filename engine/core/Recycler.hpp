@@ -7,7 +7,7 @@
 // Every block is its own allocation of the global operator new, so a block may
 // be freed on any thread: each thread keeps the blocks it freed for its own
 // next allocations, and gives them back to the heap when it ends. A thread
-// keeps at most a bounded number of blocks of each size.
+// keeps at most 256 KiB (and 2048 blocks) of each size.
 //
 // With the address sanitizer, a kept block is poisoned until it is handed out
 // again: a use after free still shows.
