@@ -11,6 +11,25 @@
 #include <cstdlib>
 #include <mutex>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define FF_BULLET_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FF_BULLET_ASAN 1
+#endif
+#endif
+// A kept block is poisoned until handed out again, all but its link to the
+// next kept block (which the leak checker must still see): a use after free in
+// the physics library still shows under the address sanitizer.
+#ifdef FF_BULLET_ASAN
+#include <sanitizer/asan_interface.h>
+#define FF_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
+#define FF_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
+#else
+#define FF_POISON(p, n) ((void)(p), (void)(n))
+#define FF_UNPOISON(p, n) ((void)(p), (void)(n))
+#endif
+
 namespace Engine::PhysicsDetail {
 
 namespace {
@@ -69,6 +88,7 @@ void* Allocate(size_t size, int alignment) {
         {
             std::lock_guard<std::mutex> hold(p.lock);
             if (FreeBlock* b = p.free[c]) {
+                FF_UNPOISON(b + 1, ClassSize(c) - sizeof(FreeBlock));
                 p.free[c] = b->next;
                 --p.kept;
                 return b;
@@ -110,6 +130,7 @@ void Release(void* memory) {
     std::lock_guard<std::mutex> hold(p.lock);
     b->next = p.free[h->sizeClass];
     p.free[h->sizeClass] = b;
+    FF_POISON(b + 1, ClassSize(static_cast<int>(h->sizeClass)) - sizeof(FreeBlock));
     ++p.kept;
 }
 

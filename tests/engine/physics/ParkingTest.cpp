@@ -18,6 +18,12 @@
 #include <string>
 #include <vector>
 
+#if defined(__has_include)
+#if __has_include(<sanitizer/asan_interface.h>)
+#include <sanitizer/asan_interface.h>
+#endif
+#endif
+
 using namespace Engine;
 
 namespace ParkingTests {
@@ -246,5 +252,30 @@ TEST(BulletMemoryTest, BlocksAreAlignedAndReusedBySize) {
     BulletFree(b);
     BulletFree(c);
 }
+
+#if defined(__SANITIZE_ADDRESS__)
+#define FF_TEST_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define FF_TEST_ASAN 1
+#endif
+#endif
+#ifdef FF_TEST_ASAN
+// A kept block is out of bounds until handed out again (but for its first
+// word, the link to the next one): a use after free in the physics library
+// still shows under the address sanitizer.
+TEST(BulletMemoryTest, AKeptBlockIsPoisonedUntilHandedOutAgain) {
+    using namespace PhysicsDetail;
+    auto* p = static_cast<char*>(BulletAllocate(100, 16));
+    BulletFree(p);
+    EXPECT_TRUE(__asan_address_is_poisoned(p + sizeof(void*)));
+    EXPECT_TRUE(__asan_address_is_poisoned(p + 99));
+    auto* q = static_cast<char*>(BulletAllocate(100, 16));
+    ASSERT_EQ(q, p);
+    EXPECT_FALSE(__asan_address_is_poisoned(q + sizeof(void*)));
+    EXPECT_FALSE(__asan_address_is_poisoned(q + 99));
+    BulletFree(q);
+}
+#endif
 
 } // namespace
