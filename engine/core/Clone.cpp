@@ -25,8 +25,9 @@ void* FieldAddress(const TypeInfo& mostDerived, void* self, const FieldInfo& f) 
 using CloneMap = std::vector<std::pair<const Object*, Object*>>;
 
 Object* CloneOf(const CloneMap& map, const Object* o) {
-    auto it = std::lower_bound(map.begin(), map.end(), o,
-                               [](const std::pair<const Object*, Object*>& e, const Object* k) { return e.first < k; });
+    auto it = std::lower_bound(
+        map.begin(), map.end(), o,
+        [](const std::pair<const Object*, Object*>& e, const Object* k) { return e.first < k; });
     return it != map.end() && it->first == o ? it->second : nullptr;
 }
 
@@ -127,7 +128,8 @@ GameObject* SceneFile::CloneStaged(World& world, const GameObject* original) {
     return root;
 }
 
-GameObject* SceneFile::CloneRec(World& world, CloneScratch& sc, const GameObject* src, Transform* parentClone) {
+GameObject* SceneFile::CloneRec(World& world, CloneScratch& sc, const GameObject* src,
+                                Transform* parentClone) {
     const bool rect = dynamic_cast<const RectTransform*>(src->GetTransform()) != nullptr;
     GameObject* go = world.CreateTemplateObject(src->GetName(), rect);
     go->activeSelf = src->activeSelf;

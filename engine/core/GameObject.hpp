@@ -55,7 +55,8 @@ public:
 
     // Components in order, the transform first; missing slots included.
     // The list's room comes from the memory of freed lists (see Recycler).
-    using ComponentList = std::vector<std::unique_ptr<Component>, Recycler::Allocator<std::unique_ptr<Component>>>;
+    using ComponentList =
+        std::vector<std::unique_ptr<Component>, Recycler::Allocator<std::unique_ptr<Component>>>;
     const ComponentList& Components() const { return components; }
     Component* GetComponent(const TypeInfo& type) const;
     void GetComponents(const TypeInfo& type, std::vector<Component*>& out) const;

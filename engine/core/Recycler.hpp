@@ -66,12 +66,20 @@ template <class T> struct Allocator {
 
 // Class-level allocation through the recycler, for a class made and freed
 // often (and its derived classes: the size of the most derived one is used).
-#define FF_RECYCLED_MEMORY                                                                                    \
-    static void* operator new(std::size_t n) { return ::Engine::Recycler::Allocate(n); }                     \
-    static void operator delete(void* p, std::size_t n) noexcept { ::Engine::Recycler::Free(p, n); }         \
-    static void* operator new(std::size_t n, std::align_val_t a) { return ::operator new(n, a); }            \
+#define FF_RECYCLED_MEMORY                                                                                   \
+    static void* operator new(std::size_t n) {                                                               \
+        return ::Engine::Recycler::Allocate(n);                                                              \
+    }                                                                                                        \
+    static void operator delete(void* p, std::size_t n) noexcept {                                           \
+        ::Engine::Recycler::Free(p, n);                                                                      \
+    }                                                                                                        \
+    static void* operator new(std::size_t n, std::align_val_t a) {                                           \
+        return ::operator new(n, a);                                                                         \
+    }                                                                                                        \
     static void operator delete(void* p, std::size_t n, std::align_val_t a) noexcept {                       \
-        ::operator delete(p, n, a);                                                                           \
-    }                                                                                                         \
-    static void* operator new(std::size_t, void* at) noexcept { return at; }                                 \
+        ::operator delete(p, n, a);                                                                          \
+    }                                                                                                        \
+    static void* operator new(std::size_t, void* at) noexcept {                                              \
+        return at;                                                                                           \
+    }                                                                                                        \
     static void operator delete(void*, void*) noexcept {}

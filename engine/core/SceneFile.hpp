@@ -70,7 +70,8 @@ public:
 private:
     struct Parser;
     static void RunSettingsHook(Component* c, const Component* source);
-    static GameObject* CloneRec(World& world, CloneScratch& sc, const GameObject* src, Transform* parentClone);
+    static GameObject* CloneRec(World& world, CloneScratch& sc, const GameObject* src,
+                                Transform* parentClone);
     std::vector<GameObject*> roots;
     std::vector<GameObject*> all;
     bool taken = false;

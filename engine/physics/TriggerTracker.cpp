@@ -58,8 +58,7 @@ const std::vector<TriggerTracker::Pair>& TriggerTracker::Update(btCollisionDispa
     return entered;
 }
 
-void TriggerTracker::Deliver(const std::vector<Pair>& entered,
-                             const ColliderIndex& colliderById) {
+void TriggerTracker::Deliver(const std::vector<Pair>& entered, const ColliderIndex& colliderById) {
     World& w = World::Get();
     auto deliver = [&](int64_t toId, int64_t otherId) {
         auto to = colliderById.find(toId);

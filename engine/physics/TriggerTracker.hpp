@@ -19,8 +19,7 @@ public:
     // Tells both colliders of each new pair, and the body's object of a
     // collider that is part of a body. Handlers may destroy or add anything:
     // every delivery looks its colliders up again.
-    static void Deliver(const std::vector<Pair>& entered,
-                        const ColliderIndex& colliderById);
+    static void Deliver(const std::vector<Pair>& entered, const ColliderIndex& colliderById);
     // A collider that leaves the simulation leaves its pairs.
     void Forget(int64_t colliderId);
     size_t Count() const { return overlaps.size(); }
