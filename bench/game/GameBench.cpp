@@ -8,10 +8,19 @@
 //                      busy, ragdoll, clouds, HUD and the bot's own planning
 //   bot_wins_of_20     levels the bot wins of 20 seeded runs
 //   idle_losses_of_20  levels lost of 20 by a bot that taps Start and never steers
+//   game_frame_allocs  main-thread heap allocations per frame, headless, in 600 frames of a level
+//                      the bot plays with its finger on the screen (from 2 s after Start on, after
+//                      600 frames of the idle menu). The allocations of cloning and destroying the
+//                      thrown objects are left out, told apart by their call stack (it passes
+//                      through the obstacles' own code); game_frame_thrown_allocs counts those.
+//   game_menu_frame_allocs  the same in the 600 frames of the idle menu before (after 600 of
+//                      warm-up). FF_ALLOC_SITES=1 prints the allocations' stacks.
 // The two start-up figures are medians of 5 child processes.
+#include "bench/AllocCount.hpp"
 #include "engine/app/AppHost.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/Time.hpp"
 #include "engine/core/Transform.hpp"
 #include "engine/core/World.hpp"
 #include "game/AutoPlay.hpp"
@@ -22,6 +31,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -173,6 +183,131 @@ BotFigures PlayBot(bool steer) {
     return f;
 }
 
+struct AllocFigures {
+    bool ok = false;
+    long frames = 0;
+    long all = 0;
+    long thrown = 0;
+    long menu = 0; // over as many frames of the idle menu, the thrown objects' left out
+};
+
+// The thrown objects' code: an allocation whose stack passes through it is theirs.
+const std::vector<std::string> kThrownCode = {"Game::ObstacleManager::", "Game::Obstacle::"};
+
+AllocFigures CountGameFrames() {
+    Engine::World::Options wo;
+    wo.logToConsole = false;
+    wo.seed = 7;
+    char dir[] = "/tmp/ff_bench_game_XXXXXX";
+    if (mkdtemp(dir))
+        wo.dataDir = dir;
+    AllocFigures f;
+    long thrownCaptured = 0;
+    // By call stack: the thrown objects' and the rest.
+    std::map<AllocCount::Stack, long> sites, thrownSites;
+    {
+        Engine::World world(wo);
+        if (!world.LoadSceneNow("Game"))
+            return f;
+        Engine::AppHost::Options o;
+        o.headless = true;
+        Engine::AppHost host(world, o);
+        std::string error;
+        if (!host.Start(error))
+            return f;
+        constexpr int kFrames = 600;
+        const bool bySite = AllocCount::SitesWanted();
+        AllocCount::RecordSites(true);
+        // Every frame's allocations with the stacks they came from.
+        auto step = [&]() -> bool {
+            const long before = AllocCount::Total();
+            bool going;
+            {
+                AllocCount::Counting counting;
+                going = host.Step();
+            }
+            f.all += AllocCount::Total() - before;
+            ++f.frames;
+            AllocCount::TakeSites([&](const AllocCount::Stack& stack, long n) {
+                if (AllocCount::StackMentions(stack, kThrownCode)) {
+                    thrownSites[stack] += n;
+                    thrownCaptured += n;
+                } else {
+                    sites[stack] += n;
+                }
+            });
+            return going;
+        };
+        for (int i = 0; i < 3000 && !MenuReady(); ++i)
+            if (!host.Step())
+                return f;
+        for (int i = 0; i < kFrames; ++i)
+            if (!host.Step())
+                return f;
+        for (int i = 0; i < kFrames; ++i)
+            if (!step())
+                return f;
+        const long menuAll = f.all;
+        const long menuThrown = thrownCaptured;
+        if (bySite) {
+            AllocCount::PrintSites("game_menu_frame_allocs", sites, kFrames);
+            AllocCount::PrintSites("game_menu_frame_allocs, thrown objects", thrownSites, kFrames);
+        }
+        sites.clear();
+        thrownSites.clear();
+        f.all = 0;
+        f.frames = 0;
+        thrownCaptured = 0;
+
+        Game::AutoPlay::Options a;
+        a.runs = 1;
+        a.seed = 1;
+        a.print = false;
+        Game::AutoPlay bot(a);
+        double playSince = -1;
+        int played = 0;
+        while (played < kFrames) {
+            const Game::GameManager* level = Game::GameManager::instance.Get();
+            const bool playing = level && level->IsLevelStarted() && FindActive("Player", "Girl") &&
+                                 !FindActive("UI", "GameResult");
+            if (playing && playSince < 0)
+                playSince = Engine::Time::UnscaledTime();
+            if (playing && Engine::Time::UnscaledTime() - playSince > 2.0) {
+                if (!step())
+                    return f;
+                ++played;
+            } else if (!host.Step()) {
+                return f;
+            }
+            if (!bot.AfterFrame())
+                break;
+            if (!playing && playSince >= 0)
+                break; // the run ended before enough frames were seen
+        }
+        if (played < kFrames) {
+            std::fprintf(stderr, "bench_game: the level ended after %d counted frames\n", played);
+            return f;
+        }
+        if (bySite) {
+            AllocCount::PrintSites("game_frame_allocs", sites, kFrames, 30);
+            AllocCount::PrintSites("game_frame_thrown_allocs", thrownSites, kFrames, 8);
+        }
+        f.menu = menuAll - menuThrown;
+        std::fprintf(stderr,
+                     "game_frame_allocs: %ld in %d menu frames (%ld thrown objects'), %ld in %d played frames "
+                     "(%ld thrown objects')\n",
+                     menuAll, kFrames, menuThrown, f.all, kFrames, thrownCaptured);
+        AllocCount::RecordSites(false);
+        world.NotifyApplicationQuit();
+    }
+    std::string rm = std::string("rm -rf ") + dir;
+    if (std::system(rm.c_str()) != 0)
+        return f;
+    f.thrown = thrownCaptured;
+    f.ok = true;
+    return f;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -187,11 +322,12 @@ int main(int argc, char** argv) {
     if (n <= 0)
         return 1;
 
+    const AllocFigures allocs = CountGameFrames();
     const double cold = MedianOfChildren(exe, "cold");
     const double first = MedianOfChildren(exe, "first-frame");
     const BotFigures steering = PlayBot(true);
     const BotFigures idle = PlayBot(false);
-    if (cold < 0 || first < 0 || steering.runs != 20 || idle.runs != 20) {
+    if (!allocs.ok || cold < 0 || first < 0 || steering.runs != 20 || idle.runs != 20) {
         std::fprintf(stderr, "bench_game: a run failed (cold %.1f, first frame %.1f, runs %d and %d)\n", cold,
                      first, steering.runs, idle.runs);
         return 1;
@@ -199,6 +335,12 @@ int main(int argc, char** argv) {
     std::printf("cold_start_ms %.1f ms\n", cold);
     std::printf("first_frame_ms %.1f ms\n", first);
     std::printf("game_frame_ms %.3f ms\n", steering.cpuPerPlayFrame);
+    std::printf("game_frame_allocs %.2f count\n", static_cast<double>(allocs.all - allocs.thrown) /
+                                                     static_cast<double>(allocs.frames));
+    std::printf("game_menu_frame_allocs %.2f count\n",
+                static_cast<double>(allocs.menu) / static_cast<double>(allocs.frames));
+    std::printf("game_frame_thrown_allocs %.2f count\n",
+                static_cast<double>(allocs.thrown) / static_cast<double>(allocs.frames));
     std::printf("bot_wins_of_20 %d runs\n", steering.wins);
     std::printf("idle_losses_of_20 %d runs\n", idle.runs - idle.wins);
     return 0;
