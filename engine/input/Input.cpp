@@ -343,7 +343,7 @@ bool InputSystem::LoadScript(const std::string& text, std::string& error) {
                            : kind == "mouse_up" ? T::MouseUp
                                                 : T::MouseMove;
             if (!readPos(s.event.position))
-                return positionFail("'" + Excerpt(kind) + "' needs a position x y");
+                return positionFail(fmt::format("'{}' needs a position x y", Excerpt(kind)));
             std::string buttonText;
             if (ls >> buttonText) {
                 const bool digits =

@@ -48,11 +48,19 @@ std::vector<Camera*> Camera::AllCameras() {
 }
 
 Camera* Camera::Main() {
-    const auto all = AllCameras();
-    for (Camera* c : all)
-        if (c->GetGameObject()->CompareTag("MainCamera"))
-            return c;
-    return all.empty() ? nullptr : all.front();
+    // The order of AllCameras (by depth, ties in registration order) in one pass
+    // without a list: asked every frame by the audio listener and the UI.
+    Camera* tagged = nullptr;
+    Camera* first = nullptr;
+    for (Camera* c : RenderRegistry::Get().cameras) {
+        if (!c->IsActiveAndEnabled())
+            continue;
+        if (!first || c->Depth < first->Depth)
+            first = c;
+        if ((!tagged || c->Depth < tagged->Depth) && c->GetGameObject()->CompareTag("MainCamera"))
+            tagged = c;
+    }
+    return tagged ? tagged : first;
 }
 
 float Camera::EffectiveFarClip() const {

@@ -56,11 +56,21 @@ bool ScreenPointToLocalPoint(const RectTransform& rect, const Vector2& screen, c
     return true;
 }
 
-std::vector<RaycastResult> UiEventRouter::RaycastAll(const Vector2& screen) {
-    std::vector<RaycastResult> out;
+namespace {
+
+// The canvases and graphics a raycast goes through, kept between raycasts so
+// that a pointer event allocates nothing once they have grown.
+struct RaycastScratch {
     std::vector<Canvas*> canvases;
-    Canvas::AllRootCanvases(canvases);
     std::vector<UiSystem::Entry> entries;
+};
+
+// Hands every raycast target under `screen`, topmost first, to `hit` until it returns false.
+template <class Hit> void ForEachRaycastTarget(const Vector2& screen, Hit&& hit) {
+    thread_local RaycastScratch scratch;
+    std::vector<Canvas*>& canvases = scratch.canvases;
+    std::vector<UiSystem::Entry>& entries = scratch.entries;
+    Canvas::AllRootCanvases(canvases);
     // Topmost canvas first.
     for (auto it = canvases.rbegin(); it != canvases.rend(); ++it) {
         Canvas* canvas = *it;
@@ -86,15 +96,35 @@ std::vector<RaycastResult> UiEventRouter::RaycastAll(const Vector2& screen) {
             r.canvas = canvas;
             r.screenPosition = screen;
             r.worldPosition = rt->TransformPoint(Vector3(local, 0));
-            out.push_back(r);
+            if (!hit(r))
+                return;
         }
     }
+}
+
+} // namespace
+
+std::vector<RaycastResult> UiEventRouter::RaycastAll(const Vector2& screen) {
+    std::vector<RaycastResult> out;
+    RaycastAll(screen, out);
     return out;
 }
 
+void UiEventRouter::RaycastAll(const Vector2& screen, std::vector<RaycastResult>& out) {
+    out.clear();
+    ForEachRaycastTarget(screen, [&](const RaycastResult& r) {
+        out.push_back(r);
+        return true;
+    });
+}
+
 RaycastResult UiEventRouter::Raycast(const Vector2& screen) {
-    auto all = RaycastAll(screen);
-    return all.empty() ? RaycastResult{} : all.front();
+    RaycastResult top;
+    ForEachRaycastTarget(screen, [&](const RaycastResult& r) {
+        top = r;
+        return false;
+    });
+    return top;
 }
 
 void EventSystem::OnEnable() {

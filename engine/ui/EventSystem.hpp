@@ -117,6 +117,9 @@ public:
     void Reset();
     // Every raycast target under a screen position, topmost first.
     static std::vector<RaycastResult> RaycastAll(const Vector2& screen);
+    // The same into `out` (cleared first), which keeps its capacity for the next call.
+    static void RaycastAll(const Vector2& screen, std::vector<RaycastResult>& out);
+    // The topmost raycast target under a screen position (invalid: none).
     static RaycastResult Raycast(const Vector2& screen);
     int DragThreshold() const;
     // Pointers currently tracked (pressed or hovering).

@@ -2,6 +2,7 @@
 #include "template/global/sound/IChannelManager.hpp"
 #include "template/global/sound/ISoundManager.hpp"
 #include "template/global/sound/Playback.hpp"
+#include "template/global/sound/RingQueue.hpp"
 #include "template/global/sound/RuntimeSoundInfo.hpp"
 
 #include "template/common/pool/IPoolManager.hpp"
@@ -14,7 +15,6 @@
 #include "engine/audio/AudioSource.hpp"
 #include "engine/core/Behaviour.hpp"
 
-#include <deque>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -122,8 +122,10 @@ private:
     Engine::AudioMixerSnapshot* pausedSnapshot = nullptr;
     std::unordered_set<int> deletePlaybackIdSet;
     std::unordered_map<int, std::shared_ptr<Playback>> activePlaybackMap;
-    std::deque<std::shared_ptr<Playback>> playbackQueue;
-    std::deque<Crossfade> crossfadeQueue;
+    // Turned over every frame: rings that keep their slots, where a deque
+    // would take and free a block every few dozen turns while sounds play.
+    RingQueue<std::shared_ptr<Playback>> playbackQueue;
+    RingQueue<Crossfade> crossfadeQueue;
     std::vector<ISoundPauseChanger*> pauseChangers;
     std::vector<int> notDestroyableSounds;
     std::vector<int> toDestroyCache;

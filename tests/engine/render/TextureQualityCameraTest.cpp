@@ -9,6 +9,9 @@
 #include <gmock/gmock.h>
 
 #include <fstream>
+#include <random>
+#include <string>
+#include <vector>
 
 using namespace Engine;
 
@@ -124,6 +127,40 @@ TEST_F(Cameras, ProjectionMapsTheViewAndBack) {
 
     go->SetActive(false);
     EXPECT_EQ(Camera::Main(), nullptr);
+}
+
+// The main camera is the one AllCameras puts first among those tagged
+// "MainCamera" (lowest depth, then the earliest made), else the first of
+// them all: checked over many mixes of depths, tags and switched-off cameras.
+TEST_F(Cameras, MainIsTheFirstTaggedInDrawOrderElseTheFirst) {
+    std::mt19937 rng(11);
+    for (int round = 0; round < 200; ++round) {
+        std::vector<GameObject*> made;
+        const int n = 1 + static_cast<int>(rng() % 6);
+        for (int i = 0; i < n; ++i) {
+            GameObject* go = GameObject::Create("Cam" + std::to_string(i));
+            Camera* cam = go->AddComponent<Camera>();
+            // Few depths, so that ties are common.
+            cam->Depth = static_cast<float>(rng() % 3);
+            if (rng() % 3 == 0)
+                go->SetTag("MainCamera");
+            if (rng() % 5 == 0)
+                go->SetActive(false);
+            if (rng() % 5 == 0)
+                cam->SetEnabled(false);
+            made.push_back(go);
+        }
+        const std::vector<Camera*> all = Camera::AllCameras();
+        Camera* expected = all.empty() ? nullptr : all.front();
+        for (Camera* c : all)
+            if (c->GetGameObject()->CompareTag("MainCamera")) {
+                expected = c;
+                break;
+            }
+        ASSERT_EQ(Camera::Main(), expected) << "round " << round;
+        for (GameObject* go : made)
+            DestroyImmediate(go);
+    }
 }
 
 } // namespace

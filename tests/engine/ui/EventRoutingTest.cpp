@@ -160,4 +160,44 @@ TEST_F(EventRouting, RaycastSeesWorldSpaceCanvasesThroughTheCamera) {
     EXPECT_EQ(p->events.size(), 4u);
 }
 
+// The topmost-only raycast and the one into a kept list give what the full
+// list does: every target under the point, topmost first, the list emptied
+// of what an earlier raycast left in it.
+TEST_F(EventRouting, RaycastsAgreeOnTheTargetsUnderAPoint) {
+    GameObject* canvas = MakeCanvas();
+    Image* back = MakeImage(canvas, "Back", {0, 0}, {400, 400});
+    Image* front = MakeImage(canvas, "Front", {0, 0}, {200, 200});
+    std::vector<RaycastResult> kept;
+    struct Case {
+        Vector2 at;
+        std::vector<Graphic*> expected;
+    };
+    const Case cases[] = {
+        {Px({0, 0}), {front, back}},
+        {Px({150, 150}), {back}},
+        {Px({500, 500}), {}},
+        {Px({-50, 50}), {front, back}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<RaycastResult> all = UiEventRouter::RaycastAll(c.at);
+        UiEventRouter::RaycastAll(c.at, kept);
+        std::vector<Graphic*> got, gotKept;
+        for (const RaycastResult& r : all)
+            got.push_back(r.graphic);
+        for (const RaycastResult& r : kept)
+            gotKept.push_back(r.graphic);
+        EXPECT_EQ(got, c.expected);
+        EXPECT_EQ(gotKept, c.expected);
+        const RaycastResult top = UiEventRouter::Raycast(c.at);
+        if (c.expected.empty()) {
+            EXPECT_FALSE(top.IsValid());
+        } else {
+            EXPECT_EQ(top.graphic, c.expected.front());
+            EXPECT_EQ(top.gameObject.Get(), c.expected.front()->GetGameObject());
+            EXPECT_EQ(top.canvas, all.front().canvas);
+            EXPECT_EQ(top.worldPosition, all.front().worldPosition);
+        }
+    }
+}
+
 } // namespace

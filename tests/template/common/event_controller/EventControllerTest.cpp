@@ -189,7 +189,7 @@ TEST_F(EventControllerTest, ManyRemovalsKeepTheOrderOfTheRestAndTheirIdentities)
     std::vector<Recorder> many;
     many.reserve(40);
     for (int i = 0; i < 40; ++i)
-        many.push_back(Recorder{"R" + std::to_string(i), &journal, {}});
+        many.push_back(Recorder{std::string("R").append(std::to_string(i)), &journal, {}});
     for (auto& r : many)
         controller.AddListener<EventA>(r.Listener(), EventContextType::Global);
     // Every listener but each fifth goes, oldest first: enough to squeeze the list.
@@ -234,7 +234,7 @@ TEST_F(EventControllerTest, ListenersAddedDuringARaiseWaitForTheNextOne) {
     std::vector<Recorder> late;
     late.reserve(32);
     for (int i = 0; i < 32; ++i)
-        late.push_back(Recorder{"L" + std::to_string(i), &journal, {}});
+        late.push_back(Recorder{std::string("L").append(std::to_string(i)), &journal, {}});
     controller.AddListener<EventA>(a.Listener(), EventContextType::Scene);
     // Enough additions to move the list's storage while it is being walked.
     a.onCall = [&] {

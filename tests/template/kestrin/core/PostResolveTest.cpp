@@ -202,7 +202,7 @@ TEST_F(PostResolveOrder, IndexedWavesCallInThePlainAlgorithmsOrder) {
             size_t k = rng() % makers.size();
             if (!(mask & (1u << k)))
                 k = 5; // SBean
-            beans.push_back(makers[k]("B" + std::to_string(i)));
+            beans.push_back(makers[k](std::string("B").append(std::to_string(i))));
         }
         const std::vector<IBean*> expected = PlainOrder(*ctx, beans);
         std::vector<IBean*> actual;
