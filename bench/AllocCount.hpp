@@ -1,14 +1,16 @@
 #pragma once
-// Heap allocation counting for benchmarks: replaces the global operator new and
-// delete of the executable, so include this header in exactly one source file
-// of a benchmark.
+// Heap allocation counting for benchmarks: replaces the C library's malloc
+// family in the executable, so include this header in exactly one source file
+// of a benchmark. Every allocation counts, operator new, the physics
+// library's and C allocations alike, since all of them end in malloc.
 //
 // Only allocations on a thread that opened a Counting scope are counted (the
 // audio and worker threads keep their own pace). After RecordSites(true) every
 // counted allocation also records its call stack; TakeSites() then gives the
 // counts per distinct stack, and PrintSites() writes the most frequent ones,
 // symbolised, to stderr. FF_ALLOC_SITES=1 in the environment asks a benchmark
-// for that print (SitesWanted()).
+// for that print (SitesWanted()). The hook allocates nothing while it counts
+// without stacks; recording a new stack may (its own allocations are not counted).
 #include <cxxabi.h>
 #include <dlfcn.h>
 #include <execinfo.h>
@@ -17,10 +19,10 @@
 #include <array>
 #include <atomic>
 #include <cstdio>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <map>
-#include <new>
 #include <string>
 #include <vector>
 
@@ -42,7 +44,7 @@ inline std::map<Stack, long>& SiteTable() {
     return table;
 }
 
-inline void Note() {
+__attribute__((noinline)) inline void Note() {
     if (!counting || inHook)
         return;
     total.fetch_add(1, std::memory_order_relaxed);
@@ -76,7 +78,7 @@ inline long Total() {
 // Whether FF_ALLOC_SITES=1 asks for the stacks to be printed.
 inline bool SitesWanted() {
     const char* v = std::getenv("FF_ALLOC_SITES");
-    return v && std::strcmp(v, "1") == 0;
+    return v && *v && std::strcmp(v, "0") != 0;
 }
 
 // Whether counted allocations record their call stacks from now on.
@@ -133,64 +135,59 @@ inline void PrintSites(const char* title, const std::map<Stack, long>& sites, lo
     for (size_t i = 0; i < order.size() && i < static_cast<size_t>(limit); ++i) {
         std::fprintf(stderr, "  %ld allocations (%.2f per frame):\n", order[i].first,
                      frames ? static_cast<double>(order[i].first) / static_cast<double>(frames) : 0.0);
-        // Frame 0 is Note, 1 the operator itself.
-        for (int f = 2; f < kMaxFrames && (*order[i].second)[static_cast<size_t>(f)]; ++f)
-            std::fprintf(stderr, "      %s\n", Symbol((*order[i].second)[static_cast<size_t>(f)]).c_str());
+        // Frame 0 is Note, 1 the allocation function; operator new comes next for C++ allocations.
+        const Stack& s = *order[i].second;
+        int f = 2;
+        while (f < kMaxFrames && s[static_cast<size_t>(f)] &&
+               Symbol(s[static_cast<size_t>(f)]).rfind("operator new", 0) == 0)
+            ++f;
+        for (; f < kMaxFrames && s[static_cast<size_t>(f)]; ++f)
+            std::fprintf(stderr, "      %s\n", Symbol(s[static_cast<size_t>(f)]).c_str());
     }
 }
 
 } // namespace AllocCount
 
-// Out of line, so that the compiler does not pair malloc and free seen through
-// inlined calls with the operators the program uses.
-__attribute__((noinline)) void* operator new(std::size_t n) {
+// The C library's own allocator, under the names it also exports.
+extern "C" {
+void* __libc_malloc(std::size_t n);
+void* __libc_calloc(std::size_t count, std::size_t n);
+void* __libc_realloc(void* p, std::size_t n);
+void* __libc_memalign(std::size_t alignment, std::size_t n);
+void __libc_free(void* p);
+}
+
+// Out of line, so that the compiler does not see through them.
+extern "C" {
+__attribute__((noinline)) void* malloc(std::size_t n) {
     AllocCount::detail::Note();
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
+    return __libc_malloc(n);
 }
-__attribute__((noinline)) void* operator new[](std::size_t n) {
-    return operator new(n);
-}
-__attribute__((noinline)) void* operator new(std::size_t n, const std::nothrow_t&) noexcept {
+__attribute__((noinline)) void* calloc(std::size_t count, std::size_t n) {
     AllocCount::detail::Note();
-    return std::malloc(n ? n : 1);
+    return __libc_calloc(count, n);
 }
-__attribute__((noinline)) void* operator new[](std::size_t n, const std::nothrow_t&) noexcept {
+__attribute__((noinline)) void* realloc(void* p, std::size_t n) {
     AllocCount::detail::Note();
-    return std::malloc(n ? n : 1);
+    return __libc_realloc(p, n);
 }
-__attribute__((noinline)) void* operator new(std::size_t n, std::align_val_t a) {
+__attribute__((noinline)) void* memalign(std::size_t alignment, std::size_t n) {
     AllocCount::detail::Note();
-    const size_t align = static_cast<size_t>(a);
-    if (void* p = std::aligned_alloc(align, (n + align - 1) / align * align))
-        return p;
-    throw std::bad_alloc();
+    return __libc_memalign(alignment, n);
 }
-__attribute__((noinline)) void* operator new[](std::size_t n, std::align_val_t a) {
-    return operator new(n, a);
+__attribute__((noinline)) void* aligned_alloc(std::size_t alignment, std::size_t n) {
+    AllocCount::detail::Note();
+    return __libc_memalign(alignment, n);
 }
-__attribute__((noinline)) void operator delete(void* p, std::align_val_t) noexcept {
-    std::free(p);
+__attribute__((noinline)) int posix_memalign(void** out, std::size_t alignment, std::size_t n) {
+    AllocCount::detail::Note();
+    void* p = __libc_memalign(alignment, n);
+    if (!p)
+        return 12; // ENOMEM
+    *out = p;
+    return 0;
 }
-__attribute__((noinline)) void operator delete(void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
+__attribute__((noinline)) void free(void* p) {
+    __libc_free(p);
 }
-__attribute__((noinline)) void operator delete[](void* p, std::align_val_t) noexcept {
-    std::free(p);
-}
-__attribute__((noinline)) void operator delete[](void* p, std::size_t, std::align_val_t) noexcept {
-    std::free(p);
-}
-__attribute__((noinline)) void operator delete(void* p) noexcept {
-    std::free(p);
-}
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-__attribute__((noinline)) void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-__attribute__((noinline)) void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
 }
