@@ -104,6 +104,7 @@ function(ff_module name)
     set(M_SOURCES ${empty})
   endif()
   ff_module_entry(${name} entry_source keep_source)
+  set_property(GLOBAL APPEND PROPERTY FF_MODULE_KEEP_SOURCES ${keep_source} ${entry_source})
   if(EMSCRIPTEN)
     # WebAssembly has no shared libraries the registrations could run from:
     # a module is a set of objects, and the executable (which links every
@@ -118,9 +119,81 @@ function(ff_module name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${M_DEPENDS} PRIVATE ${M_PRIVATE_DEPENDS})
   ff_target_defaults(${name})
+  ff_module_precompiled_headers(${name})
   target_compile_options(${name} INTERFACE ${FF_SAN_FLAGS})
   target_link_options(${name} INTERFACE ${FF_SAN_FLAGS})
   set_property(GLOBAL APPEND PROPERTY FF_ALL_MODULES ${name})
+endfunction()
+
+# Precompiled headers. Nearly every file includes the standard library and the
+# engine's core headers, and every test file GoogleTest and GoogleMock too;
+# parsing them costs more than compiling most files does. So the modules share
+# one precompiled header and the suites another, each made by a small target
+# of its own: a precompiled header
+# is used only with the compiler flags it was made with, position-independent
+# code for a library or an executable included (where flags differ the compiler
+# reads the headers themselves, to the same effect). A file that includes one
+# of those headers again gets nothing twice (include guards). The browser and
+# fuzz builds (clang) compile without them. FF_PCH=OFF turns them off.
+option(FF_PCH "Precompile the headers the modules and the test suites share" ON)
+set(FF_PCH_HEADERS
+  <algorithm> <atomic> <chrono> <cmath> <cstdint> <cstdlib> <cstring> <filesystem> <fstream> <functional>
+  <map> <memory> <mutex> <optional> <set> <sstream> <stdexcept> <string> <string_view> <thread>
+  <unordered_map> <utility> <vector> <fmt/format.h>
+  [["engine/core/GameObject.hpp"]] [["engine/core/World.hpp"]] [["engine/core/Behaviour.hpp"]]
+  [["engine/core/Log.hpp"]] [["engine/core/Math.hpp"]] [["engine/core/Time.hpp"]]
+  [["engine/core/Transform.hpp"]] [["engine/core/Assets.hpp"]])
+set(FF_TEST_PCH_HEADERS ${FF_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h> [["template/kestrin/core/IBean.hpp"]])
+if(EMSCRIPTEN OR FF_FUZZ)
+  set(FF_PCH OFF)
+endif()
+
+# The one-line files of ff_module_entry (a module's entry point, and the
+# reference to it that every target linking the module compiles) go without:
+# loading the header would cost them many times what they take. A source file's properties hold in the folder that sets them, so
+# each folder making a target with a precompiled header sets them again.
+macro(ff_pch_skip_keep_sources)
+  get_property(ff_keep_sources GLOBAL PROPERTY FF_MODULE_KEEP_SOURCES)
+  if(ff_keep_sources)
+    set_source_files_properties(${ff_keep_sources} PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+  endif()
+endmacro()
+
+function(ff_module_precompiled_headers name)
+  if(NOT FF_PCH)
+    return()
+  endif()
+  ff_pch_skip_keep_sources()
+  if(NOT TARGET ff_module_pch)
+    # Position-independent like the modules, and with no definitions beyond
+    # the ones every module has (a header made with one more is not used).
+    set(source ${PROJECT_BINARY_DIR}/ff_module_pch/pch.cpp)
+    file(CONFIGURE OUTPUT ${source} CONTENT "// Generated: builds the modules' precompiled header (cmake/Freefall.cmake).\n")
+    add_library(ff_module_pch OBJECT ${source})
+    set_target_properties(ff_module_pch PROPERTIES POSITION_INDEPENDENT_CODE ON)
+    target_include_directories(ff_module_pch PRIVATE ${PROJECT_SOURCE_DIR})
+    target_link_libraries(ff_module_pch PRIVATE fmt::fmt glm::glm)
+    ff_target_defaults(ff_module_pch)
+    target_precompile_headers(ff_module_pch PRIVATE ${FF_PCH_HEADERS})
+  endif()
+  target_precompile_headers(${name} REUSE_FROM ff_module_pch)
+endfunction()
+
+function(ff_test_precompiled_headers name)
+  if(NOT FF_PCH)
+    return()
+  endif()
+  ff_pch_skip_keep_sources()
+  if(NOT TARGET ff_test_pch)
+    set(source ${PROJECT_BINARY_DIR}/ff_test_pch/main.cpp)
+    file(CONFIGURE OUTPUT ${source} CONTENT "// Generated: builds the suites' precompiled header (cmake/Freefall.cmake).\nint main() { return 0; }\n")
+    add_executable(ff_test_pch ${source})
+    # The same usage requirements (definitions among them) as the suites.
+    target_link_libraries(ff_test_pch PRIVATE ff_engine_core ff_kestrin_core GTest::gtest GTest::gmock)
+    ff_target_defaults(ff_test_pch)
+    target_precompile_headers(ff_test_pch PRIVATE ${FF_TEST_PCH_HEADERS})
+  endif()
+  target_precompile_headers(${name} REUSE_FROM ff_test_pch)
 endfunction()
 
 # ff_test(name SOURCES ... DEPENDS ...): one GoogleTest executable, its tests
@@ -136,6 +209,7 @@ function(ff_test name)
   add_executable(${name} ${T_SOURCES} ${extra})
   target_link_libraries(${name} PRIVATE ${T_DEPENDS} GTest::gtest GTest::gmock GTest::gtest_main)
   ff_target_defaults(${name})
+  ff_test_precompiled_headers(${name})
   include(GoogleTest)
   # One environment entry only: a list would be split into separate properties.
   gtest_discover_tests(${name}

@@ -1,9 +1,22 @@
 #!/bin/sh
 # Sets up the machine, builds the developer configuration (sanitizers on) and
-# the release configuration, and runs every test suite in both.
+# the release configuration, runs every test suite in both, then builds the
+# browser version and runs its test in headless chromium.
+# FF_WEB_TEST=0 leaves the web toolchain and the browser test out.
 set -eu
 cd "$(dirname "$0")/.."
-tools/setup.sh
+web=1
+[ "${FF_WEB_TEST:-}" = 0 ] && web=0
+if [ "$web" = 1 ]; then
+    # The web toolchain on top of the native packages (tools/setup.sh).
+    if ! tools/setup-web.sh; then
+        echo "run-tests: the web toolchain could not be installed (tools/setup-web.sh failed, see above);" \
+            "FF_WEB_TEST=0 runs every other suite without the browser test" >&2
+        exit 1
+    fi
+else
+    tools/setup.sh
+fi
 jobs="$(nproc)"
 cmake --preset dev >/dev/null
 cmake --build --preset dev -j "$jobs"
@@ -22,15 +35,10 @@ ctest --preset dev -j "$jobs"
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
 ctest --preset release -j "$jobs"
-# The browser test, where the web toolchain is installed (tools/setup-web.sh).
-# Its first build compiles SDL2, Bullet and SQLite for WebAssembly (a quarter
-# of an hour on two cores), so CI runs it only when asked (FF_WEB_TEST=1);
-# FF_WEB_TEST=0 skips it anywhere.
-if command -v emcc >/dev/null 2>&1 && command -v chromium >/dev/null 2>&1 &&
-    [ -d tests/web/node_modules/puppeteer-core ]; then
-    if [ "${FF_WEB_TEST:-}" = 1 ] || { [ -z "${CI:-}" ] && [ "${FF_WEB_TEST:-}" != 0 ]; }; then
-        tools/test-web.sh
-    else
-        echo "run-tests: browser test skipped (CI; FF_WEB_TEST=1 runs it)"
-    fi
+# The browser test: the WebAssembly build (its libraries are compiled once and
+# kept in build/web-deps) driven by tests/web in headless chromium.
+if [ "$web" = 1 ]; then
+    FF_JOBS="$jobs" tools/test-web.sh
+else
+    echo "run-tests: browser test skipped (FF_WEB_TEST=0)"
 fi

@@ -21,14 +21,24 @@ mkdir -p "$prefix/include" "$prefix/lib"
 if [ ! -e "$dir/bullet.done" ]; then
     echo "web deps: Bullet" >&2
     src=$(ls -d "$dir"/src/bullet-*/ | head -n 1)
+    # Only the three libraries the game links (rigid bodies, collision, the
+    # maths under both): soft bodies, inverse dynamics and the rest of the
+    # tree are neither built nor installed.
     emcmake cmake -S "$src" -B "$dir/build/bullet" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_C_FLAGS="$flags" -DCMAKE_CXX_FLAGS="$flags" \
         -DBUILD_SHARED_LIBS=OFF -DBUILD_DEMOS=OFF -DBUILD_EXTRAS=OFF -DBUILD_UNIT_TESTS=OFF \
         -DBUILD_CPU_DEMOS=OFF -DBUILD_OPENGL3_DEMOS=OFF -DBUILD_BULLET2_DEMOS=OFF \
         -DBUILD_BULLET3=OFF -DBUILD_PYBULLET=OFF -DINSTALL_LIBS=ON -DUSE_GLUT=OFF \
         -DUSE_GRAPHICAL_BENCHMARK=OFF >"$dir/bullet.log" 2>&1
-    cmake --build "$dir/build/bullet" -j "$jobs" >>"$dir/bullet.log" 2>&1
-    cmake --install "$dir/build/bullet" >>"$dir/bullet.log" 2>&1
+    cmake --build "$dir/build/bullet" -j "$jobs" --target BulletDynamics BulletCollision LinearMath \
+        >>"$dir/bullet.log" 2>&1
+    mkdir -p "$prefix/include/bullet"
+    for lib in BulletDynamics BulletCollision LinearMath; do
+        cp "$dir/build/bullet/src/$lib/lib$lib.a" "$prefix/lib/"
+        (cd "$src/src" && find "$lib" -name '*.h' -exec cp --parents {} "$prefix/include/bullet/" \;)
+    done
+    # The umbrella headers the code includes name only these three libraries' headers.
+    cp "$src/src/btBulletDynamicsCommon.h" "$src/src/btBulletCollisionCommon.h" "$prefix/include/bullet/"
     touch "$dir/bullet.done"
 fi
 
@@ -55,9 +65,14 @@ if [ ! -e "$dir/sdl2.done" ]; then
     src=$(ls -d "$dir"/src/libsdl2-*/ | head -n 1)
     # SDL2's own emscripten backends: video on a canvas with WebGL, audio on
     # Web Audio, events from the HTML5 API.
+    # Only the subsystems the engine uses (video, audio, events, with threads
+    # and timers under them): no 2D renderer, game controllers, haptics,
+    # sensors, power, locale or shared-object loading.
     emcmake cmake -S "$src" -B "$dir/build/sdl2" -G Ninja -DCMAKE_BUILD_TYPE=Release \
         -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_C_FLAGS="$flags" \
         -DSDL_SHARED=OFF -DSDL_STATIC=ON -DSDL_TEST=OFF -DSDL_PTHREADS=ON -DSDL_THREADS=ON \
+        -DSDL_RENDER=OFF -DSDL_JOYSTICK=OFF -DSDL_HAPTIC=OFF -DSDL_HIDAPI=OFF -DSDL_SENSOR=OFF \
+        -DSDL_POWER=OFF -DSDL_LOCALE=OFF -DSDL_LOADSO=OFF -DSDL_OFFSCREEN=OFF -DSDL_DISKAUDIO=OFF \
         >"$dir/sdl2.log" 2>&1
     cmake --build "$dir/build/sdl2" -j "$jobs" >>"$dir/sdl2.log" 2>&1
     cmake --install "$dir/build/sdl2" >>"$dir/sdl2.log" 2>&1
