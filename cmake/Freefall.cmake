@@ -119,7 +119,23 @@ function(ff_module name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${M_DEPENDS} PRIVATE ${M_PRIVATE_DEPENDS})
   ff_target_defaults(${name})
-  ff_module_precompiled_headers(${name})
+  # Whether the module, and each target linking it, sees fmt's definitions
+  # (which the modules' precompiled header was made with).
+  set(exports_fmt OFF)
+  set(sees_fmt OFF)
+  foreach(dep IN LISTS M_DEPENDS M_PRIVATE_DEPENDS)
+    get_property(dep_exports_fmt GLOBAL PROPERTY FF_EXPORTS_FMT_${dep})
+    if(dep STREQUAL fmt::fmt OR dep_exports_fmt)
+      set(sees_fmt ON)
+      if(dep IN_LIST M_DEPENDS)
+        set(exports_fmt ON)
+      endif()
+    endif()
+  endforeach()
+  set_property(GLOBAL PROPERTY FF_EXPORTS_FMT_${name} ${exports_fmt})
+  if(sees_fmt)
+    ff_module_precompiled_headers(${name})
+  endif()
   target_compile_options(${name} INTERFACE ${FF_SAN_FLAGS})
   target_link_options(${name} INTERFACE ${FF_SAN_FLAGS})
   set_property(GLOBAL APPEND PROPERTY FF_ALL_MODULES ${name})
@@ -129,12 +145,13 @@ endfunction()
 # engine's core headers, and every test file GoogleTest and GoogleMock too;
 # parsing them costs more than compiling most files does. So the modules share
 # one precompiled header and the suites another, each made by a small target
-# of its own: a precompiled header
-# is used only with the compiler flags it was made with, position-independent
-# code for a library or an executable included (where flags differ the compiler
-# reads the headers themselves, to the same effect). A file that includes one
-# of those headers again gets nothing twice (include guards). The browser and
-# fuzz builds (clang) compile without them. FF_PCH=OFF turns them off.
+# of its own: a precompiled header is used only with the compiler flags and
+# definitions it was made with, position-independent code for a library or an
+# executable included (where they differ the compiler warns and reads the
+# headers themselves). A file that includes one
+# of those headers again gets nothing twice (include guards). A module that
+# sees no fmt (and so no engine header) goes without. The browser and fuzz
+# builds (clang) compile without them. FF_PCH=OFF turns them off.
 option(FF_PCH "Precompile the headers the modules and the test suites share" ON)
 set(FF_PCH_HEADERS
   <algorithm> <atomic> <chrono> <cmath> <cstdint> <cstdlib> <cstring> <filesystem> <fstream> <functional>
