@@ -23,6 +23,10 @@ else()
 endif()
 
 set(FF_WARNINGS -Wall -Wextra)
+if(CMAKE_CXX_COMPILER_ID MATCHES "Clang" AND NOT EMSCRIPTEN)
+  # GCC has sized deallocation from C++14 on; clang 14 (the fuzz build) only when asked.
+  add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-fsized-deallocation>)
+endif()
 if(FF_FUZZ)
   # Every module carries the fuzzer's coverage hooks; only the fuzz executables
   # link its driver. Clang 14 cannot check function pointer types in the
