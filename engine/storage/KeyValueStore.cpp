@@ -35,6 +35,33 @@ bool Exec(sqlite3* db, const char* sql, std::string& error) {
     return false;
 }
 
+// Writes every entry in the transaction the caller began and commits it; on
+// any failure the transaction is rolled back and `error` says why.
+bool UpsertAndCommit(sqlite3* db, sqlite3_stmt* upsert, const KeyValueStore::Entries& entries,
+                     std::string& error) {
+    for (const KeyValueStore::Entry& e : entries) {
+        sqlite3_bind_text(upsert, 1, e.key.data(), static_cast<int>(e.key.size()), SQLITE_STATIC);
+        if (const auto* s = std::get_if<std::string>(&e.value))
+            sqlite3_bind_text(upsert, 2, s->data(), static_cast<int>(s->size()), SQLITE_STATIC);
+        else
+            sqlite3_bind_int64(upsert, 2, std::get<int64_t>(e.value));
+        const int rc = sqlite3_step(upsert);
+        sqlite3_reset(upsert);
+        sqlite3_clear_bindings(upsert);
+        if (rc != SQLITE_DONE) {
+            error = LastError(db);
+            std::string ignored;
+            Exec(db, "ROLLBACK", ignored);
+            return false;
+        }
+    }
+    if (Exec(db, "COMMIT", error))
+        return true;
+    std::string ignored;
+    Exec(db, "ROLLBACK", ignored);
+    return false;
+}
+
 std::string Timestamp() {
     const std::time_t now = std::time(nullptr);
     std::tm tm{};
@@ -432,27 +459,7 @@ bool KeyValueStore::Flush() {
             Log::Error("Key-value store: cannot start a write: {0}", error);
             return false;
         }
-        for (const Entry& e : batch) {
-            sqlite3_bind_text(upsert, 1, e.key.data(), static_cast<int>(e.key.size()), SQLITE_STATIC);
-            if (const auto* s = std::get_if<std::string>(&e.value))
-                sqlite3_bind_text(upsert, 2, s->data(), static_cast<int>(s->size()), SQLITE_STATIC);
-            else
-                sqlite3_bind_int64(upsert, 2, std::get<int64_t>(e.value));
-            const int rc = sqlite3_step(upsert);
-            sqlite3_reset(upsert);
-            sqlite3_clear_bindings(upsert);
-            if (rc != SQLITE_DONE) {
-                error = LastError(db);
-                ok = false;
-                break;
-            }
-        }
-        if (ok && !Exec(db, "COMMIT", error))
-            ok = false;
-        if (!ok) {
-            std::string ignored;
-            Exec(db, "ROLLBACK", ignored);
-        }
+        ok = UpsertAndCommit(db, upsert, batch, error);
     }
     if (!ok) {
         Log::Error("Key-value store: write failed, {0} changes stay unsaved: {1}", batch.size(), error);
@@ -573,29 +580,8 @@ KeyValueStore::Writer::Result KeyValueStore::Writer::Write(Entries& entries, con
             return Result::Skipped;
         if (!Exec(db, "BEGIN IMMEDIATE", error))
             return fail();
-        bool ok = true;
-        for (const Entry& e : entries) {
-            sqlite3_bind_text(upsert, 1, e.key.data(), static_cast<int>(e.key.size()), SQLITE_STATIC);
-            if (const auto* s = std::get_if<std::string>(&e.value))
-                sqlite3_bind_text(upsert, 2, s->data(), static_cast<int>(s->size()), SQLITE_STATIC);
-            else
-                sqlite3_bind_int64(upsert, 2, std::get<int64_t>(e.value));
-            const int rc = sqlite3_step(upsert);
-            sqlite3_reset(upsert);
-            sqlite3_clear_bindings(upsert);
-            if (rc != SQLITE_DONE) {
-                error = LastError(db);
-                ok = false;
-                break;
-            }
-        }
-        if (ok && !Exec(db, "COMMIT", error))
-            ok = false;
-        if (!ok) {
-            std::string ignored;
-            Exec(db, "ROLLBACK", ignored);
+        if (!UpsertAndCommit(db, upsert, entries, error))
             return fail();
-        }
     }
     commits.fetch_add(1);
     {
