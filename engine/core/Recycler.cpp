@@ -1,24 +1,9 @@
 #include "engine/core/Recycler.hpp"
 
+#include "engine/core/AsanPoison.hpp"
+
 #include <array>
 #include <cstdint>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define FF_RECYCLER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define FF_RECYCLER_ASAN 1
-#endif
-#endif
-
-#ifdef FF_RECYCLER_ASAN
-#include <sanitizer/asan_interface.h>
-#define FF_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
-#define FF_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
-#else
-#define FF_POISON(p, n) ((void)(p), (void)(n))
-#define FF_UNPOISON(p, n) ((void)(p), (void)(n))
-#endif
 
 namespace Engine::Recycler {
 

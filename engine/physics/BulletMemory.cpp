@@ -5,30 +5,17 @@
 // loaded, before the library allocates anything.
 #include "engine/physics/BulletMemory.hpp"
 
+#include "engine/core/AsanPoison.hpp"
+
 #include <LinearMath/btAlignedAllocator.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define FF_BULLET_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define FF_BULLET_ASAN 1
-#endif
-#endif
 // A kept block is poisoned until handed out again, all but its link to the
 // next kept block (which the leak checker must still see): a use after free in
 // the physics library still shows under the address sanitizer.
-#ifdef FF_BULLET_ASAN
-#include <sanitizer/asan_interface.h>
-#define FF_POISON(p, n) ASAN_POISON_MEMORY_REGION(p, n)
-#define FF_UNPOISON(p, n) ASAN_UNPOISON_MEMORY_REGION(p, n)
-#else
-#define FF_POISON(p, n) ((void)(p), (void)(n))
-#define FF_UNPOISON(p, n) ((void)(p), (void)(n))
-#endif
 
 namespace Engine::PhysicsDetail {
 

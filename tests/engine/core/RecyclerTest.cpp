@@ -1,20 +1,11 @@
 #include "engine/core/Recycler.hpp"
+#include "engine/core/AsanPoison.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <thread>
 
-#if defined(__SANITIZE_ADDRESS__)
-#define FF_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define FF_TEST_ASAN 1
-#endif
-#endif
-#ifdef FF_TEST_ASAN
-#include <sanitizer/asan_interface.h>
-#endif
 
 using namespace Engine;
 
@@ -102,7 +93,7 @@ TEST(Recycler, ATextTakesTheRoomOfAFreedOne) {
     EXPECT_EQ(name.data(), room);
 }
 
-#ifdef FF_TEST_ASAN
+#ifdef FF_ASAN
 // A kept block is out of bounds for the program until it is handed out again,
 // so a use after free still shows under the address sanitizer.
 TEST(Recycler, AKeptBlockIsPoisonedUntilHandedOutAgain) {

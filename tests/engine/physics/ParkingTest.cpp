@@ -1,5 +1,6 @@
 // Bodies and colliders switched off and on again (pooled objects): they leave
 // the simulation, keep what they can reuse, and come back exactly as new ones.
+#include "engine/core/AsanPoison.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Mesh.hpp"
 #include "engine/physics/BulletMemory.hpp"
@@ -253,14 +254,7 @@ TEST(BulletMemoryTest, BlocksAreAlignedAndReusedBySize) {
     BulletFree(c);
 }
 
-#if defined(__SANITIZE_ADDRESS__)
-#define FF_TEST_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define FF_TEST_ASAN 1
-#endif
-#endif
-#ifdef FF_TEST_ASAN
+#ifdef FF_ASAN
 // A kept block is out of bounds until handed out again (but for its first
 // word, the link to the next one): a use after free in the physics library
 // still shows under the address sanitizer.
