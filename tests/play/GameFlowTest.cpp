@@ -168,23 +168,39 @@ TEST_F(GameFlowTest, PauseHoldsGameTimeResumeReleasesItAndExitResumesBeforeTheLo
     EXPECT_TRUE(TimeScale().Changers().empty());
 }
 
-TEST_F(GameFlowTest, TheBackKeyChangesNothingOnAnyScreen) {
-    const auto stays = [&](const char* where) {
-        Common::PanelManager::UI::IView* shown = Content();
-        Back();
-        EXPECT_EQ(Content(), shown) << where;
-    };
-    stays("menu");
+// The back key where phone players reach for it: it leaves Settings, resumes
+// from Pause and pauses a level in play; on the menu and the result it does nothing.
+TEST_F(GameFlowTest, TheBackKeyLeavesSettingsResumesFromPauseAndPausesPlay) {
+    using Common::PanelManager::UI::IView;
+    IView* menu = Bean<Local::Menu::MenuView>();
+    IView* settings = Bean<Local::SettingsPanel::SettingsView>();
+    IView* game = Bean<Local::Game::GameView>();
+    IView* pause = Bean<Local::Pause::PauseView>();
+    IView* result = Bean<Local::GameResult::GameResultView>();
+
+    Back();
+    EXPECT_EQ(Content(), menu) << "the menu stays: no quit from a stray key";
     ASSERT_TRUE(Tap("UI/Menu/SettingsButton"));
-    stays("settings");
-    ASSERT_TRUE(Tap("UI/Settings/Panel/BackButton"));
+    ASSERT_EQ(Content(), settings);
+    Back();
+    EXPECT_EQ(Content(), menu);
+    EXPECT_TRUE(Active("UI/Menu/StartButton"));
+    EXPECT_FALSE(Active("UI/Settings"));
+
     StartLevel();
-    stays("game");
-    ASSERT_TRUE(Tap("UI/Game/PauseButton"));
-    stays("pause");
-    ASSERT_TRUE(Tap("UI/Pause/Panel/ResumeButton"));
+    ASSERT_EQ(Content(), game);
+    Back();
+    EXPECT_EQ(Content(), pause);
+    EXPECT_EQ(Engine::Time::TimeScale(), 0.0f) << "paused by the key as by the button";
+    Back();
+    EXPECT_EQ(Content(), game);
+    EXPECT_EQ(Engine::Time::TimeScale(), 1.0f);
+    EXPECT_TRUE(TimeScale().Changers().empty());
+
     Bean<Local::GameResult::GameResultView>()->OpenForLoose();
-    stays("result");
+    ASSERT_EQ(Content(), result);
+    Back();
+    EXPECT_EQ(Content(), result) << "the result screen waits for its buttons";
 }
 
 // A phone game sent to the background mid-level comes back on its pause screen.

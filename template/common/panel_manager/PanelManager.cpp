@@ -1,5 +1,7 @@
 #include "template/common/panel_manager/PanelManager.hpp"
 
+#include "template/common/panel_manager/ui/IBackButtonHandler.hpp"
+
 #include "template/global/back_button/IBackButtonManager.hpp"
 #include "template/global/sound/ISoundManager.hpp"
 
@@ -246,6 +248,14 @@ bool PanelManager::TryProcessBackButtonClick() {
         top->ClosedByBackButton();
         return true;
     }
+    if (currentContent) {
+        auto* object = dynamic_cast<Engine::Object*>(currentContent);
+        UI::IBackButtonHandler* handler = object ? object->As<UI::IBackButtonHandler>() : nullptr;
+        if (!handler)
+            handler = dynamic_cast<UI::IBackButtonHandler*>(currentContent);
+        if (handler && handler->OnBackButton())
+            return true;
+    }
     if (returnablePanelContainers.empty())
         return false;
     openingLastPanel = true;
@@ -268,6 +278,9 @@ bool PanelManager::TryProcessBackButtonClick() {
 // Type registrations last, where the formatter cannot run them into the code after them.
 // clang-format off
 FF_INTERFACE_TYPE(IUIHider, "Quorvane.Template.Common.PanelManager.IUIHider")
+FF_END
+
+FF_INTERFACE_TYPE(UI::IBackButtonHandler, "Quorvane.Template.Common.PanelManager.UI.IBackButtonHandler")
 FF_END
 
 FF_INTERFACE_TYPE(IPanelManager, "Quorvane.Template.Common.PanelManager.IPanelManager")

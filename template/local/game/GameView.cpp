@@ -29,6 +29,11 @@ void GameView::LooseClick() {
         gameResultView->OpenForLoose();
 }
 
+bool GameView::OnBackButton() {
+    PauseClick();
+    return true;
+}
+
 void GameView::OnApplicationPause(bool paused) {
     // Only a level in play: on the menu, the pause and the result screens
     // the game is not running (or already stands still).
@@ -46,7 +51,7 @@ FF_INTERFACE_TYPE(IGameUIController, "Quorvane.Template.Local.Game.IGameUIContro
 FF_END
 
 FF_TYPE(GameView, "Quorvane.Template.Local.Game.GameView", Common::PanelManager::UI::BaseView)
-    .Implements<IGameView>()
+    .Implements<IGameView, Common::PanelManager::UI::IBackButtonHandler>()
     .Field("coinText", &GameView::coinText)
     .Field("levelText", &GameView::levelText)
     .Field("progressLevel", &GameView::progressLevel)

@@ -1,6 +1,7 @@
 #pragma once
 #include "template/common/panel_manager/ui/BaseUIController.hpp"
 #include "template/common/panel_manager/ui/BaseView.hpp"
+#include "template/common/panel_manager/ui/IBackButtonHandler.hpp"
 #include "template/local/game/IGameView.hpp"
 
 #include "engine/ui/Text.hpp"
@@ -17,7 +18,9 @@ namespace Quorvane::Template::Local::Game {
 
 // The heads-up display of a run: level number, coins of this run, progress
 // towards the finish, and the pause button. The level flow writes the labels.
-class GameView : public Common::PanelManager::UI::BaseView, public IGameView {
+class GameView : public Common::PanelManager::UI::BaseView,
+                 public IGameView,
+                 public Common::PanelManager::UI::IBackButtonHandler {
     FF_OBJECT(GameView)
 public:
     // Scene settings.
@@ -35,6 +38,8 @@ public:
     void PauseClick();
     void WinClick();
     void LooseClick();
+    // The back key pauses a level in play, as the pause button does.
+    bool OnBackButton() override;
 
     // Injected.
     IGameUIController* controller = nullptr;

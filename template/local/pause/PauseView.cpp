@@ -13,6 +13,11 @@ void PauseView::ResumeClick() {
         gameView->Open();
 }
 
+bool PauseView::OnBackButton() {
+    ResumeClick();
+    return true;
+}
+
 void PauseView::ExitClick() {
     if (controller)
         controller->ExitClicked();
@@ -49,7 +54,7 @@ FF_INTERFACE_TYPE(IPauseUIController, "Quorvane.Template.Local.Pause.IPauseUICon
 FF_END
 
 FF_TYPE(PauseView, "Quorvane.Template.Local.Pause.PauseView", Common::PanelManager::UI::BaseView)
-    .Implements<IPauseView>()
+    .Implements<IPauseView, Common::PanelManager::UI::IBackButtonHandler>()
     .Inject("controller", &PauseView::controller)
     .Inject("gameView", &PauseView::gameView)
     .Method("ResumeClick", &PauseView::ResumeClick)

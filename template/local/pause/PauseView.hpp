@@ -1,6 +1,7 @@
 #pragma once
 #include "template/common/panel_manager/ui/BaseUIController.hpp"
 #include "template/common/panel_manager/ui/BaseView.hpp"
+#include "template/common/panel_manager/ui/IBackButtonHandler.hpp"
 #include "template/global/load_scene/ILoadSceneManager.hpp"
 #include "template/global/time_scale/ITimeScaleManager.hpp"
 #include "template/local/pause/IPauseView.hpp"
@@ -14,7 +15,9 @@ class IGameView;
 namespace Quorvane::Template::Local::Pause {
 
 // The pause screen: Resume returns to the game, Exit leaves for the configured scene.
-class PauseView : public Common::PanelManager::UI::BaseView, public IPauseView {
+class PauseView : public Common::PanelManager::UI::BaseView,
+                  public IPauseView,
+                  public Common::PanelManager::UI::IBackButtonHandler {
     FF_OBJECT(PauseView)
 public:
     Common::PanelManager::UI::IUIController* GetCurrentController() override;
@@ -25,6 +28,8 @@ public:
     // Bound to the buttons.
     void ResumeClick();
     void ExitClick();
+    // The back key resumes, as Resume does.
+    bool OnBackButton() override;
 
     // Injected.
     IPauseUIController* controller = nullptr;

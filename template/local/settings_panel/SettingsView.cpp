@@ -74,6 +74,11 @@ void SettingsView::BackClick() {
         menuView->Open();
 }
 
+bool SettingsView::OnBackButton() {
+    BackClick();
+    return true;
+}
+
 // ---------------------------------------------------------------------------
 
 void SettingsUIController::PostResolved() {
@@ -156,7 +161,7 @@ FF_INTERFACE_TYPE(ISettingsUIController, "Quorvane.Template.Local.SettingsPanel.
 FF_END
 
 FF_TYPE(SettingsView, "Quorvane.Template.Local.SettingsPanel.SettingsView", Common::PanelManager::UI::BaseView)
-    .Implements<ISettingsView>()
+    .Implements<ISettingsView, Common::PanelManager::UI::IBackButtonHandler>()
     .Field("soundSlider", &SettingsView::soundSlider)
     .Field("musicSlider", &SettingsView::musicSlider)
     .Field("languageDropdown", &SettingsView::languageDropdown)

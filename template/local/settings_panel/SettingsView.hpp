@@ -1,6 +1,7 @@
 #pragma once
 #include "template/common/panel_manager/ui/BaseUIController.hpp"
 #include "template/common/panel_manager/ui/BaseView.hpp"
+#include "template/common/panel_manager/ui/IBackButtonHandler.hpp"
 #include "template/global/localization/ILocalizationManager.hpp"
 #include "template/global/quality/IQualityManager.hpp"
 #include "template/global/sound/ISoundManager.hpp"
@@ -17,7 +18,9 @@ class IMenuView;
 namespace Quorvane::Template::Local::SettingsPanel {
 
 // Sound and music volume, language and graphics quality; Back returns to the menu.
-class SettingsView : public Common::PanelManager::UI::BaseView, public ISettingsView {
+class SettingsView : public Common::PanelManager::UI::BaseView,
+                     public ISettingsView,
+                     public Common::PanelManager::UI::IBackButtonHandler {
     FF_OBJECT(SettingsView)
 public:
     // Scene settings.
@@ -40,6 +43,8 @@ public:
     void LanguageDropdownValueChange(int index);
     void QualityDropdownValueChange(int index);
     void BackClick();
+    // The back key does what Back does.
+    bool OnBackButton() override;
 
     // Injected.
     ISettingsUIController* controller = nullptr;

@@ -8,6 +8,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <stdexcept>
 
 using namespace PanelTests;
@@ -302,6 +303,32 @@ TEST_F(PanelManagerTest, AReturnablePanelIsRestoredByTheBackKeyWithItsStatus) {
     EXPECT_EQ(manager->ReturnablePanelCount(), 1u);
     manager->ResetViewCache();
     EXPECT_FALSE(manager->TryProcessBackButtonClick());
+}
+
+// A content view's own answer comes after the pop-ups and before the remembered panels.
+TEST_F(PanelManagerTest, AContentViewAnswersTheBackKeyWhenNoPopUpTakesIt) {
+    auto* list = Make<PagedView>("list", ViewType::Content);
+    auto* game = Make<BackHandlingView>("game", ViewType::Content);
+    RecordingView* popUp = View("pop", ViewType::PopUp);
+    Quietly(list);
+    Quietly(game);
+    Quietly(popUp);
+
+    EXPECT_TRUE(manager->TryProcessBackButtonClick());
+    EXPECT_FALSE(manager->IsHaveOpenedPopup());
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "game:handled"), 0) << "the pop-up took the press";
+
+    journal.clear();
+    EXPECT_TRUE(manager->TryProcessBackButtonClick());
+    EXPECT_THAT(journal, ElementsAre("game:handled"));
+    EXPECT_EQ(manager->GetCurrentOpenedContentView(), game) << "the view decides what the press does";
+
+    game->uses = false;
+    journal.clear();
+    EXPECT_TRUE(manager->TryProcessBackButtonClick());
+    EXPECT_EQ(journal.front(), "game:handled");
+    EXPECT_EQ(manager->GetCurrentOpenedContentView(), list)
+        << "an unused press goes on to the remembered panel";
 }
 
 TEST_F(PanelManagerTest, AViewTypeOutsideTheFourThrowsBeforeAnyChange) {

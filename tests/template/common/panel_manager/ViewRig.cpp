@@ -54,6 +54,11 @@ void PagedView::SetPanelStatus(std::shared_ptr<ReturnablePanelStatus> status) {
     journal->push_back(name + ":status=" + std::to_string(page));
 }
 
+bool BackHandlingView::OnBackButton() {
+    journal->push_back(name + ":handled");
+    return uses;
+}
+
 void PauseRecorder::SetPause(Quorvane::Template::Global::Sound::ISoundPauseChanger* changer, bool paused) {
     auto* view = dynamic_cast<RecordingView*>(changer);
     journal->push_back("sound:" + std::string(paused ? "pause " : "unpause ") + (view ? view->name : "?"));
@@ -64,6 +69,10 @@ FF_TYPE(RecordingController, "PanelTests.RecordingController", BaseUIController)
 FF_END
 FF_TYPE(RecordingView, "PanelTests.RecordingView", BaseView)
 FF_END
+FF_TYPE(BackHandlingView, "PanelTests.BackHandlingView", RecordingView)
+    .Implements<Quorvane::Template::Common::PanelManager::UI::IBackButtonHandler>()
+FF_END
+
 FF_TYPE(PagedView, "PanelTests.PagedView", RecordingView)
     .Implements<IReturnablePanel>()
 FF_END

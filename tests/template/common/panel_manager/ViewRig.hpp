@@ -4,6 +4,7 @@
 #include "template/common/panel_manager/PanelManager.hpp"
 #include "template/common/panel_manager/ui/BaseUIController.hpp"
 #include "template/common/panel_manager/ui/BaseView.hpp"
+#include "template/common/panel_manager/ui/IBackButtonHandler.hpp"
 #include "template/common/panel_manager/ui/IReturnablePanel.hpp"
 #include "template/global/sound/ISoundManager.hpp"
 
@@ -71,6 +72,15 @@ public:
     void SetPanelStatus(
         std::shared_ptr<Quorvane::Template::Common::PanelManager::UI::ReturnablePanelStatus> status) override;
     std::shared_ptr<Quorvane::Template::Common::PanelManager::UI::ReturnablePanelStatus> lastGiven;
+};
+
+// A content view with its own answer to the back key.
+class BackHandlingView : public RecordingView,
+                         public Quorvane::Template::Common::PanelManager::UI::IBackButtonHandler {
+    FF_OBJECT(BackHandlingView)
+public:
+    bool uses = true;
+    bool OnBackButton() override;
 };
 
 // Records the pause requests; every other call does nothing.
