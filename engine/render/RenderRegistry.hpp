@@ -9,6 +9,7 @@ namespace Engine {
 class Camera;
 class Light;
 class MeshRenderer;
+class ParticleSystem;
 class SpriteRenderer;
 
 struct RenderRegistry {
@@ -16,6 +17,7 @@ struct RenderRegistry {
     std::vector<Light*> lights;
     std::vector<MeshRenderer*> meshes;
     std::vector<SpriteRenderer*> sprites;
+    std::vector<ParticleSystem*> particles;
 
     static RenderRegistry& Get();
 

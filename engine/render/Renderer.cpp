@@ -7,6 +7,7 @@
 #include "engine/render/GraphicsContext.hpp"
 #include "engine/render/Light.hpp"
 #include "engine/render/MeshRenderer.hpp"
+#include "engine/render/ParticleSystem.hpp"
 #include "engine/render/Programs.hpp"
 #include "engine/render/Quality.hpp"
 #include "engine/render/RenderRegistry.hpp"
@@ -153,15 +154,23 @@ struct Renderer::Impl {
             int order;
             MeshRenderer* mesh;
             SpriteRenderer* sprite;
+            ParticleSystem* particles;
         };
         std::vector<Item> items;
         for (MeshRenderer* r : view.transparent)
-            items.push_back({glm::dot(r->GetTransform()->GetPosition() - camPos, camFwd), 0, r, nullptr});
+            items.push_back(
+                {glm::dot(r->GetTransform()->GetPosition() - camPos, camFwd), 0, r, nullptr, nullptr});
         for (SpriteRenderer* s : RenderRegistry::Get().sprites) {
             if (!s->IsActiveAndEnabled() || !OnLayer(cam, *s))
                 continue;
-            items.push_back(
-                {glm::dot(s->GetTransform()->GetPosition() - camPos, camFwd), s->SortingOrder, nullptr, s});
+            items.push_back({glm::dot(s->GetTransform()->GetPosition() - camPos, camFwd), s->SortingOrder,
+                             nullptr, s, nullptr});
+        }
+        for (ParticleSystem* p : RenderRegistry::Get().particles) {
+            if (!p->IsActiveAndEnabled() || p->Particles().empty() || !OnLayer(cam, *p))
+                continue;
+            items.push_back({glm::dot(p->GetTransform()->GetPosition() - camPos, camFwd), p->SortingOrder,
+                             nullptr, nullptr, p});
         }
         std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) {
             if (a.order != b.order)
@@ -180,6 +189,10 @@ struct Renderer::Impl {
             } else if (it.sprite) {
                 glDisable(GL_CULL_FACE);
                 ui.DrawSprite(*it.sprite, viewProj);
+            } else if (it.particles) {
+                glDisable(GL_CULL_FACE);
+                ui.DrawParticles(*it.particles, viewProj, cam.GetTransform()->Right(),
+                                 cam.GetTransform()->Up());
             }
         }
         glDisable(GL_CULL_FACE);

@@ -2,6 +2,7 @@
 
 #include "engine/render/DrawList.hpp"
 #include "engine/render/GpuCache.hpp"
+#include "engine/render/ParticleSystem.hpp"
 #include "engine/render/Programs.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/render/SpriteRenderer.hpp"
@@ -10,6 +11,7 @@
 #include <glm/gtc/type_ptr.hpp>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 
 namespace Engine::RenderDetail {
@@ -94,6 +96,30 @@ void UiPass::DrawSprite(const SpriteRenderer& s, const Matrix4& viewProj) {
     const Vector2 uv[4] = {{u0, v0}, {u0, v1}, {u1, v1}, {u1, v0}};
     sprite.Clear();
     sprite.AddQuad(c, uv, s.Color, s.Texture ? s.Texture.Get() : nullptr);
+    glBindVertexArray(stream.vao);
+    Upload(stream, sprite);
+    DrawBatches(sprite, viewProj);
+}
+
+void UiPass::DrawParticles(const ParticleSystem& system, const Matrix4& viewProj, const Vector3& right,
+                           const Vector3& up) {
+    if (system.Particles().empty())
+        return;
+    static const Vector2 uv[4] = {{0, 1}, {0, 0}, {1, 0}, {1, 1}};
+    const Texture* texture = system.Texture ? system.Texture.Get() : nullptr;
+    // The shared list keeps its room from frame to frame: no allocation once
+    // the largest effect has been drawn.
+    sprite.Clear();
+    for (const ParticleSystem::Particle& p : system.Particles()) {
+        const float h = system.SizeOf(p) * 0.5f;
+        const float a = glm::radians(p.rotation);
+        const float c = std::cos(a) * h, s = std::sin(a) * h;
+        const Vector3 x = right * c + up * s;
+        const Vector3 y = up * c - right * s;
+        const Vector3 corners[4] = {p.position - x - y, p.position - x + y, p.position + x + y,
+                                    p.position + x - y};
+        sprite.AddQuad(corners, uv, system.ColorOf(p), texture);
+    }
     glBindVertexArray(stream.vao);
     Upload(stream, sprite);
     DrawBatches(sprite, viewProj);

@@ -15,6 +15,7 @@
 #include <vector>
 
 namespace Engine {
+class ParticleSystem;
 class SpriteRenderer;
 struct RenderStats;
 } // namespace Engine
@@ -34,6 +35,9 @@ public:
     // Draws with the current target, depth and blend state.
     void Draw(const DrawList& list, const Matrix4& viewProj);
     void DrawSprite(const SpriteRenderer& s, const Matrix4& viewProj);
+    // Every particle as a quad facing the camera, whose right and up are given.
+    void DrawParticles(const ParticleSystem& p, const Matrix4& viewProj, const Vector3& right,
+                       const Vector3& up);
 
     // Frees the copies of lists destroyed since the last call (lists may go
     // while another context is current); the renderer calls it with its own
