@@ -20,6 +20,7 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -148,6 +149,18 @@ int RunInBrowser(Engine::World& world, const Settings& s, int width, int height)
 }
 #endif
 
+// The lines every run ends with.
+void PrintRunFigures(int64_t frames, double simulatedSeconds, double wallSeconds) {
+    std::printf("frames run: %lld\nsimulated seconds: %.3f\nframes per second (wall clock): %.1f\n",
+                static_cast<long long>(frames), simulatedSeconds,
+                wallSeconds > 0 ? static_cast<double>(frames) / wallSeconds : 0.0);
+}
+
+double WallSeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
 // Runs the frames through the engine's host: a window when a display is
 // there, otherwise (or with --headless) without graphics; a screenshot
 // renders offscreen.
@@ -179,18 +192,18 @@ int Run(Engine::World& world, const Settings& s, int width, int height) {
         a.steer = !s.idleBot;
         a.shotsDir = s.shots;
         Game::AutoPlay bot(a, [&host](const std::string& file) { return host.SaveScreenshot(file); });
+        const double start = WallSeconds();
         while (host.Step() && bot.AfterFrame()) {
         }
         if (!o.screenshot.empty())
             host.SaveScreenshot(o.screenshot);
         world.NotifyApplicationQuit();
         std::printf("%s\n", bot.Summary().c_str());
+        PrintRunFigures(host.FramesRun(), host.SimulatedSeconds(), WallSeconds() - start);
         return static_cast<int>(bot.Runs().size()) == s.runs ? 0 : 1;
     }
     const Engine::AppHost::Result r = host.Run();
-    std::printf("frames run: %lld\nsimulated seconds: %.3f\nframes per second (wall clock): %.1f\n",
-                static_cast<long long>(r.frames), r.simulatedSeconds,
-                r.wallSeconds > 0 ? static_cast<double>(r.frames) / r.wallSeconds : 0.0);
+    PrintRunFigures(r.frames, r.simulatedSeconds, r.wallSeconds);
     return r.exitCode;
 }
 

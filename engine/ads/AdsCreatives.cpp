@@ -29,16 +29,17 @@ std::shared_ptr<BannerView> AdsSdk::ShownBanner() const {
     return nullptr;
 }
 
-void AdsSdk::ShowInterstitialAd(const std::shared_ptr<InterstitialAd>& ad) {
+bool AdsSdk::ShowInterstitialAd(const std::shared_ptr<InterstitialAd>& ad) {
     if (interstitial || video) {
         Log::Warning("Ads SDK: another ad is on screen");
-        return;
+        return false;
     }
     interstitial = ad;
     ad->loaded = false; // a shown interstitial is spent
     ad->showing = true;
     BuildInterstitialPage();
     Post(0, [ad] { ad->OnAdOpening.Raise(); });
+    return true;
 }
 
 void AdsSdk::CloseInterstitial() {
@@ -51,10 +52,10 @@ void AdsSdk::CloseInterstitial() {
     Post(0, [ad] { ad->OnAdClosed.Raise(); });
 }
 
-void AdsSdk::ShowVideo(const std::shared_ptr<RewardedVideoAd>& ad) {
+bool AdsSdk::ShowVideo(const std::shared_ptr<RewardedVideoAd>& ad) {
     if (interstitial || video) {
         Log::Warning("Ads SDK: another ad is on screen");
-        return;
+        return false;
     }
     video = ad;
     ad->loaded = false;
@@ -66,6 +67,7 @@ void AdsSdk::ShowVideo(const std::shared_ptr<RewardedVideoAd>& ad) {
         ad->OnAdOpening.Raise();
         ad->OnAdStarted.Raise();
     });
+    return true;
 }
 
 double AdsSdk::VideoSecondsLeft() const {

@@ -54,14 +54,20 @@ struct AdsSdk::Core {
     uint64_t seq = 0;
     bool stop = false;
     bool busy = false;
+    // With frame sync the worker runs tasks only while the main thread waits
+    // for it at the frame's end, so a task posted mid-frame is raised at the
+    // next frame boundary whatever the threads' timing.
+    bool open = false;
     Settings settings;
     std::mt19937_64 rng;
     std::thread worker;
     std::thread::id workerId;
 
-    // The earliest task due by now, or end; under the lock.
+    // The earliest task due by now that may run, or end; under the lock.
     std::vector<Task>::iterator NextDue() {
         auto best = tasks.end();
+        if (settings.frameSync && !open)
+            return best;
         for (auto it = tasks.begin(); it != tasks.end(); ++it)
             if (it->due <= now &&
                 (best == tasks.end() || it->due < best->due || (it->due == best->due && it->seq < best->seq)))
@@ -136,12 +142,16 @@ AdsSdk::Settings AdsSdk::DefaultSettings() {
 }
 
 void AdsSdk::Configure(const Settings& s) {
-    std::lock_guard<std::mutex> guard(core->lock);
-    core->settings = s;
-    core->settings.fillRate = std::clamp(s.fillRate, 0.0, 1.0);
-    core->settings.latency = std::max(0.0, s.latency);
-    core->settings.videoSeconds = std::max(0.0, s.videoSeconds);
-    core->rng.seed(s.seed);
+    {
+        std::lock_guard<std::mutex> guard(core->lock);
+        core->settings = s;
+        core->settings.fillRate = std::clamp(s.fillRate, 0.0, 1.0);
+        core->settings.latency = std::max(0.0, s.latency);
+        core->settings.videoSeconds = std::max(0.0, s.videoSeconds);
+        core->rng.seed(s.seed);
+    }
+    // Leaving frame sync lets the worker run what is already due.
+    core->wake.notify_all();
 }
 
 AdsSdk::Settings AdsSdk::GetSettings() const {
@@ -159,7 +169,10 @@ void AdsSdk::Post(double delay, std::function<void()> task) {
 
 void AdsSdk::WaitIdle() {
     std::unique_lock<std::mutex> lk(core->lock);
+    core->open = true;
+    core->wake.notify_all();
     core->wake.wait(lk, [&] { return core->stop || (!core->busy && core->NextDue() == core->tasks.end()); });
+    core->open = false;
 }
 
 bool AdsSdk::HasPendingTasks() const {
@@ -295,13 +308,13 @@ void InterstitialAd::LoadAd(const AdRequest& request) {
     });
 }
 
-void InterstitialAd::Show() {
+bool InterstitialAd::Show() {
     AdsSdk* s = sdk ? *sdk : nullptr;
     if (!s || destroyed || !loaded || showing) {
         Log::Warning("Ads SDK: interstitial {0} is not ready to be shown", unitId);
-        return;
+        return false;
     }
-    s->ShowInterstitialAd(shared_from_this());
+    return s->ShowInterstitialAd(shared_from_this());
 }
 
 void InterstitialAd::Destroy() {
@@ -336,13 +349,13 @@ void RewardedVideoAd::LoadAd(const AdRequest& request, const std::string& adUnit
     });
 }
 
-void RewardedVideoAd::Show() {
+bool RewardedVideoAd::Show() {
     AdsSdk* s = sdk ? *sdk : nullptr;
     if (!s || !loaded || showing) {
         Log::Warning("Ads SDK: the rewarded video is not ready to be shown");
-        return;
+        return false;
     }
-    s->ShowVideo(shared_from_this());
+    return s->ShowVideo(shared_from_this());
 }
 
 void MobileAds::Initialize(std::function<void(const InitializationStatus&)> completed) {

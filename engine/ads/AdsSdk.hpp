@@ -196,8 +196,9 @@ public:
     SdkEvent<> OnAdClosed;
 
     void LoadAd(const AdRequest& request);
-    // Covers the screen with the ad if one is loaded; a warning and nothing otherwise.
-    void Show();
+    // Covers the screen with the ad if one is loaded and no other ad is up;
+    // otherwise a warning, nothing raised, and false.
+    bool Show();
     void Destroy();
     bool IsShowing() const { return showing.load(); }
 
@@ -220,8 +221,9 @@ public:
     SdkEvent<> OnAdClosed;
 
     void LoadAd(const AdRequest& request, const std::string& adUnitId);
-    // Plays the video if one is loaded; a warning and nothing otherwise.
-    void Show();
+    // Plays the video if one is loaded and no other ad is up; otherwise a
+    // warning, nothing raised, and false.
+    bool Show();
     bool IsShowing() const { return showing.load(); }
 
 private:
@@ -249,8 +251,9 @@ public:
         double latency = 1.0;     // mean seconds a load takes (each one 0.5 to 1.5 times that)
         uint64_t seed = 1;        // of the fill and latency draws
         double videoSeconds = 10; // length of a rewarded video
-        // Events due by the end of a frame are raised before the frame ends,
-        // so a seeded run is the same every time; off, the SDK's thread runs freely.
+        // Events are raised only at the end of a frame, all those due by then,
+        // while the main thread waits: a seeded run is the same every time
+        // whatever the threads' timing. Off, the SDK's thread runs freely.
         bool frameSync = true;
     };
 
@@ -270,7 +273,8 @@ public:
 
     // Runs `task` on the SDK's thread once `delay` seconds of unscaled time have passed.
     void Post(double delay, std::function<void()> task);
-    // Waits until every task due by now has run on the SDK's thread.
+    // Lets the SDK's thread run every task due by now and waits until it has
+    // (with frame sync, the only time tasks run).
     void WaitIdle();
     // Whether a task is waiting, due or not.
     bool HasPendingTasks() const;
@@ -286,6 +290,8 @@ public:
     std::shared_ptr<BannerView> ShownBanner() const;
     std::shared_ptr<InterstitialAd> ShownInterstitial() const { return interstitial; }
     bool IsVideoShowing() const { return static_cast<bool>(video); }
+    // An interstitial or a video covers the game: no other full-screen ad can be shown.
+    bool IsFullScreenAdShowing() const { return interstitial || video; }
     // Seconds left of the running video; 0 once the reward is earned.
     double VideoSecondsLeft() const;
     // What the player's buttons do.
@@ -307,8 +313,8 @@ private:
     // Draws a request's outcome: filled, and after how long.
     void DrawOutcome(bool& filled, double& delay);
     void RegisterBanner(const std::shared_ptr<BannerView>& b);
-    void ShowInterstitialAd(const std::shared_ptr<InterstitialAd>& ad);
-    void ShowVideo(const std::shared_ptr<RewardedVideoAd>& ad);
+    bool ShowInterstitialAd(const std::shared_ptr<InterstitialAd>& ad);
+    bool ShowVideo(const std::shared_ptr<RewardedVideoAd>& ad);
     void Publish();
     void SyncCreatives();
     GameObject* EnsureOverlay();

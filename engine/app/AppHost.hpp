@@ -65,6 +65,8 @@ public:
     Result Run();
 
     Backend GetBackend() const { return backend; }
+    int64_t FramesRun() const { return framesRun; }
+    double SimulatedSeconds() const { return simulated; }
     GraphicsContext* Context() const { return context.get(); }
     bool SaveScreenshot(const std::string& file);
     // What the platform reports: a minimised window pauses the application

@@ -44,8 +44,8 @@ bool AdMob::IsRewardReady() const {
     return adMobRewardVideo->IsReady();
 }
 
-void AdMob::RunReward(AdMobRewardVideo::ResultCallback callback) {
-    adMobRewardVideo->Run(std::move(callback));
+bool AdMob::RunReward(AdMobRewardVideo::ResultCallback callback) {
+    return adMobRewardVideo->Run(std::move(callback));
 }
 
 void AdMob::RequestReward() {

@@ -24,7 +24,8 @@ public:
     void ShowInterstitial(AdMobInterstitial::Action closeCallback);
     bool IsInterstitialReady() const;
     bool IsRewardReady() const;
-    void RunReward(AdMobRewardVideo::ResultCallback callback);
+    // True when the video started; otherwise `callback` was told Failed.
+    bool RunReward(AdMobRewardVideo::ResultCallback callback);
     void RequestReward();
     void CheckLoadFail();
     bool IsBannerFailed() const;

@@ -45,7 +45,9 @@ void AdMobInterstitial::Show(Action closeCallback) {
         AdClosedResult();
         return;
     }
-    interstitial->Show();
+    // Refused by the SDK (another ad is up): it raises nothing, so the close is reported here.
+    if (!interstitial->Show())
+        AdClosedResult();
 }
 
 bool AdMobInterstitial::IsReady() const {

@@ -32,18 +32,27 @@ void AdMobRewardVideo::LoadNew() {
     rewardBasedVideo->LoadAd(CreateAdRequest(testDeviceID), id);
 }
 
-void AdMobRewardVideo::Run(ResultCallback callback) {
-    rewardedCallback = std::move(callback);
-    if (!IsReady()) {
-        // A run that cannot start still reports, so a waiting cover is taken down.
-        RewardCallbackRezult(AdsResult::Failed);
-        return;
+bool AdMobRewardVideo::Run(ResultCallback callback) {
+    if (rewardedCallback) {
+        // A run is still waiting for its result: it keeps its callback, and this
+        // one reports at once rather than taking the other's place.
+        if (callback)
+            callback(AdsResult::Failed);
+        return false;
     }
-    rewardBasedVideo->Show();
+    rewardedCallback = std::move(callback);
+    // A run that cannot start, or that the SDK refuses (another ad is up),
+    // still reports, so a waiting cover is taken down: the SDK raises nothing then.
+    if (!IsReady() || !rewardBasedVideo->Show()) {
+        RewardCallbackRezult(AdsResult::Failed);
+        return false;
+    }
+    return true;
 }
 
 bool AdMobRewardVideo::IsReady() const {
-    return rewardBasedVideo->IsLoaded();
+    const Engine::Ads::AdsSdk* sdk = Engine::Ads::AdsSdk::Find();
+    return rewardBasedVideo->IsLoaded() && !(sdk && sdk->IsFullScreenAdShowing());
 }
 
 void AdMobRewardVideo::RewardCallbackRezult(AdsResult result) {

@@ -16,8 +16,10 @@ public:
     AdMobRewardVideo(const std::string& id, const std::string& testDeviceId, MainThreadPost post);
     ~AdMobRewardVideo() override;
 
-    // Plays the loaded video; with none loaded the result is Failed at once.
-    void Run(ResultCallback callback);
+    // Plays the loaded video; true when it started. With none loaded, another ad
+    // on screen or a run still waiting, the result is Failed at once.
+    bool Run(ResultCallback callback);
+    // Loaded, and no other full-screen ad is up.
     bool IsReady() const;
     void LoadNew();
     void RewardCallbackRezult(AdsResult result);

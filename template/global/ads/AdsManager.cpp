@@ -128,9 +128,11 @@ bool AdsManager::IsRewardReady() {
 void AdsManager::RunRewardAds(RewardCallback callback) {
     if (!IsRewardReady())
         return;
-    rewardLastTime = Now();
     adsFullScreenView->OpenWithLoading();
-    adMob->RunReward(MainThreadCallBack(std::move(callback)));
+    // Only a video that started uses up the spacing; a refused one has
+    // reported Failed, which takes the cover down.
+    if (adMob->RunReward(MainThreadCallBack(std::move(callback))))
+        rewardLastTime = Now();
 }
 
 AdMobRewardVideo::ResultCallback AdsManager::MainThreadCallBack(RewardCallback callback) {

@@ -6,6 +6,7 @@
 #include "tests/support/TestWorld.hpp"
 
 #include <atomic>
+#include <chrono>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -196,6 +197,51 @@ TEST_F(AdsSdkTest, ARewardedVideoCountsDownAndRewardsOnlyWhenWatchedToTheEnd) {
     FindButton("SkipButton")->Press();
     tw.Step(2);
     EXPECT_EQ(rec.Events(), (std::vector<std::string>{"loaded", "started", "rewarded:coins", "closed"}));
+}
+
+// Whatever is up, a second full-screen ad is refused: Show says so, and the
+// refused ad raises nothing (its caller has to report the refusal itself).
+TEST_F(AdsSdkTest, AFullScreenAdIsRefusedWhileAnotherIsUpAndRaisesNothing) {
+    auto interstitial = InterstitialAd::Create("unit-1");
+    RewardedVideoAd& video = RewardedVideoAd::Instance();
+    interstitial->LoadAd(AdRequest::Builder().Build());
+    video.LoadAd(AdRequest::Builder().Build(), "rewarded-1");
+    tw.Advance(2);
+    Watch(video);
+    EXPECT_FALSE(sdk->IsFullScreenAdShowing());
+    ASSERT_TRUE(interstitial->Show());
+    EXPECT_TRUE(sdk->IsFullScreenAdShowing());
+    EXPECT_FALSE(video.Show());
+    tw.Step(3);
+    EXPECT_FALSE(video.IsShowing());
+    EXPECT_TRUE(video.IsLoaded()) << "a refused video is not spent";
+    EXPECT_TRUE(rec.Events().empty());
+
+    sdk->CloseInterstitial();
+    ASSERT_TRUE(video.Show());
+    interstitial->LoadAd(AdRequest::Builder().Build());
+    tw.Advance(2);
+    EXPECT_FALSE(interstitial->Show()) << "the video is up";
+    EXPECT_EQ(sdk->ShownInterstitial(), nullptr);
+}
+
+// With frame sync, when a task runs depends on the frames alone: one posted
+// between frames (or during one) waits for the next frame's end however long
+// the main thread takes, and is raised before that frame ends.
+TEST_F(AdsSdkTest, TasksRunOnlyAtTheEndOfAFrameWhateverTheThreadsTiming) {
+    std::atomic<int> ran{0};
+    sdk->Post(0, [&] { ++ran; });
+    sdk->Post(0, [&] { sdk->Post(0, [&] { ++ran; }); }); // raised by a handler: the same boundary
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(ran.load(), 0) << "ran off the frame boundary, on the SDK thread's own timing";
+    tw.Step(1);
+    EXPECT_EQ(ran.load(), 2);
+    sdk->Post(0.05, [&] { ++ran; });
+    tw.Step(2); // 1/30 s: not due yet
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(ran.load(), 2);
+    tw.Step(1);
+    EXPECT_EQ(ran.load(), 3);
 }
 
 TEST_F(AdsSdkTest, ALoadedBannerShowsAsATestAdStripUntilHiddenOrDestroyed) {

@@ -290,6 +290,59 @@ TEST_F(AdsManagerTest, OnlyAFinishedOrSkippedRewardPushesTheInterstitialBack) {
     EXPECT_EQ(ads->InterstitialLastTime(), static_cast<float>(Now()));
 }
 
+// A rewarded video asked for while an interstitial covers the game: not
+// ready, and a run that is tried anyway reports Failed at once on the main
+// thread, exactly once, without using up the reward spacing.
+TEST_F(AdsManagerTest, ARewardWhileAnInterstitialIsUpIsNotReadyAndARefusedRunReportsFailedOnce) {
+    Start();
+    AdvanceTo(35);
+    ASSERT_TRUE(ads->IsRewardReady());
+    ads->ShowInterstitial();
+    ASSERT_NE(Sdk().ShownInterstitial(), nullptr);
+    EXPECT_FALSE(ads->IsRewardReady());
+
+    std::vector<AdsResult> results;
+    ads->RunRewardAds([&](AdsResult r) { results.push_back(r); });
+    std::vector<AdsResult> direct;
+    std::vector<std::thread::id> threads;
+    ads->GetAdMob()->RunReward([&](AdsResult r) {
+        direct.push_back(r);
+        threads.push_back(std::this_thread::get_id());
+    });
+    EXPECT_THAT(direct, ElementsAre(AdsResult::Failed)) << "at once";
+    EXPECT_EQ(threads, std::vector<std::thread::id>{std::this_thread::get_id()});
+    EXPECT_FALSE(Sdk().IsVideoShowing());
+    world->Step(4);
+    EXPECT_THAT(direct, ElementsAre(AdsResult::Failed));
+    EXPECT_TRUE(results.empty());
+
+    PlayerClosesInterstitial();
+    EXPECT_TRUE(ads->IsRewardReady()) << "the refused run did not use up the spacing";
+    ads->RunRewardAds([&](AdsResult r) { results.push_back(r); });
+    ASSERT_TRUE(Sdk().IsVideoShowing());
+    // A second run while the first one waits reports at once and leaves the first one its result.
+    ads->GetAdMob()->RunReward([&](AdsResult r) { direct.push_back(r); });
+    EXPECT_THAT(direct, ElementsAre(AdsResult::Failed, AdsResult::Failed));
+    Sdk().SkipOrCloseVideo();
+    world->Step(4);
+    EXPECT_THAT(results, ElementsAre(AdsResult::Skipped));
+    EXPECT_FALSE(fullScreen->open);
+}
+
+// The other way round: an interstitial the SDK refuses because a video plays
+// still reports its close, so the cover it opened comes down.
+TEST_F(AdsManagerTest, AnInterstitialRefusedWhileAVideoPlaysStillTakesItsCoverDown) {
+    Start();
+    AdvanceTo(35);
+    ads->RunRewardAds(nullptr);
+    ASSERT_TRUE(Sdk().IsVideoShowing());
+    ASSERT_TRUE(ads->GetAdMob()->IsInterstitialReady());
+    int closed = 0;
+    ads->GetAdMob()->ShowInterstitial([&] { ++closed; });
+    EXPECT_EQ(closed, 1);
+    EXPECT_EQ(Sdk().ShownInterstitial(), nullptr);
+}
+
 TEST_F(AdsManagerTest, RunRewardAdsWithoutACallbackStillClosesTheCoverAndCorrectsTheInterstitialTime) {
     Start();
     AdvanceTo(40);
