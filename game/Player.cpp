@@ -16,11 +16,15 @@ void Player::OnTriggerEnter(Engine::Collider& other) {
             ++level->Coin;
         if (soundManager)
             soundManager->Play("Coin", 0);
+        if (hapticsManager)
+            hapticsManager->Play(Quorvane::Template::Global::Haptics::HapticType::Tick);
         Engine::Destroy(go);
     }
     if (go->GetLayer() == Engine::Physics::ObstacleLayer) {
         if (soundManager)
             soundManager->Play("Inpact", 0);
+        if (hapticsManager)
+            hapticsManager->Play(Quorvane::Template::Global::Haptics::HapticType::Impact);
         if (PlayerMove* move = moveController.Get())
             move->PushUp(go, GetGameObject());
     }
@@ -35,5 +39,6 @@ FF_TYPE(Game::Player, "Game.Player", Engine::Behaviour)
     .Field("moveController", &Game::Player::moveController)
     .Inject("timeManager", &Game::Player::timeManager)
     .Inject("soundManager", &Game::Player::soundManager)
+    .Inject("hapticsManager", &Game::Player::hapticsManager)
 FF_END
     // clang-format on

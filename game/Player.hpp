@@ -1,4 +1,5 @@
 #pragma once
+#include "template/global/haptics/IHapticsManager.hpp"
 #include "template/global/sound/ISoundManager.hpp"
 #include "template/global/time_scale/ITimeScaleManager.hpp"
 #include "template/kestrin/core/IBean.hpp"
@@ -21,6 +22,7 @@ public:
     // Injected.
     Quorvane::Template::Global::TimeScale::ITimeScaleManager* timeManager = nullptr;
     Quorvane::Template::Global::Sound::ISoundManager* soundManager = nullptr;
+    Quorvane::Template::Global::Haptics::IHapticsManager* hapticsManager = nullptr;
 
 protected:
     void OnTriggerEnter(Engine::Collider& other) override;

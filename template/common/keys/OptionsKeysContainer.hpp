@@ -9,6 +9,7 @@ public:
     static constexpr const char* MusicVolumeKey = "MusicVolume";
     static constexpr const char* CurrentLanguage = "LocalizationCurrentLanguage";
     static constexpr const char* QualitySettingsIndexKey = "QualitySettingsIndexKey";
+    static constexpr const char* VibrationKey = "Vibration";
 };
 
 } // namespace Quorvane::Template::Common::KeysContrainers

@@ -61,6 +61,8 @@ void GameResultUIController::OnClose() {
 void GameResultUIController::OnWin() {
     if (soundManager)
         soundManager->Play("WinSound", 0);
+    if (hapticsManager)
+        hapticsManager->Play(Global::Haptics::HapticType::Success);
     if (Game::ILevelFlow* flow = Game::ILevelFlow::Instance())
         flow->OnEndLevel(true);
     if (adsManager)
@@ -130,6 +132,7 @@ FF_TYPE(GameResultUIController, "Quorvane.Template.Local.GameResult.GameResultUI
     .Field("gameScene", &GameResultUIController::gameScene)
     .Inject("timeScaleManager", &GameResultUIController::timeScaleManager)
     .Inject("soundManager", &GameResultUIController::soundManager)
+    .Inject("hapticsManager", &GameResultUIController::hapticsManager)
     .Inject("loadSceneManager", &GameResultUIController::loadSceneManager)
     .Inject("adsManager", &GameResultUIController::adsManager)
     .Inject("gameView", &GameResultUIController::gameView)

@@ -2,6 +2,7 @@
 #include "template/common/panel_manager/ui/BaseUIController.hpp"
 #include "template/common/panel_manager/ui/BaseView.hpp"
 #include "template/global/ads/IAdsManager.hpp"
+#include "template/global/haptics/IHapticsManager.hpp"
 #include "template/global/load_scene/ILoadSceneManager.hpp"
 #include "template/global/sound/ISoundManager.hpp"
 #include "template/global/time_scale/ITimeScaleManager.hpp"
@@ -66,6 +67,7 @@ public:
     // Injected.
     Global::TimeScale::ITimeScaleManager* timeScaleManager = nullptr;
     Global::Sound::ISoundManager* soundManager = nullptr;
+    Global::Haptics::IHapticsManager* hapticsManager = nullptr;
     Global::LoadScene::ILoadSceneManager* loadSceneManager = nullptr;
     Global::Ads::IAdsManager* adsManager = nullptr;
     Game::IGameView* gameView = nullptr;

@@ -13,6 +13,8 @@ public:
     virtual void InitQualitiesDropdown(const std::vector<std::string>& names, int currentIndex) = 0;
     virtual void InitLanguagesDropdown(const std::vector<std::string>& names, int currentIndex) = 0;
     virtual void SetStartValues(float soundVolume, float musicVolume) = 0;
+    // Shows the vibration switch on or off.
+    virtual void SetVibration(bool on) = 0;
 };
 
 class ISettingsUIController : public virtual Common::PanelManager::UI::IUIController {
@@ -22,6 +24,8 @@ public:
     virtual void MusicValueChanged(float value) = 0;
     virtual void LanguageChanged(int index) = 0;
     virtual void QualityChanged(int index) = 0;
+    // The vibration switch was tapped.
+    virtual void VibrationToggled() = 0;
 };
 
 } // namespace Quorvane::Template::Local::SettingsPanel

@@ -49,6 +49,24 @@ void SettingsView::SetStartValues(float soundVolume, float musicVolume) {
         m->SetValue(musicVolume);
 }
 
+void SettingsView::SetVibration(bool on) {
+    vibrationShown = on;
+    if (Engine::Image* track = vibrationTrack.Get())
+        track->Color = on ? vibrationOnColor : vibrationOffColor;
+    if (Engine::RectTransform* knob = vibrationKnob.Get()) {
+        const Engine::Vector2 end(on ? 1.0f : 0.0f, 0.5f);
+        knob->SetAnchors(end, end);
+        knob->SetPivot(end);
+        // A little in from the track's end, as the knob's border is from its top.
+        knob->SetAnchoredPosition(Engine::Vector2(on ? -8.0f : 8.0f, 0));
+    }
+}
+
+void SettingsView::VibrationClick() {
+    if (controller)
+        controller->VibrationToggled();
+}
+
 void SettingsView::SoundSliderValueChange(float value) {
     if (controller)
         controller->SoundValueChanged(value);
@@ -118,6 +136,8 @@ void SettingsUIController::OnOpen() {
     BaseUIController::OnOpen();
     if (view && soundManager)
         view->SetStartValues(soundManager->GetSoundVolume(), soundManager->GetMusicVolume());
+    if (view && hapticsManager)
+        view->SetVibration(hapticsManager->IsVibrationEnabled());
 }
 
 void SettingsUIController::SoundValueChanged(float value) {
@@ -138,6 +158,18 @@ void SettingsUIController::LanguageChanged(int index) {
     }
     if (localizationManager)
         localizationManager->ChangeLanguage(filledLanguages[static_cast<size_t>(index)]);
+}
+
+void SettingsUIController::VibrationToggled() {
+    if (!hapticsManager)
+        return;
+    const bool on = !hapticsManager->IsVibrationEnabled();
+    hapticsManager->SetVibrationEnabled(on);
+    if (view)
+        view->SetVibration(on);
+    // Switched on: the player feels at once what it does.
+    if (on)
+        hapticsManager->Play(Global::Haptics::HapticType::Tick);
 }
 
 void SettingsUIController::QualityChanged(int index) {
@@ -166,6 +198,10 @@ FF_TYPE(SettingsView, "Quorvane.Template.Local.SettingsPanel.SettingsView", Comm
     .Field("musicSlider", &SettingsView::musicSlider)
     .Field("languageDropdown", &SettingsView::languageDropdown)
     .Field("qualityDropdown", &SettingsView::qualityDropdown)
+    .Field("vibrationTrack", &SettingsView::vibrationTrack)
+    .Field("vibrationKnob", &SettingsView::vibrationKnob)
+    .Field("vibrationOnColor", &SettingsView::vibrationOnColor)
+    .Field("vibrationOffColor", &SettingsView::vibrationOffColor)
     .Inject("controller", &SettingsView::controller)
     .Inject("menuView", &SettingsView::menuView)
     .Method("SoundSliderValueChange", &SettingsView::SoundSliderValueChange)
@@ -173,6 +209,7 @@ FF_TYPE(SettingsView, "Quorvane.Template.Local.SettingsPanel.SettingsView", Comm
     .Method("LanguageDropdownValueChange", &SettingsView::LanguageDropdownValueChange)
     .Method("QualityDropdownValueChange", &SettingsView::QualityDropdownValueChange)
     .Method("BackClick", &SettingsView::BackClick)
+    .Method("VibrationClick", &SettingsView::VibrationClick)
 FF_END
 
 FF_TYPE(SettingsUIController, "Quorvane.Template.Local.SettingsPanel.SettingsUIController",
@@ -183,6 +220,7 @@ FF_TYPE(SettingsUIController, "Quorvane.Template.Local.SettingsPanel.SettingsUIC
     .Inject("soundManager", &SettingsUIController::soundManager)
     .Inject("localizationManager", &SettingsUIController::localizationManager)
     .Inject("qualityManager", &SettingsUIController::qualityManager)
+    .Inject("hapticsManager", &SettingsUIController::hapticsManager)
 FF_END
 // clang-format on
 

@@ -2,11 +2,13 @@
 #include "template/common/panel_manager/ui/BaseUIController.hpp"
 #include "template/common/panel_manager/ui/BaseView.hpp"
 #include "template/common/panel_manager/ui/IBackButtonHandler.hpp"
+#include "template/global/haptics/IHapticsManager.hpp"
 #include "template/global/localization/ILocalizationManager.hpp"
 #include "template/global/quality/IQualityManager.hpp"
 #include "template/global/sound/ISoundManager.hpp"
 #include "template/local/settings_panel/ISettingsView.hpp"
 
+#include "engine/ui/Image.hpp"
 #include "engine/ui/Widgets.hpp"
 
 #include <vector>
@@ -28,6 +30,12 @@ public:
     Engine::Ref<Engine::Slider> musicSlider;
     Engine::Ref<Engine::Dropdown> languageDropdown;
     Engine::Ref<Engine::Dropdown> qualityDropdown;
+    // The vibration switch: its track takes the on or off colour, its knob
+    // sits at the right (on) or left (off) end.
+    Engine::Ref<Engine::Image> vibrationTrack;
+    Engine::Ref<Engine::RectTransform> vibrationKnob;
+    Engine::Color vibrationOnColor{1.0f, 0.55f, 0.2f, 1};
+    Engine::Color vibrationOffColor{0.72f, 0.75f, 0.84f, 1};
 
     Common::PanelManager::UI::IUIController* GetCurrentController() override;
     Common::PanelManager::UI::ViewType GetViewType() override {
@@ -36,6 +44,8 @@ public:
     void InitQualitiesDropdown(const std::vector<std::string>& names, int currentIndex) override;
     void InitLanguagesDropdown(const std::vector<std::string>& names, int currentIndex) override;
     void SetStartValues(float soundVolume, float musicVolume) override;
+    void SetVibration(bool on) override;
+    bool VibrationShown() const { return vibrationShown; }
 
     // Bound to the sliders in the scene; the drop-down handlers are attached by InitDropdown.
     void SoundSliderValueChange(float value);
@@ -43,6 +53,7 @@ public:
     void LanguageDropdownValueChange(int index);
     void QualityDropdownValueChange(int index);
     void BackClick();
+    void VibrationClick();
     // The back key does what Back does.
     bool OnBackButton() override;
 
@@ -58,6 +69,7 @@ private:
 
     int languageListener = 0;
     int qualityListener = 0;
+    bool vibrationShown = true;
 };
 
 class SettingsUIController : public Common::PanelManager::UI::BaseUIController,
@@ -72,6 +84,7 @@ public:
     void MusicValueChanged(float value) override;
     void LanguageChanged(int index) override;
     void QualityChanged(int index) override;
+    void VibrationToggled() override;
 
     const std::vector<Global::Localization::LanguageType>& FilledLanguages() const { return filledLanguages; }
 
@@ -80,6 +93,7 @@ public:
     Global::Sound::ISoundManager* soundManager = nullptr;
     Global::Localization::ILocalizationManager* localizationManager = nullptr;
     Global::Quality::IQualityManager* qualityManager = nullptr;
+    Global::Haptics::IHapticsManager* hapticsManager = nullptr;
 
 private:
     // Both lists in the language in force.
