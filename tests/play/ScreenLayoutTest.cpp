@@ -188,6 +188,11 @@ TEST_F(ScreenLayoutTest, EveryScreenKeepsItsWidgetsInsideTheirPanelApartAndWithi
     CheckAtEveryShape("UI/Settings");
     ASSERT_TRUE(Tap("UI/Settings/Panel/BackButton"));
     ASSERT_TRUE(WaitFor([] { return Active("UI/Menu") != nullptr; }));
+    ASSERT_TRUE(Tap("UI/Menu/ShopButton"));
+    ASSERT_TRUE(WaitFor([] { return Active("UI/Shop") != nullptr; }));
+    CheckAtEveryShape("UI/Shop");
+    ASSERT_TRUE(Tap("UI/Shop/Panel/BackButton"));
+    ASSERT_TRUE(WaitFor([] { return Active("UI/Menu") != nullptr; }));
 
     StartLevel();
     CheckAtEveryShape("UI/Game");
@@ -271,6 +276,8 @@ TEST_F(ScreenLayoutTest, EveryLabelFitsItsBoxInEveryLanguage) {
         {"Game/Coins/CoinCount", {"999"}},
         {"Game/LevelPlate/Number", {"999"}},
         {"Menu/Coins/Money", {"99999"}},
+        {"Shop/Coins/Money", {"99999"}},
+        {"Shop/Panel/Card7/PriceRow/Price", {"9999"}},
     };
 
     for (LanguageType language : LocalizationFileManager::AllLanguages()) {
@@ -305,6 +312,9 @@ TEST_F(ScreenLayoutTest, EveryLabelFitsItsBoxInEveryLanguage) {
         tryValues(textAt("Settings/Panel/QualityRow/Dropdown/Label"), qualityNames);
         tryValues(textAt("Settings/Panel/LanguageRow/Dropdown/Label"),
                   {localization->GetLanguageName(language)});
+        // A card's state: owned, or worn.
+        tryValues(textAt("Shop/Panel/Card0/State"),
+                  {localization->Translate("Owned"), localization->Translate("Selected")});
         // The loading screen's hints, in the font the loading screen gives them.
         hint->Font = Engine::Ref<Engine::Font>(localization->GetFontForCurrentLanguage());
         std::vector<std::string> hints;

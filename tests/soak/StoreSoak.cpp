@@ -7,19 +7,36 @@
 //                                    store, every acknowledged value (or a later
 //                                    one) is there, and the game's stored
 //                                    preferences are all readable
+//   ff_store_soak shop STORE ACKS    runs the game's services on a store of its
+//                                    own and buys outfits for ever through the
+//                                    shop's wardrobe, earning coins when short;
+//                                    appends each purchase once it returned
+//   ff_store_soak check-shop STORE ACKS
+//                                    after a kill: the coins left and the prices
+//                                    of the outfits owned add up to the coins
+//                                    earned (no coins paid without the outfit,
+//                                    no outfit without its coins), and every
+//                                    acknowledged purchase is owned
 //
 // Exit status 0 when all is well; the check prints what is wrong otherwise.
+#include "game/shop/Outfit.hpp"
+#include "game/shop/Wardrobe.hpp"
 #include "template/global/json/JSONSerializer.hpp"
+#include "template/global/preference/IPreferenceManager.hpp"
+#include "template/kestrin/core/GlobalContext.hpp"
 
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/World.hpp"
 #include "engine/storage/KeyValueStore.hpp"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
+#include <optional>
 #include <random>
 #include <string>
 #include <unistd.h>
@@ -127,7 +144,8 @@ int Check(const fs::path& store, const fs::path& acks) {
             for (const std::string& key : *keys) {
                 const std::string text = kv.GetString(prefix + key);
                 try {
-                    if (!text.empty() && Quorvane::Template::Global::Json::IsNull(serializer->Deserialize(text)))
+                    if (!text.empty() &&
+                        Quorvane::Template::Global::Json::IsNull(serializer->Deserialize(text)))
                         problem("the game's value " + key + " reads as null: " + text);
                 } catch (const std::exception& e) {
                     problem("the game's value " + key + " does not read: " + e.what());
@@ -144,11 +162,165 @@ int Check(const fs::path& store, const fs::path& acks) {
     return problems == 0 ? 0 : 1;
 }
 
+// ---- the shop's purchases
+
+// Outfits "soak.0" to "soak.<n-1>", priced 1 to 3 coins by number, and a free one.
+constexpr int OutfitCount = 120;
+int PriceOf(const std::string& id) {
+    if (id.rfind("soak.", 0) != 0)
+        return 0;
+    return 1 + std::stoi(id.substr(5)) % 3;
+}
+std::unique_ptr<Game::OutfitCatalog> SoakCatalog() {
+    auto catalog = std::make_unique<Game::OutfitCatalog>();
+    catalog->SetName("SoakOutfits");
+    Game::Outfit free;
+    free.Id = "Free";
+    catalog->Outfits.push_back(free);
+    for (int i = 0; i < OutfitCount; ++i) {
+        Game::Outfit o;
+        o.Id = "soak." + std::to_string(i);
+        o.Price = PriceOf(o.Id);
+        catalog->Outfits.push_back(o);
+    }
+    return catalog;
+}
+// Written by the soak in the commits that change the coins outside a purchase.
+constexpr const char* EarnedKey = "soak.earned"; // every coin ever given
+constexpr const char* RoundKey = "soak.round";   // wardrobes emptied so far
+
+int Shop(const fs::path& store, const fs::path& acks) {
+    Engine::World::Options o;
+    o.assetsDir = FF_SOAK_ASSETS;
+    o.dataDir = store.parent_path();
+    o.logToConsole = false;
+    Engine::World world(o);
+    if (!world.LoadSceneNow("Global", Engine::LoadSceneMode::Single))
+        return 2;
+    using Quorvane::Template::Kestrin::Core::GlobalContext;
+    Quorvane::Template::Global::Preference::IPreferenceManager* prefs = nullptr;
+    for (int i = 0; i < 600 && !prefs; ++i) {
+        world.Frame(1.0f / 60);
+        try {
+            prefs = GlobalContext::Instance()
+                        .GetBean<Quorvane::Template::Global::Preference::IPreferenceManager>();
+        } catch (const std::exception&) {
+        }
+    }
+    if (!prefs) {
+        std::fprintf(stderr, "shop soak: the preference service never started\n");
+        return 2;
+    }
+    std::FILE* out = std::fopen(acks.c_str(), "a");
+    if (!out)
+        return 2;
+    std::unique_ptr<Game::OutfitCatalog> catalog = SoakCatalog();
+    KeyValueStore& kv = KeyValueStore::Get();
+    std::mt19937 random(static_cast<unsigned>(getpid()));
+    auto wardrobe = std::make_unique<Game::Wardrobe>(*catalog, prefs);
+    for (;;) {
+        const int round = kv.GetInt(RoundKey, 0);
+        std::string next;
+        for (const Game::Outfit& outfit : catalog->Outfits)
+            if (!wardrobe->Owns(outfit.Id)) {
+                next = outfit.Id;
+                break;
+            }
+        if (next.empty()) {
+            // All bought: the wardrobe is emptied and its coins given back, in
+            // one commit through the same path a purchase takes.
+            int refund = 0;
+            for (const Game::Outfit& outfit : catalog->Outfits)
+                refund += outfit.Price;
+            kv.SetInt("Money", wardrobe->Money() + refund);
+            kv.SetInt(RoundKey, round + 1);
+            prefs->SaveValue<Quorvane::Template::Global::Json::StringList>(Game::Wardrobe::OwnedKey, {});
+            prefs->EmergencySave();
+            wardrobe = std::make_unique<Game::Wardrobe>(*catalog, prefs);
+            continue;
+        }
+        if (wardrobe->Money() < PriceOf(next)) {
+            // A won level: more coins, and the count of all coins given, in one flush.
+            const int coins = 1 + static_cast<int>(random() % 10);
+            kv.SetInt("Money", wardrobe->Money() + coins);
+            kv.SetInt(EarnedKey, kv.GetInt(EarnedKey, 0) + coins);
+            if (!kv.Flush())
+                return 2;
+        } else if (wardrobe->Buy(next) == Game::Wardrobe::BuyResult::Bought) {
+            std::fprintf(out, "%d %s\n", round, next.c_str());
+            std::fflush(out);
+        }
+        // The game's frame between taps: the preference service's timers and
+        // background writes run as in play.
+        if (random() % 4 == 0)
+            world.Frame(1.0f / 60);
+    }
+}
+
+int CheckShop(const fs::path& store, const fs::path& acks) {
+    int problems = 0;
+    auto problem = [&](const std::string& what) {
+        std::fprintf(stderr, "kill soak (shop): %s\n", what.c_str());
+        ++problems;
+    };
+    Engine::LogCapture log;
+    Engine::World::Options o;
+    o.dataDir = store.parent_path();
+    o.logToConsole = false;
+    Engine::World world(o);
+    KeyValueStore kv(store);
+    if (kv.FilePath().empty() || kv.IsReadOnly())
+        problem("the store does not open for writing");
+    auto* serializer = Engine::GameObject::Create("Serializer")
+                           ->AddComponent<Quorvane::Template::Global::Json::JSONSerializer>();
+    std::vector<std::string> owned;
+    const std::string ownedText = kv.GetString(std::string("Preference.") + Game::Wardrobe::OwnedKey);
+    if (!ownedText.empty()) {
+        try {
+            if (auto list = serializer->Deserialize<Quorvane::Template::Global::Json::StringList>(ownedText))
+                owned = *list;
+            else
+                problem("the owned outfits are not a list: " + ownedText);
+        } catch (const std::exception& e) {
+            problem(std::string("the owned outfits do not read: ") + e.what());
+        }
+    }
+    int paid = 0;
+    for (const std::string& id : owned)
+        paid += PriceOf(id);
+    const int money = kv.GetInt("Money", 0), earned = kv.GetInt(EarnedKey, 0);
+    if (money + paid != earned)
+        problem(std::to_string(money) + " coins left and " + std::to_string(paid) + " paid for the " +
+                std::to_string(owned.size()) + " outfits owned, but " + std::to_string(earned) +
+                " were earned: a purchase was written in part");
+    // Purchases acknowledged in the wardrobe's present round are all owned.
+    const int round = kv.GetInt(RoundKey, 0);
+    std::ifstream in(acks);
+    std::string line;
+    size_t checked = 0;
+    while (std::getline(in, line)) {
+        if (in.eof())
+            break; // cut off by the kill
+        const size_t space = line.find(' ');
+        if (space == std::string::npos || std::stoi(line.substr(0, space)) != round)
+            continue;
+        const std::string id = line.substr(space + 1);
+        ++checked;
+        if (std::find(owned.begin(), owned.end(), id) == owned.end())
+            problem("the purchase of " + id + " returned but is not in the store");
+    }
+    if (problems == 0)
+        std::printf(
+            "shop store sound: %d coins earned, %zu outfits owned, %zu purchases of round %d checked\n",
+            earned, owned.size(), checked, round);
+    return problems == 0 ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     if (argc != 4) {
-        std::fprintf(stderr, "usage: %s write|check STORE ACKS\n", argv[0]);
+        std::fprintf(stderr, "usage: %s write|check|shop|check-shop STORE ACKS\n", argv[0]);
         return 2;
     }
     const std::string mode = argv[1];
@@ -158,6 +330,12 @@ int main(int argc, char** argv) {
     }
     if (mode == "check")
         return Check(argv[2], argv[3]);
+    if (mode == "shop") {
+        Engine::Log::SetLevel(Engine::LogLevel::Error);
+        return Shop(argv[2], argv[3]);
+    }
+    if (mode == "check-shop")
+        return CheckShop(argv[2], argv[3]);
     std::fprintf(stderr, "unknown mode %s\n", mode.c_str());
     return 2;
 }

@@ -489,12 +489,13 @@ PreferenceManager::ValueMap PreferenceManager::PendingChanges() const {
     return out;
 }
 
-void PreferenceManager::SerializeKeysInstantly() {
+void PreferenceManager::SerializeKeysInstantly(bool flush) {
     if (!CanSerialize("writing the key list") || StoreUnread())
         return;
     Engine::KeyValueStore& kv = Engine::KeyValueStore::Get();
     kv.SetString(KeyListEntry(), serializer->Serialize(Json::Box(cacheOrder)));
-    kv.Flush();
+    if (flush)
+        kv.Flush();
     keysStored = cacheOrder.size();
     pendingList.reset();
 }
@@ -528,7 +529,7 @@ void PreferenceManager::ForceSaving() {
     // Called from the engine's pause and quit notifications: a failure is
     // reported, and whatever was not written stays pending.
     try {
-        SerializeKeysInstantly();
+        SerializeKeysInstantly(false);
         SerializePrefsInstantly();
     } catch (const std::exception& e) {
         Engine::Log::Error("PreferenceManager: saving failed: {0}", e.what());
@@ -538,7 +539,11 @@ void PreferenceManager::ForceSaving() {
 }
 
 void PreferenceManager::EmergencySave() {
-    SerializeKeysInstantly();
+    // The key list goes out in the values' commit: a kill between two commits
+    // would leave a list naming values that never arrived, and whatever else
+    // the caller set in the store beside them (coins paid for a purchase)
+    // would land without them.
+    SerializeKeysInstantly(false);
     SerializePrefsInstantly();
     forceSave = true;
 }

@@ -141,7 +141,8 @@ private:
     // A batch that did not reach the store is pending again, under the changes made since.
     void PendAgain(const ValueMap& batch);
     bool IsPending(const std::string& key) const;
-    void SerializeKeysInstantly();
+    // Sets the key list's entry; flushes the store unless the values' write that follows will.
+    void SerializeKeysInstantly(bool flush = true);
     void SerializePrefsInstantly();
     void ForceSaving();
     // True while the store could not be read at all (held by another process

@@ -13,11 +13,20 @@ namespace Quorvane::Template::Local::Menu {
 void MenuView::PostResolved() {
     BaseView::PostResolved();
     Open();
-    if (Engine::Text* money = MoneyText.Get())
-        money->SetText(std::to_string(Engine::KeyValueStore::Get().GetInt("Money", 0)));
+    ShowMoney();
     // A replayed level skips the menu: the scene was reloaded only to start
     // afresh. It starts at the first frame, once every object of the scene is awake.
     startPending = MenuUIController::TakeStartOnLoad();
+}
+
+void MenuView::OnFocus() {
+    BaseView::OnFocus();
+    ShowMoney();
+}
+
+void MenuView::ShowMoney() {
+    if (Engine::Text* money = MoneyText.Get())
+        money->SetText(std::to_string(Engine::KeyValueStore::Get().GetInt("Money", 0)));
 }
 
 void MenuView::Start() {

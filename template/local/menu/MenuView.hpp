@@ -23,6 +23,8 @@ public:
     Engine::Ref<Engine::Text> MoneyText;
 
     void PostResolved() override;
+    // Coins change on the shop's screen: the total is read again whenever the menu shows.
+    void OnFocus() override;
     Common::PanelManager::UI::IUIController* GetCurrentController() override { return nullptr; }
     Common::PanelManager::UI::ViewType GetViewType() override {
         return Common::PanelManager::UI::ViewType::Content;
@@ -41,6 +43,7 @@ protected:
     void Start() override;
 
 private:
+    void ShowMoney();
     bool startPending = false;
 };
 
