@@ -20,12 +20,12 @@ target_link_options(freefall PRIVATE
   -sEXIT_RUNTIME=0
   -sFORCE_FILESYSTEM=1 -lidbfs.js
   -sEXPORTED_RUNTIME_METHODS=FS,ccall,cwrap,addRunDependency,removeRunDependency,UTF8ToString
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_ff_web_texts,_ff_web_sliders,_ff_web_stored,_ff_web_stored_keys,_ff_web_store_pending
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_ff_web_texts,_ff_web_sliders,_ff_web_stored,_ff_web_stored_keys,_ff_web_store_pending,_ff_web_render
   --pre-js ${web}/pre.js
   --preload-file ${FF_WEB_ASSETS}@/assets
   --exclude-file ${FF_WEB_ASSETS}/CMakeLists.txt)
 set_property(TARGET freefall APPEND PROPERTY LINK_DEPENDS ${web}/pre.js)
 add_custom_command(TARGET freefall POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_if_different ${web}/index.html ${FF_WEB_OUTPUT}/index.html)
-target_sources(freefall PRIVATE ${web}/WebHooks.cpp)
+target_sources(freefall PRIVATE ${web}/WebHooks.cpp ${web}/RenderHooks.cpp)
 target_link_libraries(freefall PRIVATE nlohmann_json::nlohmann_json)

@@ -69,15 +69,79 @@ Program* ProgramCache::Get(ProgramKind k) {
         return nullptr;
     }
     p.id = id;
+    p.label = source.label;
     glUseProgram(id);
     if (UiSlots(k) > 0) {
         for (int i = 0; i < UiSlots(k); ++i)
             glUniform1i(p.Loc(("uTex[" + std::to_string(i) + "]").c_str()), i);
     } else if (k == Lit) {
         glUniform1i(p.Loc("uTex"), 0);
-        glUniform1i(p.Loc("uShadowMap"), 1);
+        glUniform1i(p.Loc("uShadowMap"), ShadowTextureUnit);
     }
+    FindSamplers(p);
     return &p;
+}
+
+void ProgramCache::FindSamplers(Program& p) {
+    GLint count = 0;
+    glGetProgramiv(p.id, GL_ACTIVE_UNIFORMS, &count);
+    for (GLuint i = 0; i < static_cast<GLuint>(count); ++i) {
+        char name[256] = {};
+        GLsizei length = 0;
+        GLint size = 0;
+        GLenum type = 0;
+        glGetActiveUniform(p.id, i, sizeof name, &length, &size, &type, name);
+        if (type != GL_SAMPLER_2D && type != GL_SAMPLER_2D_SHADOW)
+            continue;
+        // An array's elements each have a unit: "uTex[0]" names the first.
+        std::string base(name, static_cast<size_t>(length));
+        if (const auto bracket = base.find('['); bracket != std::string::npos)
+            base.resize(bracket);
+        for (GLint k = 0; k < size; ++k) {
+            const std::string element = size > 1 ? base + "[" + std::to_string(k) + "]" : base;
+            GLint unit = 0;
+            glGetUniformiv(p.id, glGetUniformLocation(p.id, element.c_str()), &unit);
+            p.samplers.push_back({unit, type == GL_SAMPLER_2D_SHADOW});
+        }
+    }
+}
+
+namespace {
+#ifdef NDEBUG
+bool samplerChecks = false;
+#else
+bool samplerChecks = true;
+#endif
+} // namespace
+
+void ProgramCache::SetSamplerChecks(bool on) {
+    samplerChecks = on;
+}
+bool ProgramCache::SamplerChecks() {
+    return samplerChecks;
+}
+
+void ProgramCache::CheckSamplers(const Program& p) {
+    if (!samplerChecks || p.samplers.empty())
+        return;
+    GLint active = 0;
+    glGetIntegerv(GL_ACTIVE_TEXTURE, &active);
+    for (const Program::SamplerUse& s : p.samplers) {
+        glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + s.unit));
+        GLint texture = 0, compare = GL_NONE;
+        glGetIntegerv(GL_TEXTURE_BINDING_2D, &texture);
+        if (texture)
+            glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, &compare);
+        const bool comparing = compare == GL_COMPARE_REF_TO_TEXTURE;
+        const char* fault = !texture                 ? "no texture is bound there"
+                            : s.shadow && !comparing ? "the texture there does not compare depths"
+                            : !s.shadow && comparing ? "the texture there compares depths"
+                                                     : nullptr;
+        if (fault && reported.insert({p.id, s.unit}).second)
+            Log::Error("Shader program '{0}' samples texture unit {1} through a {2}, but {3}", p.label,
+                       s.unit, s.shadow ? "shadow sampler" : "colour sampler", fault);
+    }
+    glActiveTexture(static_cast<GLenum>(active));
 }
 
 int ProgramCache::Compiled() const {

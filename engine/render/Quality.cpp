@@ -8,9 +8,13 @@ namespace Engine {
 
 namespace {
 struct QualityState {
+    // Render scales of the device's pixels: a phone's screen has more of
+    // them than its GPU can fill at 60 frames a second, and the 3D scene
+    // upscaled from three quarters of them (the UI drawn at full size) is
+    // hard to tell from the full picture at arm's length.
     std::vector<QualityLevel> levels{
-        {"Low", 0.75f, 0, false, 150.0f},
-        {"Medium", 1.0f, 2, false, 300.0f},
+        {"Low", 0.5f, 0, false, 150.0f},
+        {"Medium", 0.75f, 2, false, 300.0f},
         {"High", 1.0f, 4, true, 0.0f},
     };
     int current = 2;

@@ -8,7 +8,7 @@ namespace Engine {
 // One graphics quality level: what it changes in the renderer.
 struct QualityLevel {
     std::string Name;
-    float RenderScale = 1.0f; // scale of the 3D target relative to the screen
+    float RenderScale = 1.0f; // scale of the 3D target relative to the screen's pixels
     int MsaaSamples = 0;      // 0 or 1: no multisampling
     bool Shadows = false;
     float FarClip = 0; // caps every camera's far clip; 0: no cap

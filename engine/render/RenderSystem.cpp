@@ -1,6 +1,7 @@
 #include "engine/render/RenderSystem.hpp"
 
 #include "engine/core/Log.hpp"
+#include "engine/core/Time.hpp"
 #include "engine/render/GraphicsContext.hpp"
 #include "engine/render/Quality.hpp"
 #include "engine/render/Screen.hpp"
@@ -25,6 +26,14 @@ void RenderSystem::Attach(GraphicsContext* c) {
     renderer = std::make_unique<Renderer>(*context);
     Renderer* r = renderer.get();
     QualitySettings::SetWarmUpHandler([r] { return r->WarmUp(); });
+    SetDynamicResolution(context->IsVisible());
+}
+
+void RenderSystem::SetDynamicResolution(bool on) {
+    dynamicOn = on;
+    resolution.Reset();
+    if (renderer)
+        renderer->SetDynamicFactor(1.0f);
 }
 
 void RenderSystem::Detach() {
@@ -69,6 +78,16 @@ void RenderSystem::OnRender() {
     if (!renderer || suspended)
         return;
     ++framesRendered;
+    if (dynamicOn) {
+        // A quality the player picks starts at its own scale; the controller
+        // then judges the frames it gives.
+        if (resolutionLevel != QualitySettings::GetQualityLevel()) {
+            resolutionLevel = QualitySettings::GetQualityLevel();
+            resolution.Reset();
+        }
+        resolution.AddFrame(Time::UnscaledDeltaTime());
+        renderer->SetDynamicFactor(resolution.Factor());
+    }
     RenderHook::HooksOf(World::Current(), hooks);
     renderer->RenderFrame(Screen::Width(), Screen::Height(), hooks);
     renderer->Present();

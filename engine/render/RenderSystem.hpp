@@ -1,5 +1,6 @@
 #pragma once
 #include "engine/core/World.hpp"
+#include "engine/render/DynamicResolution.hpp"
 #include "engine/render/Renderer.hpp"
 
 #include <filesystem>
@@ -26,6 +27,14 @@ public:
     Renderer* GetRenderer() const { return renderer.get(); }
     GraphicsContext* Context() const { return context; }
 
+    // Whether the 3D scene's resolution follows the frame times (see
+    // DynamicResolution). On for a context the player sees (a window, the
+    // page's canvas), whose frames take real time; off offscreen, where the
+    // clock is a manual one and screenshots must not depend on the machine.
+    void SetDynamicResolution(bool on);
+    bool DynamicResolutionOn() const { return dynamicOn; }
+    const DynamicResolution& Resolution() const { return resolution; }
+
     // A minimised window draws nothing: frames still run, nothing is rendered.
     void SetSuspended(bool on) { suspended = on; }
     bool Suspended() const { return suspended; }
@@ -44,6 +53,9 @@ private:
     std::vector<RenderHook*> hooks; // this frame's, kept so that a frame allocates none
     bool suspended = false;
     int64_t framesRendered = 0;
+    DynamicResolution resolution;
+    bool dynamicOn = false;
+    int resolutionLevel = -1; // the quality level the controller judged frames for
 };
 
 } // namespace Engine

@@ -91,8 +91,10 @@ struct Renderer::Impl {
         glUniform1i(p.Loc("uFlat"), r.FlatShading ? 1 : 0);
         const bool tex = static_cast<bool>(r.MainTexture);
         glUniform1i(p.Loc("uUseTex"), tex ? 1 : 0);
-        if (tex)
-            gpu.Bind(r.MainTexture.Get(), 0);
+        // An untextured mesh still has its sampler read (WebGL checks the unit
+        // at every draw): white there.
+        gpu.Bind(tex ? r.MainTexture.Get() : nullptr, 0);
+        programs.CheckSamplers(p);
         glBindVertexArray(g->vao);
         glDrawElements(GL_TRIANGLES, g->indexCount, GL_UNSIGNED_INT, nullptr);
         owner.stats.drawCalls++;
@@ -121,9 +123,7 @@ struct Renderer::Impl {
         glUniform1i(lit.Loc("uShadowOn"), shadows ? 1 : 0);
         glUniformMatrix4fv(lit.Loc("uShadowMat"), 1, GL_FALSE, glm::value_ptr(shadowMat));
         glUniform1f(lit.Loc("uShadowTexel"), 1.0f / static_cast<float>(shadow.Size()));
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, shadows ? shadow.DepthTexture() : 0);
-        glActiveTexture(GL_TEXTURE0);
+        shadow.BindForLighting(shadows);
     }
 
     void DrawOpaque(Program* lit, const Camera& cam, const CameraView& view, const Light* light, bool shadows,
@@ -227,12 +227,6 @@ struct Renderer::Impl {
         Program* lit = programs.Get(Lit);
         DrawOpaque(lit, cam, view, light, shadows, shadowMat);
         DrawTransparent(lit, cam, view);
-        // The shadow map stays bound to unit 1 only for the lit passes: the UI
-        // pass samples every unit of its texture array, and WebGL refuses a
-        // draw that would read a depth-compare texture through a plain sampler.
-        glActiveTexture(GL_TEXTURE1);
-        glBindTexture(GL_TEXTURE_2D, 0);
-        glActiveTexture(GL_TEXTURE0);
         for (RenderHook* h : hooks)
             h->DrawInCamera(owner, cam);
         glDepthMask(GL_TRUE);
@@ -242,6 +236,17 @@ struct Renderer::Impl {
 };
 
 Renderer::Renderer(GraphicsContext& context) : impl(std::make_unique<Impl>(context, *this)) {}
+
+float Renderer::SceneScale(int width, int height, float scale) {
+    const double pixels = static_cast<double>(width) * height * scale * scale;
+    if (pixels > MaxScenePixels)
+        scale *= static_cast<float>(std::sqrt(MaxScenePixels / pixels));
+    return scale;
+}
+
+void Renderer::SetDynamicFactor(float factor) {
+    dynamicFactor = std::clamp(factor, 0.1f, 1.0f);
+}
 
 Renderer::~Renderer() = default;
 
@@ -253,13 +258,16 @@ void Renderer::RenderFrame(int width, int height, const std::vector<RenderHook*>
     outW = std::max(1, width);
     outH = std::max(1, height);
     if (!QualitySettings::ExpensiveChangesPending()) {
-        appliedScale = std::clamp(QualitySettings::Current().RenderScale, 0.1f, 2.0f);
+        levelScale = std::clamp(QualitySettings::Current().RenderScale, 0.1f, 2.0f);
         appliedSamples = std::clamp(QualitySettings::Current().MsaaSamples, 0, I.maxSamples);
     }
+    appliedScale = SceneScale(outW, outH, levelScale * dynamicFactor);
     if (!I.output.Ensure(outW, outH, 0))
         return;
     const int sw = std::max(1, static_cast<int>(std::lround(outW * appliedScale)));
     const int sh = std::max(1, static_cast<int>(std::lround(outH * appliedScale)));
+    sceneW = sw;
+    sceneH = sh;
     const bool direct = appliedSamples <= 1 && sw == outW && sh == outH;
     const RenderTarget* sceneTarget = &I.output;
     if (!direct) {

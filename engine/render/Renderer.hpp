@@ -52,7 +52,9 @@ struct RenderStats {
 
 // The OpenGL renderer: draws every enabled camera into an offscreen target
 // (scaled by the quality level's render scale, multisampled by its sample
-// count), then the overlays at full size, then shows the result in the window.
+// count), upscales it into the full-size output, draws the overlays (the
+// screen's UI) there at full size, so text stays sharp whatever the scene's
+// scale, then shows the result in the window.
 class Renderer {
 public:
     explicit Renderer(GraphicsContext& context);
@@ -83,9 +85,22 @@ public:
     const RenderStats& Stats() const { return stats; }
     int OutputWidth() const { return outW; }
     int OutputHeight() const { return outH; }
-    // The sample count and scale in force (the quality level's, once applied).
+    // The sample count and scale in force: the quality level's, once applied,
+    // the scale times the dynamic factor and within the pixel cap.
     int AppliedSamples() const { return appliedSamples; }
     float AppliedScale() const { return appliedScale; }
+    // The size of the 3D scene's target in the last frame (the output's at scale 1).
+    int SceneWidth() const { return sceneW; }
+    int SceneHeight() const { return sceneH; }
+    // A share of the level's scale, from the dynamic resolution controller (1: all of it).
+    void SetDynamicFactor(float factor);
+    float DynamicFactor() const { return dynamicFactor; }
+
+    // The 3D scene draws at most this many pixels, about 1080 x 2400, whatever
+    // the screen: past a phone's full resolution more pixels cost more than they show.
+    static constexpr double MaxScenePixels = 1080.0 * 2400.0;
+    // The scale a width x height output gives its 3D scene for `scale`, within the cap.
+    static float SceneScale(int width, int height, float scale);
 
     struct Impl;
 
@@ -94,7 +109,10 @@ private:
     RenderStats stats;
     int outW = 0, outH = 0;
     int appliedSamples = 0;
+    float levelScale = 1;
     float appliedScale = 1;
+    float dynamicFactor = 1;
+    int sceneW = 0, sceneH = 0;
     friend struct Impl;
 };
 

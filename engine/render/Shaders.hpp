@@ -6,6 +6,11 @@ namespace Engine::RenderDetail {
 
 enum ProgramKind { Lit, Sky, Ui1, Ui2, Ui4, Ui8, Shadow, ProgramCount };
 
+// The unit the lit program reads the shadow map from: past the UI programs'
+// eight, so a depth-compare texture is never on a unit a plain sampler reads
+// (WebGL refuses such a draw even when the shader would not use the result).
+constexpr int ShadowTextureUnit = 8;
+
 // The texture slots of a UI program (0 for the others).
 int UiSlots(ProgramKind k);
 // The UI program with the fewest slots that holds `textures` textures.

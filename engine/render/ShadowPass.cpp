@@ -47,21 +47,26 @@ void ShadowedRegion(const Camera& cam, const std::vector<MeshRenderer*>& casters
 } // namespace
 
 ShadowPass::~ShadowPass() {
-    if (shadowFbo)
-        glDeleteFramebuffers(1, &shadowFbo);
-    if (shadowTex)
-        glDeleteTextures(1, &shadowTex);
+    for (DepthTarget* t : {&map, &unshadowed}) {
+        if (t->fbo)
+            glDeleteFramebuffers(1, &t->fbo);
+        if (t->texture)
+            glDeleteTextures(1, &t->texture);
+    }
 }
 
 bool ShadowPass::Wanted(const Light* light) {
     return light && light->Shadows && QualitySettings::Current().Shadows;
 }
 
-bool ShadowPass::EnsureTarget() {
-    if (shadowFbo)
+bool ShadowPass::MakeTarget(DepthTarget& t, int size) {
+    if (t.fbo)
         return true;
-    glGenTextures(1, &shadowTex);
-    glBindTexture(GL_TEXTURE_2D, shadowTex);
+    // Made on the shadow map's own unit: a texture left bound on the unit
+    // another program samples would turn that program's draws away.
+    glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + ShadowTextureUnit));
+    glGenTextures(1, &t.texture);
+    glBindTexture(GL_TEXTURE_2D, t.texture);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
                  nullptr);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
@@ -70,25 +75,52 @@ bool ShadowPass::EnsureTarget() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
-    glGenFramebuffers(1, &shadowFbo);
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadowTex, 0);
+    glActiveTexture(GL_TEXTURE0);
+    glGenFramebuffers(1, &t.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, t.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, t.texture, 0);
     GLenum none = GL_NONE;
     glDrawBuffers(1, &none);
     glReadBuffer(GL_NONE);
     if (glCheckFramebufferStatus(GL_FRAMEBUFFER) != GL_FRAMEBUFFER_COMPLETE) {
-        Log::Error("The shadow map target is incomplete; shadows are off");
-        glDeleteFramebuffers(1, &shadowFbo);
-        glDeleteTextures(1, &shadowTex);
-        shadowFbo = shadowTex = 0;
+        Log::Error("The shadow map target ({0} x {0}) is incomplete; shadows are off", size);
+        glDeleteFramebuffers(1, &t.fbo);
+        glDeleteTextures(1, &t.texture);
+        t.fbo = t.texture = 0;
         return false;
     }
     return true;
 }
 
+void ShadowPass::BindForLighting(bool shadows) {
+    GLuint texture = map.texture;
+    if (!shadows || !texture) {
+        // The lit program's shadow sampler reads its unit whether or not the
+        // frame has shadows, and WebGL wants a depth-compare texture there:
+        // one texel at the far plane (the default clear depth), where
+        // everything is lit.
+        if (!unshadowed.fbo) {
+            GLint target = 0, viewport[4] = {};
+            glGetIntegerv(GL_FRAMEBUFFER_BINDING, &target);
+            glGetIntegerv(GL_VIEWPORT, viewport);
+            if (MakeTarget(unshadowed, 1)) {
+                glViewport(0, 0, 1, 1);
+                glDepthMask(GL_TRUE);
+                glClear(GL_DEPTH_BUFFER_BIT);
+            }
+            glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+            glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+        }
+        texture = unshadowed.texture;
+    }
+    glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + ShadowTextureUnit));
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glActiveTexture(GL_TEXTURE0);
+}
+
 bool ShadowPass::Render(const Camera& cam, const Light& light, const std::vector<MeshRenderer*>& casters,
                         Matrix4& out) {
-    if (casters.empty() || !EnsureTarget())
+    if (casters.empty() || !MakeTarget(map, size))
         return false;
     Program* p = programs.Get(Shadow);
     if (!p)
@@ -105,7 +137,7 @@ bool ShadowPass::Render(const Camera& cam, const Light& light, const std::vector
     const Matrix4 proj = glm::ortho(-radius, radius, -radius, radius, 0.01f, radius * 4.0f);
     out = proj * view;
 
-    glBindFramebuffer(GL_FRAMEBUFFER, shadowFbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, map.fbo);
     glViewport(0, 0, size, size);
     glEnable(GL_DEPTH_TEST);
     glDepthMask(GL_TRUE);

@@ -3,6 +3,7 @@
 #include "engine/core/Math.hpp"
 
 #include "engine/render/Gl.hpp"
+#include "engine/render/Shaders.hpp"
 
 #include <vector>
 
@@ -34,16 +35,24 @@ public:
     bool Render(const Camera& cam, const Light& light, const std::vector<MeshRenderer*>& casters,
                 Matrix4& out);
 
-    GLuint DepthTexture() const { return shadowTex; }
+    // Binds the shadow map on its own unit (ShadowTextureUnit) for the lit
+    // program, or, without `shadows` (or a map), a depth texture that shadows
+    // nothing. Leaves unit 0 active.
+    void BindForLighting(bool shadows);
+    GLuint DepthTexture() const { return map.texture; }
     int Size() const { return size; }
 
 private:
-    bool EnsureTarget();
+    struct DepthTarget {
+        GLuint fbo = 0, texture = 0;
+    };
+    // A size x size depth-compare texture and its framebuffer, kept once made.
+    static bool MakeTarget(DepthTarget& t, int size);
 
     ProgramCache& programs;
     GpuCache& gpu;
     RenderStats& stats;
-    GLuint shadowFbo = 0, shadowTex = 0;
+    DepthTarget map, unshadowed;
     int size = 2048;
 };
 

@@ -161,6 +161,7 @@ void UiPass::DrawBatches(const DrawList& list, const Matrix4& viewProj) {
         }
         for (int i = 0; i < UiSlots(kind); ++i)
             gpu.Bind(i < b.textureCount ? b.textures[static_cast<size_t>(i)] : nullptr, i);
+        programs.CheckSamplers(*p);
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(b.indexCount), GL_UNSIGNED_INT,
                        reinterpret_cast<void*>(static_cast<uintptr_t>(b.firstIndex) * sizeof(uint32_t)));
         stats.drawCalls++;

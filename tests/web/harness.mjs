@@ -51,13 +51,20 @@ export const phone = { width: 412, height: 915, deviceScaleFactor: 2.625, isMobi
 // console warnings: its error lines are errors all the same.
 const loggedError = /^\[[0-9:.]+\] \[(?:\x1b\[[0-9;]*m)?(?:error|critical)(?:\x1b\[[0-9;]*m)?\] /;
 
-// Opens a page that records every console error, logged game error and uncaught exception.
+// What the browser says about the game's WebGL calls comes as console
+// warnings ("[.WebGL-0x..]GL_INVALID_OPERATION: ...", "WebGL: ..."): a draw it
+// refused or a call it rejected, a fault all the same.
+const webglWarning = /^(?:\[\.WebGL-[^\]]*\]|WebGL: )/;
+
+// Opens a page that records every console error, logged game error, WebGL
+// warning and uncaught exception.
 export async function phonePage(browser) {
   const page = await browser.newPage();
   await page.setViewport(phone);
   const errors = [];
   page.on('console', (m) => {
-    if (m.type() === 'error' || loggedError.test(m.text())) errors.push(`console: ${m.text()}`);
+    if (m.type() === 'error' || loggedError.test(m.text()) || webglWarning.test(m.text()))
+      errors.push(`console: ${m.text()}`);
   });
   page.on('pageerror', (e) => errors.push(`uncaught: ${e.message}`));
   page.on('requestfailed', (r) => errors.push(`request failed: ${r.url()} ${r.failure()?.errorText}`));
