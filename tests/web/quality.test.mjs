@@ -40,9 +40,9 @@ async function tapSettings(page) {
 async function chooseQuality(page, name) {
   await waitText(page, /^Play$/);
   await tapSettings(page);
-  const row = await waitText(page, /^Graphics$/);
-  // The drop-down's caption, on the Graphics row, shows the quality in force.
-  const caption = (await texts(page)).find((t) => /^(Low|Medium|High)$/.test(t.text) && Math.abs(t.y - row.y) < 30);
+  await waitText(page, /^Graphics$/);
+  // The Graphics drop-down's caption shows the quality in force (the screen's only quality name).
+  const caption = (await texts(page)).find((t) => /^(Low|Medium|High)$/.test(t.text));
   assert.ok(caption, `the Graphics row shows a quality; on screen: ${JSON.stringify((await texts(page)).map((t) => t.text))}`);
   if (caption.text !== name) {
     await page.touchscreen.tap(caption.x, caption.y);
@@ -56,7 +56,7 @@ async function chooseQuality(page, name) {
   await page.touchscreen.tap(back.x, back.y);
 }
 
-test('a level at each quality: no WebGL warning, the scene at its share of the pixels, the UI at all of them', async () => {
+test('a level at each quality: no WebGL warning, the scene at its share of the pixels, the UI at all of them', async (t) => {
   const context = await browser.createBrowserContext();
   const { page, errors } = await phonePage(context);
   const scales = { Low: 0.5, Medium: 0.75, High: 1 };
@@ -67,8 +67,10 @@ test('a level at each quality: no WebGL warning, the scene at its share of the p
     const play = await waitText(page, /^Play$/);
     await page.touchscreen.tap(play.x, play.y);
     await waitText(page, /Level/);
-    await pause(2500);
+    // Obstacles are in the air by then.
+    await pause(6000);
     const r = await render(page);
+    t.diagnostic(`${name}: ${JSON.stringify(r)}`);
     const buffer = await page.evaluate(() => [Module.canvas.width, Module.canvas.height]);
     await page.screenshot({ path: path.join(shots, `quality-${name.toLowerCase()}.png`) });
     assert.equal(r.name, name, JSON.stringify(r));
