@@ -35,7 +35,8 @@ public:
     virtual Engine::Font* GetFontForLanguage(LanguageType languageType) const = 0;
     // The languages whose file was found at start, in ascending order of value.
     virtual std::vector<LanguageType> GetAvaibleLanguages() const = 0;
-    // The language's name in its own script; std::out_of_range for None.
+    // The language's name in its own script; for a language without one its
+    // code, and for None (no language could be read) the empty string.
     virtual std::string GetLanguageName(LanguageType languageType) const = 0;
 };
 

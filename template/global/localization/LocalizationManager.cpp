@@ -4,8 +4,6 @@
 
 #include "engine/core/Log.hpp"
 
-#include <fmt/format.h>
-
 #include <algorithm>
 #include <stdexcept>
 
@@ -113,11 +111,14 @@ std::vector<LanguageType> LocalizationManager::GetAvaibleLanguages() const {
 }
 
 std::string LocalizationManager::GetLanguageName(LanguageType languageType) const {
-    auto it = languageNames.find(languageType);
-    if (it == languageNames.end())
-        throw std::out_of_range(
-            fmt::format("Not found language name for type: '{0}'.", LanguageTypeName(languageType)));
-    return it->second;
+    // Every caller shows the name (a list entry, a label): a language without
+    // one, such as None while no file could be read, shows its code or nothing
+    // instead of stopping the game.
+    if (auto it = languageNames.find(languageType); it != languageNames.end() && !it->second.empty())
+        return it->second;
+    if (languageType == LanguageType::None)
+        return {};
+    return LanguageTypeName(languageType);
 }
 
 void LocalizationManager::WriteUnusedKeys() {

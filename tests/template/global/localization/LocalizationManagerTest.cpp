@@ -181,17 +181,20 @@ TEST_F(LocalizationManagerTest, TwoParametersForOneLanguageStopTheStartUp) {
 TEST_F(LocalizationManagerTest, LanguageNamesAreWrittenInTheirOwnScript) {
     Start();
     const std::vector<std::pair<LanguageType, std::string>> names = {
-        {LanguageType::En, "English"}, {LanguageType::Es, "Español"},  {LanguageType::It, "Italiano"},
-        {LanguageType::Zh, "漢語"},    {LanguageType::Ko, "우리말"},   {LanguageType::De, "Deutsch"},
-        {LanguageType::Ru, "Русский"}, {LanguageType::Fr, "Français"}, {LanguageType::Ja, "日本語"}};
+        {LanguageType::En, "English"},
+        {LanguageType::Es, "Español"},
+        {LanguageType::It, "Italiano"},
+        {LanguageType::Zh, "漢語"},
+        {LanguageType::Ko, "우리말"},
+        {LanguageType::De, "Deutsch"},
+        {LanguageType::Ru, "Русский"},
+        {LanguageType::Fr, "Français"},
+        {LanguageType::Ja, "日本語"},
+        // No language in force (no file could be read) and a value no member has: shown as nothing.
+        {LanguageType::None, ""},
+        {static_cast<LanguageType>(42), ""}};
     for (const auto& [language, name] : names)
-        EXPECT_EQ(manager->GetLanguageName(language), name);
-    try {
-        manager->GetLanguageName(LanguageType::None);
-        ADD_FAILURE() << "None has no name";
-    } catch (const std::out_of_range& e) {
-        EXPECT_STREQ(e.what(), "Not found language name for type: 'None'.");
-    }
+        EXPECT_EQ(manager->GetLanguageName(language), name) << static_cast<int>(language);
 }
 
 TEST_F(LocalizationManagerTest, LabelsFollowTheLanguageWithItsFont) {
