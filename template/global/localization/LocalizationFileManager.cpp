@@ -3,6 +3,7 @@
 #include "template/global/localization/LocalizationUtils.hpp"
 
 #include "engine/core/Assets.hpp"
+#include "engine/core/Log.hpp"
 
 #include <fmt/format.h>
 
@@ -32,6 +33,28 @@ void CheckKey(const std::string& key) {
 void CheckTranslation(const std::string& key, const std::string& translation) {
     if (translation.find(';') != std::string::npos)
         throw LocalizationFileException("Translation of '" + key + "' holds a ';'");
+}
+
+// The numbers (from 1) of the lines of `text` that are not valid UTF-8, and in
+// `repaired` the text with their bad bytes replaced; nothing when it is valid.
+std::vector<size_t> RepairUtf8(const std::string& text, std::string& repaired) {
+    std::vector<size_t> badLines;
+    if (LocalizationUtils::IsValidUtf8(text))
+        return badLines;
+    size_t start = 0;
+    for (size_t line = 1; start <= text.size(); ++line) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        std::string piece = text.substr(start, end - start);
+        if (LocalizationUtils::ReplaceInvalidUtf8(piece))
+            badLines.push_back(line);
+        repaired += piece;
+        if (end < text.size())
+            repaired += '\n';
+        start = end + 1;
+    }
+    return badLines;
 }
 
 } // namespace
@@ -129,11 +152,25 @@ void LocalizationFileManager::FillLanguageDictionary(LanguageType languageType,
     for (const auto& [language, text] : files) {
         if (language != languageType)
             continue;
+        // Bytes that are not UTF-8 would reach the screen as garbage: they are
+        // drawn as the replacement character, and the file is named so that it
+        // is mended before a player sees it.
+        std::string repaired;
+        const std::vector<size_t> badLines = RepairUtf8(text, repaired);
         Dictionary parsed;
         try {
-            parsed = ParseCSVToDict(text);
+            parsed = ParseCSVToDict(badLines.empty() ? std::string_view(text) : std::string_view(repaired));
         } catch (const LocalizationFileException& e) {
             throw LocalizationFileException(FileName(languageType) + ": " + e.what());
+        }
+        if (!badLines.empty()) {
+            std::string also;
+            for (size_t i = 1; i < badLines.size(); ++i)
+                also.append(i == 1 ? " (also line " : ", ").append(std::to_string(badLines[i]));
+            if (!also.empty())
+                also += ")";
+            Engine::Log::Warning("{0} line {1}: not valid UTF-8{2}; the bad bytes are shown as U+FFFD",
+                                 FileName(languageType), badLines.front(), also);
         }
         dictForFill.Reserve(dictForFill.Size() + parsed.Size());
         for (const auto& [key, translation] : parsed.Entries())

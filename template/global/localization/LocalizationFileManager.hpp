@@ -83,7 +83,8 @@ public:
     void InitLocalizationFiles();
     // Adds every pair of the language's file to `dictForFill`. Throws
     // LocalizationFileException when the language has no file or the file a
-    // duplicate key; `dictForFill` is then left as it was.
+    // duplicate key; `dictForFill` is then left as it was. Bytes that are not
+    // UTF-8 become U+FFFD, with one warning naming the file and its lines.
     void FillLanguageDictionary(LanguageType languageType, Dictionary& dictForFill) const;
 
     // Authoring operations. Each one reads every language's file from the save

@@ -18,6 +18,11 @@ public:
     // True when nothing is left once the space character is trimmed (tabs and
     // line breaks are not spaces).
     static bool StringIsWhiteSpaces(std::string_view text);
+    // Replaces each malformed piece of UTF-8 (a stray or cut-off byte, an
+    // overlong form, a surrogate, a value past U+10FFFF) by U+FFFD, so that it
+    // is drawn as the replacement character; true when anything was replaced.
+    static bool ReplaceInvalidUtf8(std::string& text);
+    static bool IsValidUtf8(std::string_view text);
 };
 
 } // namespace Quorvane::Template::Global::Localization

@@ -1,6 +1,7 @@
 #include "tests/template/global/localization/LocalizationFixture.hpp"
 
 #include "template/global/localization/LocalizationFileManager.hpp"
+#include "template/global/localization/LocalizationUtils.hpp"
 
 #include <map>
 #include <string>
@@ -145,6 +146,56 @@ TEST_F(LocalizationFilesTest, AWindowsFileIsReadAtStartUp) {
     Start();
     EXPECT_EQ(manager->GetCurrentLanguageType(), LanguageType::En);
     EXPECT_EQ(manager->Translate("~Title~ ~Start~"), "Title Play");
+}
+
+TEST(LocalizationUtf8Test, EachMalformedPieceBecomesOneReplacementCharacter) {
+    const std::string R = "\xEF\xBF\xBD";
+    struct Case {
+        const char* name;
+        std::string text, expected;
+    };
+    const std::vector<Case> cases = {
+        {"every script of the shipped files", "Ab ñ Ж 中文 한국어 日本語 \xF0\x9F\x98\x80", ""},
+        {"a stray continuation byte", "a\x80 z", "a" + R + " z"},
+        {"a byte that never starts anything", "a\xFFz\xC1", "a" + R + "z" + R},
+        {"a sequence cut by the next character", "\xE6\x97;", R + ";"},
+        {"a sequence cut by the end", "ok\xF0\x9F\x98", "ok" + R},
+        {"an overlong slash", "\xC0\xAF", R + R},
+        {"an overlong three-byte form", "\xE0\x80\xAF", R + R + R},
+        {"a surrogate", "\xED\xA0\x80", R + R + R},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", R + R + R + R},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text = c.text;
+        const bool valid = c.expected.empty();
+        EXPECT_EQ(LocalizationUtils::IsValidUtf8(c.text), valid);
+        EXPECT_EQ(LocalizationUtils::ReplaceInvalidUtf8(text), !valid);
+        EXPECT_EQ(text, valid ? c.text : c.expected);
+        EXPECT_TRUE(LocalizationUtils::IsValidUtf8(text));
+    }
+}
+
+TEST_F(LocalizationFilesTest, BytesThatAreNotUtf8AreReportedOnceAndShownAsTheReplacementCharacter) {
+    Ship(LanguageType::En, "Title;Title\n");
+    Ship(LanguageType::De, "Title;Ti\xFFtel\nStart;Los\n\nCut;Schlu\xC3\nKey\x80;x\n");
+    Start();
+    tw->Log().Clear();
+    manager->ChangeLanguage(LanguageType::De);
+    ASSERT_EQ(manager->GetCurrentLanguageType(), LanguageType::De);
+    EXPECT_EQ(manager->Translate("Title"), "Ti\xEF\xBF\xBDtel");
+    EXPECT_EQ(manager->Translate("Start"), "Los");
+    EXPECT_EQ(manager->Translate("Cut"), "Schlu\xEF\xBF\xBD");
+    EXPECT_EQ(manager->Translate("Key\xEF\xBF\xBD"), "x");
+    const auto warnings = tw->Log().Messages(Engine::LogLevel::Warning);
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(
+        warnings.front(),
+        "DeLocalizationFile.csv line 1: not valid UTF-8 (also line 4, 5); the bad bytes are shown as U+FFFD");
+
+    tw->Log().Clear();
+    manager->ChangeLanguage(LanguageType::En);
+    EXPECT_EQ(tw->Log().Count(Engine::LogLevel::Warning), 0u) << "a valid file is read without a word";
 }
 
 TEST_F(LocalizationFilesTest, AuthoringOperationsReadWhatTheyWrote) {
