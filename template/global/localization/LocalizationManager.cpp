@@ -11,7 +11,7 @@ namespace Quorvane::Template::Global::Localization {
 
 LocalizationManager::LocalizationManager()
     : languageNames{{LanguageType::En, "English"},  {LanguageType::Es, "Español"},
-                    {LanguageType::It, "Italiano"}, {LanguageType::Zh, "漢語"},
+                    {LanguageType::It, "Italiano"}, {LanguageType::Zh, "简体中文"},
                     {LanguageType::Ko, "우리말"},   {LanguageType::De, "Deutsch"},
                     {LanguageType::Ru, "Русский"},  {LanguageType::Fr, "Français"},
                     {LanguageType::Ja, "日本語"}},

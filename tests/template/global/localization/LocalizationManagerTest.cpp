@@ -184,7 +184,7 @@ TEST_F(LocalizationManagerTest, LanguageNamesAreWrittenInTheirOwnScript) {
         {LanguageType::En, "English"},
         {LanguageType::Es, "Español"},
         {LanguageType::It, "Italiano"},
-        {LanguageType::Zh, "漢語"},
+        {LanguageType::Zh, "简体中文"},
         {LanguageType::Ko, "우리말"},
         {LanguageType::De, "Deutsch"},
         {LanguageType::Ru, "Русский"},
