@@ -213,8 +213,18 @@ TEST_F(ScreenLayoutTest, EveryScreenKeepsItsWidgetsInsideTheirPanelApartAndWithi
     CheckAtEveryShape("UI/GameResult/Loose");
 }
 
+// Chinese and Japanese put no spaces between words: the text layout breaks
+// their lines between any two ideographs or kana (the ranges it uses).
+bool WrittenWithoutSpaces(const std::string& value) {
+    for (char32_t c : Engine::DecodeUtf8(value))
+        if ((c >= 0x2E80 && c <= 0x312F) || (c >= 0x31C0 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
+            (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF9F) || (c >= 0x20000 && c <= 0x3FFFF))
+            return true;
+    return false;
+}
+
 // Everything wrong with `text` showing its present value in its box.
-std::vector<std::string> FitProblems(const Engine::Text& text, bool cjk) {
+std::vector<std::string> FitProblems(const Engine::Text& text) {
     std::vector<std::string> out;
     const std::string& value = text.GetText();
     if (value.empty())
@@ -234,7 +244,7 @@ std::vector<std::string> FitProblems(const Engine::Text& text, bool cjk) {
                       std::to_string(int(box.width)));
     // Lines cut inside a word: the box is too narrow (scripts without spaces break anywhere).
     const size_t words = 1 + static_cast<size_t>(std::count(value.begin(), value.end(), ' '));
-    if (!cjk && lines.size() > words)
+    if (!WrittenWithoutSpaces(value) && lines.size() > words)
         out.push_back(who + " breaks inside a word");
     Engine::Font* font = text.ResolvedFont();
     for (const auto& line : lines)
@@ -284,14 +294,13 @@ TEST_F(ScreenLayoutTest, EveryLabelFitsItsBoxInEveryLanguage) {
         SCOPED_TRACE(LanguageTypeName(language));
         localization->ChangeLanguage(language);
         tw.Step(1);
-        const bool cjk = language == LanguageType::Zh || language == LanguageType::Ja;
         std::vector<std::string> problems;
         for (Engine::Text* text : texts) {
             if (auto* label = text->GetComponent<LocalizedText>())
                 label->TranslateText();
             if (auto* font = text->GetComponent<LocalizedFont>())
                 font->ApplyFont();
-            for (const std::string& p : FitProblems(*text, cjk))
+            for (const std::string& p : FitProblems(*text))
                 problems.push_back(p);
         }
         auto tryValues = [&](Engine::Text* text, const std::vector<std::string>& values) {
@@ -299,7 +308,7 @@ TEST_F(ScreenLayoutTest, EveryLabelFitsItsBoxInEveryLanguage) {
             const std::string before = text->GetText();
             for (const std::string& v : values) {
                 text->SetText(v);
-                for (const std::string& p : FitProblems(*text, cjk))
+                for (const std::string& p : FitProblems(*text))
                     problems.push_back(p);
             }
             text->SetText(before);

@@ -64,6 +64,14 @@ fs::path LocalizationFolder(const fs::path& repository) {
     return folder;
 }
 
+// "En, Es, ...": the codes of the language table, for messages.
+std::string LanguageCodes() {
+    std::string out;
+    for (const auto& language : Quorvane::Template::Global::Localization::Languages)
+        out.append(out.empty() ? "" : ", ").append(language.Code);
+    return out;
+}
+
 std::vector<std::string> Sorted(const std::set<std::string>& keys) {
     return std::vector<std::string>(keys.begin(), keys.end());
 }
@@ -175,9 +183,8 @@ int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
                 LanguageType language = LanguageType::None;
                 if (eq == std::string::npos || !TryParseLanguageType(item.substr(0, eq), language) ||
                     language == LanguageType::None)
-                    throw std::runtime_error("'" + item +
-                                             "' is not LANG=TEXT with LANG one of En, Es, It, Zh, Ko, De, "
-                                             "Ru, Fr, Ja");
+                    throw std::runtime_error("'" + item + "' is not LANG=TEXT with LANG one of " +
+                                             LanguageCodes());
                 if (!translations.emplace(language, item.substr(eq + 1)).second)
                     throw std::runtime_error("two translations for '" + LanguageTypeName(language) + "'");
             }

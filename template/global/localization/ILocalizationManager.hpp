@@ -31,7 +31,8 @@ public:
     // as backslash and n becomes a line break.
     virtual std::string Translate(const std::string& text) = 0;
     virtual Engine::Font* GetFontForCurrentLanguage() const = 0;
-    // The configured font of the language, else the built-in default font.
+    // The font configured for the language in the scene (SpecificParametrs),
+    // else the font of its row in the language table, else the built-in font.
     virtual Engine::Font* GetFontForLanguage(LanguageType languageType) const = 0;
     // The languages whose file was found at start, in ascending order of value.
     virtual std::vector<LanguageType> GetAvaibleLanguages() const = 0;

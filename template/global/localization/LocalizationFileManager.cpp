@@ -110,10 +110,8 @@ LocalizationFileManager::LocalizationFileManager(fs::path saveFolder_) : saveFol
 const std::vector<LanguageType>& LocalizationFileManager::AllLanguages() {
     static const std::vector<LanguageType> all = [] {
         std::vector<LanguageType> out;
-        for (const auto& [name, value] : Engine::EnumTraits<LanguageType>::Info().values)
-            if (static_cast<LanguageType>(value) != LanguageType::None)
-                out.push_back(static_cast<LanguageType>(value));
-        std::sort(out.begin(), out.end());
+        for (const LanguageInfo& language : Languages)
+            out.push_back(language.Type);
         return out;
     }();
     return all;

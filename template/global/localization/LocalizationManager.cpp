@@ -2,6 +2,7 @@
 
 #include "template/global/localization/LocalizationUtils.hpp"
 
+#include "engine/core/Assets.hpp"
 #include "engine/core/Log.hpp"
 
 #include <algorithm>
@@ -9,13 +10,10 @@
 
 namespace Quorvane::Template::Global::Localization {
 
-LocalizationManager::LocalizationManager()
-    : languageNames{{LanguageType::En, "English"},  {LanguageType::Es, "Español"},
-                    {LanguageType::It, "Italiano"}, {LanguageType::Zh, "简体中文"},
-                    {LanguageType::Ko, "우리말"},   {LanguageType::De, "Deutsch"},
-                    {LanguageType::Ru, "Русский"},  {LanguageType::Fr, "Français"},
-                    {LanguageType::Ja, "日本語"}},
-      fileManager(std::make_unique<LocalizationFileManager>()) {}
+LocalizationManager::LocalizationManager() : fileManager(std::make_unique<LocalizationFileManager>()) {
+    for (const LanguageInfo& language : Languages)
+        languageNames.emplace(language.Type, std::string(language.NativeName));
+}
 
 LocalizationManager::~LocalizationManager() = default;
 
@@ -99,9 +97,29 @@ Engine::Font* LocalizationManager::GetFontForLanguage(LanguageType languageType)
     if (auto it = typeToParametrs.find(languageType); it != typeToParametrs.end())
         if (Engine::Font* font = it->second.LanguageFont.Get())
             return font;
+    if (Engine::Font* font = TableFont(languageType))
+        return font;
     if (Engine::Font* font = standartFont.Get())
         return font;
     return Engine::Font::Default();
+}
+
+Engine::Font* LocalizationManager::TableFont(LanguageType languageType) const {
+    const LanguageInfo* language = FindLanguage(languageType);
+    if (!language || language->Font.empty())
+        return nullptr;
+    // Loaded on first use: a player who never picks a language never loads its font.
+    auto [it, first] = tableFonts.try_emplace(languageType);
+    if (first) {
+        const std::string name(language->Font);
+        it->second = Engine::Ref<Engine::Font>(Engine::AssetDatabase::Load<Engine::Font>(name));
+        if (!it->second.Get())
+            Engine::Log::Error(
+                "LocalizationManager: the font '{0}' of '{1}' is not among the assets; its texts "
+                "use the built-in font",
+                name, language->Code);
+    }
+    return it->second.Get();
 }
 
 std::vector<LanguageType> LocalizationManager::GetAvaibleLanguages() const {

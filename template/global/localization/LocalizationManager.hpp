@@ -78,6 +78,9 @@ private:
     std::unique_ptr<ChangeEventController> eventController;
     LanguageType currentLanguage = LanguageType::None;
     Engine::Ref<Engine::Font> standartFont;
+    // The fonts of the language table, each loaded when first asked for.
+    Engine::Font* TableFont(LanguageType languageType) const;
+    mutable std::map<LanguageType, Engine::Ref<Engine::Font>> tableFonts;
 };
 
 } // namespace Quorvane::Template::Global::Localization

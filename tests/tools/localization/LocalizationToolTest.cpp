@@ -18,7 +18,23 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const std::vector<std::string> Languages = {"En", "Es", "It", "Zh", "Ko", "De", "Ru", "Fr", "Ja"};
+// The codes of the language table.
+const std::vector<std::string> Languages = [] {
+    std::vector<std::string> codes;
+    for (const auto& language : Quorvane::Template::Global::Localization::Languages)
+        codes.emplace_back(language.Code);
+    return codes;
+}();
+
+// "set KEY" with LANG=TEXT for every language, then `more`.
+std::vector<std::string> SetInEvery(const std::string& key, const std::string& text,
+                                    std::vector<std::string> more = {}) {
+    std::vector<std::string> request = {"set", key};
+    for (const std::string& l : Languages)
+        request.push_back(l + "=" + text);
+    request.insert(request.end(), more.begin(), more.end());
+    return request;
+}
 
 class LocalizationToolTest : public ::testing::Test {
 protected:
@@ -107,14 +123,13 @@ TEST_F(LocalizationToolTest, AddRemoveAndSetKeepTheFilesInStep) {
 TEST_F(LocalizationToolTest, AWrongRequestIsRefusedBeforeAnyFileIsWritten) {
     const std::vector<std::vector<std::string>> requests = {
         {"set", "Play", "En=Play", "Es=Jugar"},
-        {"set", "Play", "En=Play", "En=Again", "Es=a", "It=a", "Zh=a", "Ko=a", "De=a", "Ru=a", "Fr=a",
-         "Ja=a"},
+        SetInEvery("Play", "a", {"En=Again"}),
         {"set", "Play", "Xx=Play"},
-        {"set", "Pl;ay", "En=a", "Es=a", "It=a", "Zh=a", "Ko=a", "De=a", "Ru=a", "Fr=a", "Ja=a"},
-        {"set", "Play", "En=a;b", "Es=a", "It=a", "Zh=a", "Ko=a", "De=a", "Ru=a", "Fr=a", "Ja=a"},
+        SetInEvery("Pl;ay", "a"),
+        SetInEvery("Play", "a;b"),
     };
     for (const auto& request : requests) {
-        SCOPED_TRACE(request[2]);
+        SCOPED_TRACE(request[1] + " " + request[2]);
         EXPECT_EQ(Run(request), 1);
         EXPECT_FALSE(err.str().empty());
         for (const std::string& l : Languages)

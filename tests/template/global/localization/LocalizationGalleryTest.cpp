@@ -6,6 +6,7 @@
 
 #include "tests/support/TestWorld.hpp"
 
+#include "engine/ui/Font.hpp"
 #include "engine/ui/Text.hpp"
 
 #include <string>
@@ -15,6 +16,16 @@ namespace {
 
 using namespace Quorvane::Template::Global::Localization;
 using Quorvane::Template::Kestrin::Core::GlobalContext;
+
+// Chinese and Japanese put no spaces between words: the text layout breaks
+// their lines between any two ideographs or kana (the ranges it uses).
+bool WrittenWithoutSpaces(const std::string& value) {
+    for (char32_t c : Engine::DecodeUtf8(value))
+        if ((c >= 0x2E80 && c <= 0x312F) || (c >= 0x31C0 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
+            (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF9F) || (c >= 0x20000 && c <= 0x3FFFF))
+            return true;
+    return false;
+}
 
 TEST(LocalizationGalleryTest, EveryLabelFollowsEveryLanguageAndFitsItsRectangle) {
     Testing::TestWorld tw;
@@ -46,7 +57,7 @@ TEST(LocalizationGalleryTest, EveryLabelFollowsEveryLanguageAndFitsItsRectangle)
             size_t words = 1;
             for (char c : label->GetText())
                 words += c == ' ';
-            if (language != LanguageType::Zh && language != LanguageType::Ja) {
+            if (!WrittenWithoutSpaces(label->GetText())) {
                 EXPECT_LE(lines.size(), words) << key << " breaks inside a word";
             }
         }

@@ -5,6 +5,8 @@
 #include "engine/core/Assets.hpp"
 #include "engine/ui/Text.hpp"
 
+#include <algorithm>
+#include <filesystem>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -152,24 +154,36 @@ TEST_F(LocalizationManagerTest, AFileWithADuplicateKeyIsRefusedWhole) {
     EXPECT_EQ(manager->Translate("Title"), "Title");
 }
 
-TEST_F(LocalizationManagerTest, FontsComeFromTheLanguageParametersElseTheDefault) {
+TEST_F(LocalizationManagerTest, FontsComeFromTheSceneElseTheLanguageTableElseTheDefault) {
     Start(false);
     auto* dejavu = Engine::AssetDatabase::Load<Engine::Font>("DejaVuSans.ttf");
     auto* cjk = Engine::AssetDatabase::Load<Engine::Font>("WenQuanYiMicroHei.ttc");
     ASSERT_TRUE(dejavu && cjk && Engine::Font::Default());
-    manager->SpecificParametrs = {{LanguageType::Ru, Engine::Ref<Engine::Font>(dejavu)},
-                                  {LanguageType::Ja, Engine::Ref<Engine::Font>(cjk)},
+    manager->SpecificParametrs = {{LanguageType::Ru, Engine::Ref<Engine::Font>(cjk)},
                                   {LanguageType::De, Engine::Ref<Engine::Font>()}};
     manager->PostResolved();
-    EXPECT_EQ(manager->GetFontForLanguage(LanguageType::Ru), dejavu);
-    EXPECT_EQ(manager->GetFontForLanguage(LanguageType::Ja), cjk);
-    EXPECT_EQ(manager->GetFontForLanguage(LanguageType::De), Engine::Font::Default())
-        << "a font that is not set";
-    EXPECT_EQ(manager->GetFontForLanguage(LanguageType::Fr), Engine::Font::Default())
-        << "a language not configured";
-    EXPECT_EQ(manager->GetFontForCurrentLanguage(), Engine::Font::Default());
+    EXPECT_EQ(manager->GetFontForLanguage(LanguageType::Ru), cjk) << "the scene's choice wins";
+    EXPECT_EQ(manager->GetFontForLanguage(LanguageType::De), dejavu) << "a scene font that is not set";
+    EXPECT_EQ(manager->GetFontForLanguage(LanguageType::Ja), cjk) << "a language the scene leaves out";
+    EXPECT_EQ(manager->GetFontForLanguage(LanguageType::None), Engine::Font::Default());
+    EXPECT_EQ(manager->GetFontForCurrentLanguage(), dejavu);
     manager->ChangeLanguage(LanguageType::Ja);
     EXPECT_EQ(manager->GetFontForCurrentLanguage(), cjk);
+}
+
+TEST_F(LocalizationManagerTest, ATableFontThatIsNotShippedIsReportedOnceAndTheDefaultDraws) {
+    Start();
+    std::filesystem::remove(assets.Path() / "fonts" / "WenQuanYiMicroHei.ttc");
+    tw->Log().Clear();
+    EXPECT_EQ(manager->GetFontForLanguage(LanguageType::Ja), Engine::Font::Default());
+    EXPECT_EQ(manager->GetFontForLanguage(LanguageType::Ja), Engine::Font::Default());
+    const auto errors = tw->Log().Messages(Engine::LogLevel::Error);
+    EXPECT_EQ(std::count_if(errors.begin(), errors.end(),
+                            [](const std::string& m) {
+                                return m.find("'WenQuanYiMicroHei.ttc' of 'Ja'") != std::string::npos;
+                            }),
+              1)
+        << (errors.empty() ? "no error" : errors.front());
 }
 
 TEST_F(LocalizationManagerTest, TwoParametersForOneLanguageStopTheStartUp) {
@@ -178,23 +192,14 @@ TEST_F(LocalizationManagerTest, TwoParametersForOneLanguageStopTheStartUp) {
     EXPECT_THROW(manager->PostResolved(), std::invalid_argument);
 }
 
-TEST_F(LocalizationManagerTest, LanguageNamesAreWrittenInTheirOwnScript) {
+TEST_F(LocalizationManagerTest, LanguageNamesComeFromTheTableAndNoLanguageHasNoName) {
     Start();
-    const std::vector<std::pair<LanguageType, std::string>> names = {
-        {LanguageType::En, "English"},
-        {LanguageType::Es, "Español"},
-        {LanguageType::It, "Italiano"},
-        {LanguageType::Zh, "简体中文"},
-        {LanguageType::Ko, "우리말"},
-        {LanguageType::De, "Deutsch"},
-        {LanguageType::Ru, "Русский"},
-        {LanguageType::Fr, "Français"},
-        {LanguageType::Ja, "日本語"},
-        // No language in force (no file could be read) and a value no member has: shown as nothing.
-        {LanguageType::None, ""},
-        {static_cast<LanguageType>(42), ""}};
-    for (const auto& [language, name] : names)
-        EXPECT_EQ(manager->GetLanguageName(language), name) << static_cast<int>(language);
+    for (const LanguageInfo& language : Languages)
+        EXPECT_EQ(manager->GetLanguageName(language.Type), language.NativeName);
+    EXPECT_EQ(manager->GetLanguageName(LanguageType::Zh), "简体中文") << "the script its translations use";
+    // No language in force (no file could be read) and a value no member has: shown as nothing.
+    EXPECT_EQ(manager->GetLanguageName(LanguageType::None), "");
+    EXPECT_EQ(manager->GetLanguageName(static_cast<LanguageType>(42)), "");
 }
 
 TEST_F(LocalizationManagerTest, LabelsFollowTheLanguageWithItsFont) {
@@ -209,7 +214,8 @@ TEST_F(LocalizationManagerTest, LabelsFollowTheLanguageWithItsFont) {
     EXPECT_EQ(label->GetComponent<Engine::Text>()->Font.Get(), cjk);
     manager->ChangeLanguage(LanguageType::Ru);
     EXPECT_EQ(label->GetText(), "Заголовок");
-    EXPECT_EQ(label->GetComponent<Engine::Text>()->Font.Get(), Engine::Font::Default());
+    EXPECT_EQ(label->GetComponent<Engine::Text>()->Font.Get(),
+              Engine::AssetDatabase::Load<Engine::Font>("DejaVuSans.ttf"));
 
     // An empty label stays empty, without a word in the log.
     tw->Log().Clear();

@@ -73,7 +73,7 @@ TEST_F(ShippedLocalizationTest, EveryTranslationIsDrawnWithGlyphsOfItsLanguagesF
         Engine::Font* font = manager->GetFontForCurrentLanguage();
         ASSERT_NE(font, nullptr);
         EXPECT_NE(font, Engine::Font::Default())
-            << "every language has a font of its own in the global scene";
+            << "every language has a font of its own in the language table";
         for (const std::string& key : keys) {
             const std::string text = manager->Translate(key);
             EXPECT_FALSE(text.find_first_not_of(" \t\r\n") == std::string::npos)
