@@ -367,8 +367,20 @@ void Dropdown::Set(int v, bool notify) {
         OnValueChanged.Invoke(Value);
 }
 
+Engine::Font* Dropdown::ItemFontOf(size_t index) const {
+    if (index < OptionFonts.size())
+        if (Engine::Font* own = OptionFonts[index].Get())
+            return own;
+    if (Text* caption = CaptionText.Get())
+        return caption->ResolvedFont();
+    if (Engine::Font* font = ItemFont.Get())
+        return font;
+    return Engine::Font::Default();
+}
+
 void Dropdown::ClearOptions() {
     Options.clear();
+    OptionFonts.clear();
     Value = 0;
     RefreshShownValue();
 }
@@ -443,10 +455,6 @@ void Dropdown::Show() {
     l->AddComponent<Image>()->Color = ListColor;
     list = Ref<GameObject>(l);
 
-    Engine::Font* font = ItemFont.Get();
-    if (!font)
-        if (Text* cap = CaptionText.Get())
-            font = cap->Font.Get();
     for (size_t i = 0; i < Options.size(); ++i) {
         GameObject* item = GameObject::CreateUI("Item " + std::to_string(i) + ": " + Options[i], lrt);
         RectTransform* irt = item->GetRectTransform();
@@ -464,7 +472,7 @@ void Dropdown::Show() {
         lr->SetAnchors({0, 0}, {1, 1});
         lr->SetOffsets({24, 0}, {-24, 0});
         auto* text = label->AddComponent<Text>();
-        text->Font = Ref<Engine::Font>(font);
+        text->Font = Ref<Engine::Font>(ItemFontOf(i));
         text->FontSize = ItemFontSize;
         text->Color = ItemTextColor;
         text->Alignment = TextAnchor::MiddleLeft;

@@ -131,7 +131,9 @@ public:
     std::vector<std::string> Options;
     int Value = 0;
     Ref<Text> CaptionText;
-    // Look of the open list.
+    // Look of the open list. Its items are drawn in the caption's font, so that
+    // they follow it wherever it changes (a localized caption follows the
+    // language); ItemFont is for a drop-down without a caption.
     float ItemHeight = 90;
     Ref<Engine::Font> ItemFont;
     int ItemFontSize = 40;
@@ -139,6 +141,10 @@ public:
     Engine::Color ItemColor{0.96f, 0.96f, 0.96f, 1};
     Engine::Color SelectedItemColor{0.75f, 0.85f, 1, 1};
     Engine::Color ItemTextColor{0.1f, 0.1f, 0.1f, 1};
+    // A font of its own for some options (by index; none: the caption's), for
+    // a list whose options are written in scripts the caption's font lacks.
+    // Set by code; ClearOptions drops them.
+    std::vector<Ref<Engine::Font>> OptionFonts;
     UiEvent<int> OnValueChanged;
     // Methods taking an int, added to OnValueChanged when the list wakes.
     std::vector<PersistentCall> OnValueChangedCalls;
@@ -149,6 +155,8 @@ public:
     void ClearOptions();
     void AddOptions(const std::vector<std::string>& options);
     void RefreshShownValue();
+    // The font the item of option `index` is drawn with.
+    Engine::Font* ItemFontOf(size_t index) const;
 
     void Show();
     void Hide();

@@ -1,5 +1,7 @@
 #include "tools/localization/LocalizationTool.hpp"
 
+#include "tools/localization/FontCharacters.hpp"
+
 #include "template/global/localization/LocalizationFileManager.hpp"
 #include "template/global/localization/LocalizationUtils.hpp"
 
@@ -133,6 +135,13 @@ int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     set->add_option("translations", setTranslations, "One LANG=TEXT per language: En=Play Es=Jugar ...")
         ->required();
 
+    std::string assetsFolder;
+    auto* fontCharacters = app.add_subcommand(
+        "font-characters",
+        "List, one line per font, the characters the assets draw with it: FONT U+0020-007E,...");
+    fontCharacters->add_option("--assets", assetsFolder,
+                               "The assets folder to read (default: the checkout's assets/)");
+
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -142,6 +151,14 @@ int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
 
     try {
         const fs::path root(repository);
+        if (fontCharacters->parsed()) {
+            const fs::path assets = assetsFolder.empty() ? root / "assets" : fs::path(assetsFolder);
+            if (!fs::is_directory(assets / "scenes"))
+                throw std::runtime_error("'" + assets.string() + "' is not an assets folder (no scenes/)");
+            for (const auto& [font, characters] : CharactersEachFontDraws(assets))
+                out << font << " " << UnicodeRanges(characters) << "\n";
+            return 0;
+        }
         LocalizationFileManager files(LocalizationFolder(root));
         const std::set<std::string> used = KeysUsedByAssets(root / "assets");
         const auto& languages = LocalizationFileManager::AllLanguages();

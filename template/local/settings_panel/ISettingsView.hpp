@@ -5,6 +5,10 @@
 #include <string>
 #include <vector>
 
+namespace Engine {
+class Font;
+}
+
 namespace Quorvane::Template::Local::SettingsPanel {
 
 class ISettingsView : public virtual Common::PanelManager::UI::IView {
@@ -12,6 +16,10 @@ class ISettingsView : public virtual Common::PanelManager::UI::IView {
 public:
     virtual void InitQualitiesDropdown(const std::vector<std::string>& names, int currentIndex) = 0;
     virtual void InitLanguagesDropdown(const std::vector<std::string>& names, int currentIndex) = 0;
+    // The font of each entry of the language list, in its order: every name
+    // is written in its own script, which the font of the language in force
+    // may not hold. Called after InitLanguagesDropdown.
+    virtual void SetLanguageFonts(const std::vector<Engine::Font*>& fonts) = 0;
     virtual void SetStartValues(float soundVolume, float musicVolume) = 0;
     // Shows the vibration switch on or off.
     virtual void SetVibration(bool on) = 0;

@@ -42,6 +42,15 @@ void SettingsView::InitLanguagesDropdown(const std::vector<std::string>& names, 
                  languageListener);
 }
 
+void SettingsView::SetLanguageFonts(const std::vector<Engine::Font*>& fonts) {
+    Engine::Dropdown* dropdown = languageDropdown.Get();
+    if (!dropdown)
+        return;
+    dropdown->OptionFonts.clear();
+    for (Engine::Font* font : fonts)
+        dropdown->OptionFonts.emplace_back(font);
+}
+
 void SettingsView::SetStartValues(float soundVolume, float musicVolume) {
     if (Engine::Slider* s = soundSlider.Get())
         s->SetValue(soundVolume);
@@ -125,6 +134,11 @@ void SettingsUIController::FillDropdowns() {
     const auto at = std::find(filledLanguages.begin(), filledLanguages.end(), current);
     view->InitLanguagesDropdown(
         names, at == filledLanguages.end() ? 0 : static_cast<int>(at - filledLanguages.begin()));
+    std::vector<Engine::Font*> fonts;
+    fonts.reserve(filledLanguages.size());
+    for (LanguageType l : filledLanguages)
+        fonts.push_back(localizationManager->GetFontForLanguage(l));
+    view->SetLanguageFonts(fonts);
 
     std::vector<std::string> qualities = qualityManager->GetAvailableConfigsLocalizationKeys();
     for (std::string& q : qualities)

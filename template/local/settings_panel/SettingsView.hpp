@@ -43,6 +43,7 @@ public:
     }
     void InitQualitiesDropdown(const std::vector<std::string>& names, int currentIndex) override;
     void InitLanguagesDropdown(const std::vector<std::string>& names, int currentIndex) override;
+    void SetLanguageFonts(const std::vector<Engine::Font*>& fonts) override;
     void SetStartValues(float soundVolume, float musicVolume) override;
     void SetVibration(bool on) override;
     bool VibrationShown() const { return vibrationShown; }

@@ -1,5 +1,6 @@
 #include "tests/engine/ui/UiFixture.hpp"
 
+#include "engine/core/Assets.hpp"
 #include "engine/render/Camera.hpp"
 
 #include <gmock/gmock.h>
@@ -203,6 +204,34 @@ TEST_F(DropdownTest, RefillingOptionsResetsTheValueSilently) {
     d->SetValue(5); // clamped to the last option
     EXPECT_EQ(d->GetValue(), 1);
     EXPECT_THAT(changes, ElementsAre(2));
+}
+
+// The open list's items follow the caption's font as it is when the list
+// opens (a localized caption changes it with the language); an option with a
+// font of its own keeps it, and refilling the options drops those fonts.
+TEST_F(DropdownTest, ItemsAreDrawnInTheCaptionsFontUnlessAnOptionHasItsOwn) {
+    Font* dejavu = AssetDatabase::Load<Font>("DejaVuSans.ttf");
+    Font* cjk = AssetDatabase::Load<Font>("WenQuanYiMicroHei.ttc");
+    ASSERT_TRUE(dejavu && cjk);
+    Dropdown* d = Make({"Low", "High", "日本語"});
+    d->ItemFont = Ref<Font>(dejavu);
+    d->CaptionText->Font = Ref<Font>(cjk);
+    d->OptionFonts = {Ref<Font>(), Ref<Font>(), Ref<Font>(dejavu)};
+    auto itemFonts = [&] {
+        d->Show();
+        std::vector<Font*> fonts;
+        for (Text* t : d->ListObject()->GetComponentsInChildren<Text>())
+            fonts.push_back(t->ResolvedFont());
+        d->Hide();
+        return fonts;
+    };
+    EXPECT_THAT(itemFonts(), ElementsAre(cjk, cjk, dejavu));
+    d->ClearOptions();
+    d->AddOptions({"A", "B"});
+    d->CaptionText->Font = Ref<Font>();
+    EXPECT_THAT(itemFonts(), ElementsAre(Font::Default(), Font::Default())) << "a caption without a font";
+    d->CaptionText = nullptr;
+    EXPECT_THAT(itemFonts(), ElementsAre(dejavu, dejavu)) << "no caption: the item font";
 }
 
 } // namespace
