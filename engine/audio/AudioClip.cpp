@@ -1,12 +1,13 @@
 #include "engine/audio/AudioClip.hpp"
 
 #include "engine/core/Assets.hpp"
+#include "engine/core/FileRead.hpp"
 #include "engine/core/Log.hpp"
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <fstream>
+#include <new>
 
 #define STB_VORBIS_HEADER_ONLY
 #include <stb_vorbis.h>
@@ -20,19 +21,6 @@ uint32_t ReadU32(const uint8_t* p) {
 }
 uint16_t ReadU16(const uint8_t* p) {
     return uint16_t(p[0] | p[1] << 8);
-}
-
-bool ReadBytes(const std::filesystem::path& file, std::vector<uint8_t>& out) {
-    std::ifstream f(file, std::ios::binary);
-    if (!f)
-        return false;
-    f.seekg(0, std::ios::end);
-    const std::streamoff size = f.tellg();
-    if (size < 0)
-        return false;
-    f.seekg(0);
-    out.resize(static_cast<size_t>(size));
-    return static_cast<bool>(f.read(reinterpret_cast<char*>(out.data()), size)) || size == 0;
 }
 
 float PcmSample(const uint8_t* p, int bits, bool isFloat) {
@@ -54,8 +42,21 @@ float PcmSample(const uint8_t* p, int bits, bool isFloat) {
     }
 }
 
-// Sounds longer than this are refused rather than decoded into memory.
-constexpr int64_t MaxFrames = int64_t(48000) * 60 * 10;
+// Sounds longer than this are refused rather than decoded into memory: ten
+// minutes, and never more frames than ten minutes at 48 kHz (a fast rate would
+// otherwise decode several times as much).
+constexpr int64_t MaxSeconds = 60 * 10;
+constexpr int64_t MaxFrames = int64_t(48000) * MaxSeconds;
+
+// Empty when `frames` at `rate` are within the limits, else why not.
+std::string TooLong(int64_t frames, int64_t rate) {
+    if (frames > rate * MaxSeconds)
+        return "lasts longer than " + std::to_string(MaxSeconds / 60) + " minutes, the limit for a sound";
+    if (frames > MaxFrames)
+        return "holds more than " + std::to_string(MaxFrames) + " frames, the limit for a sound (" +
+               std::to_string(MaxSeconds / 60) + " minutes at 48 kHz)";
+    return {};
+}
 
 } // namespace
 
@@ -88,14 +89,25 @@ std::unique_ptr<AudioClip> AudioClip::LoadFile(const std::filesystem::path& file
     std::string ext = file.extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return char(std::tolower(c)); });
-    if (!ReadBytes(file, bytes))
-        error = "cannot be read";
-    else if (ext == ".wav")
-        DecodeWav(bytes, *d, error);
-    else if (ext == ".ogg")
-        DecodeOggVorbis(bytes, *d, error);
-    else
+    if (ext != ".wav" && ext != ".ogg") {
         error = "is not a WAV or OGG file";
+    } else if (std::string readError; !ReadFileLimited(file, FileLimits::Sound, bytes, readError)) {
+        // The reader's message names the file already.
+        Log::Error("{0}; the sound will not play", readError);
+        clip->data = std::move(d);
+        return clip;
+    } else {
+        // Within the limits a decode can still meet a full memory: that is this
+        // file's failure, not that of what refers to it.
+        try {
+            if (ext == ".wav")
+                DecodeWav(bytes, *d, error);
+            else
+                DecodeOggVorbis(bytes, *d, error);
+        } catch (const std::bad_alloc&) {
+            error = "cannot be decoded: out of memory";
+        }
+    }
     if (!error.empty()) {
         Log::Error("Sound file '{0}' {1}; it will not play", file.string(), error);
         *d = AudioClipData{};
@@ -165,8 +177,8 @@ bool DecodeWav(const std::vector<uint8_t>& bytes, AudioClipData& out, std::strin
         error = "holds no samples";
         return false;
     }
-    if (static_cast<int64_t>(count / channels) > MaxFrames) {
-        error = "is longer than ten minutes";
+    if (std::string why = TooLong(static_cast<int64_t>(count / channels), rate); !why.empty()) {
+        error = std::move(why);
         return false;
     }
     out.samples.resize(count);
@@ -179,8 +191,8 @@ bool DecodeWav(const std::vector<uint8_t>& bytes, AudioClipData& out, std::strin
 }
 
 bool DecodeOggVorbis(const std::vector<uint8_t>& bytes, AudioClipData& out, std::string& error) {
-    if (bytes.size() > size_t(1) << 30) {
-        error = "is too large";
+    if (bytes.size() > FileLimits::Sound) {
+        error = "is larger than " + std::to_string(FileLimits::Sound >> 20) + " MB, the limit for a sound";
         return false;
     }
     int err = 0;
@@ -205,9 +217,10 @@ bool DecodeOggVorbis(const std::vector<uint8_t>& bytes, AudioClipData& out, std:
         if (got <= 0)
             break;
         samples.insert(samples.end(), buffer.begin(), buffer.begin() + static_cast<ptrdiff_t>(got) * ch);
-        if (static_cast<int64_t>(samples.size() / ch) > MaxFrames) {
+        if (std::string why = TooLong(static_cast<int64_t>(samples.size() / ch), info.sample_rate);
+            !why.empty()) {
             stb_vorbis_close(v);
-            error = "is longer than ten minutes";
+            error = std::move(why);
             return false;
         }
     }

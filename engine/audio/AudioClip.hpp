@@ -19,9 +19,10 @@ struct AudioClipData {
 };
 
 // A sound: decoded once from a WAV or OGG Vorbis file when first loaded by name
-// ("coin.wav"), or made by code. A file that is missing or cannot be decoded
-// gives a clip without samples (IsValid() false) and one error naming the
-// file, so that what refers to it still loads and that one sound stays silent.
+// ("coin.wav"), or made by code. A file that is missing, cannot be decoded, or
+// is beyond the limits of a sound (FileLimits::Sound, ten minutes) gives a clip
+// without samples (IsValid() false) and one error naming the file, so that
+// what refers to it still loads and that one sound stays silent.
 class AudioClip : public Object {
     FF_OBJECT(AudioClip)
 public:

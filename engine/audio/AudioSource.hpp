@@ -29,7 +29,7 @@ public:
     float SpatialBlend = 0.0f;  // 0: 2D, 1: 3D
     float MinDistance = 1.0f;   // 3D: full volume up to here, then falling as MinDistance / distance
     float MaxDistance = 500.0f; // 3D: no further attenuation beyond
-    std::string OutputGroup;    // mixer group by name; empty or unknown: the root group
+    std::string OutputGroup; // mixer group by name; empty: the root group, unknown: the root with a warning
 
     // Starts the clip from the start (or the set time); a playing clip restarts.
     void Play();

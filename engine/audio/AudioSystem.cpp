@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string_view>
 
 namespace Engine {
 
@@ -145,6 +146,7 @@ AudioMixer* AudioSystem::CurrentMixer() const {
 void AudioSystem::SetCurrentMixer(AudioMixer* m) {
     mixer = m;
     sentMixer = nullptr;
+    reportedGroups.clear();
 }
 
 void AudioSystem::SendMixer() {
@@ -178,11 +180,32 @@ void AudioSystem::SendMixer() {
     sentRevision = m->Revision();
 }
 
+namespace {
+// What a source was made from: the object's name without the marks of cloning,
+// so that every pooled copy of one template is reported as that template.
+std::string SourceTemplateName(const AudioSource& s) {
+    std::string name = s.GetGameObject() ? s.GetGameObject()->GetName() : s.GetName();
+    constexpr std::string_view mark = "(Clone)";
+    while (name.size() > mark.size() && name.compare(name.size() - mark.size(), mark.size(), mark) == 0)
+        name.resize(name.size() - mark.size());
+    return name;
+}
+} // namespace
+
 int AudioSystem::GroupOf(const AudioSource& s) {
     AudioMixer* m = mixer.Get();
     if (!m || s.OutputGroup.empty())
         return 0;
     const int g = m->FindGroup(s.OutputGroup);
+    if (g < 0 && m->GroupCount() > 0) {
+        // Asked every frame for every copy: said once per template and group.
+        std::string source = SourceTemplateName(s);
+        if (reportedGroups.emplace(source, s.OutputGroup).second)
+            Log::Warning("Audio source '{0}': the output group '{1}' does not exist in the mixer '{2}'; it "
+                         "plays through '{3}'",
+                         Excerpt(source), Excerpt(s.OutputGroup), Excerpt(m->GetName()),
+                         Excerpt(m->Groups.front().Name));
+    }
     return g >= 0 && g < MixerEngine::MaxGroups ? g : 0;
 }
 

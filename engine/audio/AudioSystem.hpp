@@ -5,8 +5,10 @@
 #include <cstdint>
 #include <deque>
 #include <memory>
+#include <set>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace Engine {
@@ -107,6 +109,7 @@ private:
     std::vector<float> gains, lowpass;
     std::vector<float> scratch;
     double pendingFrames = 0;
+    std::set<std::pair<std::string, std::string>> reportedGroups; // (source template, unknown group)
 };
 
 } // namespace Engine

@@ -40,6 +40,20 @@ std::optional<std::string> ReadFile(const fs::path& p, const char* what) {
     return text;
 }
 
+// Where an indexed file sits under the assets folder, as it was reached: links
+// are not resolved, so that a scene linked in from elsewhere is still under
+// scenes/. Every indexed path starts with the folder as it was given.
+fs::path UnderRoot(const fs::path& p, const fs::path& root) {
+    const std::string& full = p.native();
+    const std::string& base = root.native();
+    if (full.compare(0, base.size(), base) != 0)
+        return p.lexically_relative(root);
+    size_t at = base.size();
+    while (at < full.size() && full[at] == '/')
+        ++at;
+    return fs::path(full.substr(at));
+}
+
 } // namespace
 
 AssetStore::AssetStore(World& w, fs::path r) : world(w), root(std::move(r)) {
@@ -102,7 +116,7 @@ void AssetStore::Index() {
     std::sort(all.begin(), all.end());
     int duplicates = 0;
     for (const fs::path& p : all) {
-        const fs::path rel = fs::relative(p, root, ec);
+        const fs::path rel = UnderRoot(p, root);
         const std::string relStr = rel.generic_string();
         const bool isJson = Lower(p.extension().string()) == ".json";
         byRelative.emplace(relStr, p);
@@ -116,7 +130,7 @@ void AssetStore::Index() {
         constexpr int MaxReported = 10;
         if (!inserted && ++duplicates <= MaxReported)
             Log::Error("Two assets are named '{0}': '{1}' and '{2}'; the first is used", name,
-                       fs::relative(it->second, root, ec).generic_string(), relStr);
+                       UnderRoot(it->second, root).generic_string(), relStr);
     }
     if (duplicates > 10)
         Log::Error("Assets folder '{0}': {1} more assets share a name with another", root.string(),
@@ -143,13 +157,14 @@ std::optional<fs::path> AssetStore::SceneFile(const std::string& name) const {
 
 std::vector<std::string> AssetStore::NamesUnder(const std::string& folder) const {
     std::vector<std::string> out;
-    std::error_code ec;
-    const fs::path base = root / folder;
-    for (auto& [n, p] : files) {
-        const fs::path rel = fs::relative(p, base, ec);
-        if (!ec && !rel.empty() && rel.begin()->string() != "..")
+    std::string prefix = fs::path(folder).generic_string();
+    while (!prefix.empty() && prefix.back() == '/')
+        prefix.pop_back();
+    if (!prefix.empty())
+        prefix += '/';
+    for (auto& [n, p] : files)
+        if (UnderRoot(p, root).generic_string().compare(0, prefix.size(), prefix) == 0)
             out.push_back(n);
-    }
     return out;
 }
 

@@ -19,6 +19,15 @@ bool ReadInto(const std::filesystem::path& file, size_t maxBytes, Buffer& out, s
         error = fmt::format("'{0}' is a folder, not a file", file.string());
         return false;
     }
+    auto tooLarge = [&] {
+        out.clear();
+        error = fmt::format("'{0}' is larger than {1} MB, the limit for this file", file.string(),
+                            maxBytes >> 20);
+        return false;
+    };
+    // A huge (or sparse) file is refused by its size, not after a read up to the limit.
+    if (std::filesystem::is_regular_file(file, ec) && std::filesystem::file_size(file, ec) > maxBytes && !ec)
+        return tooLarge();
     struct Closer {
         void operator()(std::FILE* f) const { std::fclose(f); }
     };
@@ -32,12 +41,8 @@ bool ReadInto(const std::filesystem::path& file, size_t maxBytes, Buffer& out, s
     char chunk[1 << 16];
     for (;;) {
         const size_t n = std::fread(chunk, 1, sizeof chunk, f.get());
-        if (out.size() + n > maxBytes) {
-            out.clear();
-            error = fmt::format("'{0}' is larger than {1} MB, the limit for this file", file.string(),
-                                maxBytes >> 20);
-            return false;
-        }
+        if (out.size() + n > maxBytes)
+            return tooLarge();
         out.insert(out.end(), chunk, chunk + n);
         if (n < sizeof chunk)
             break;

@@ -292,6 +292,16 @@ bool InputSystem::LoadScript(const std::string& text, std::string& error) {
         // Editors may start a UTF-8 file with a byte-order mark.
         if (lineNo == 1 && line.compare(0, 3, "\xEF\xBB\xBF") == 0)
             line.erase(0, 3);
+        // Scripts are text: a NUL would end a number early where a C string is
+        // read, and other control bytes are a damaged or forged file. A tab
+        // separates like a space, and a CR may end a line written on Windows.
+        for (size_t i = 0; i < line.size(); ++i) {
+            const auto c = static_cast<unsigned char>(line[i]);
+            const bool allowed = c == '\t' || (c == '\r' && i + 1 == line.size());
+            if ((c < 0x20 && !allowed) || c == 0x7F)
+                return fail(fmt::format("a control byte (\\x{0:02X}) at column {1}; a script is plain text",
+                                        static_cast<unsigned>(c), i + 1));
+        }
         if (auto hash = line.find('#'); hash != std::string::npos)
             line.resize(hash);
         std::istringstream ls(line);

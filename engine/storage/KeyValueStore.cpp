@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 #include <system_error>
 
 namespace Engine {
@@ -62,6 +63,21 @@ bool UpsertAndCommit(sqlite3* db, sqlite3_stmt* upsert, const KeyValueStore::Ent
     return false;
 }
 
+// SQLite opens the store and its journal files with a plain open(), which
+// blocks for ever on a named pipe and reads a device as if it were a file. The
+// first of them that exists and is not a regular file (links followed), if any.
+std::optional<std::filesystem::path> NotARegularFile(const std::filesystem::path& path) {
+    for (const char* suffix : {"", "-wal", "-shm", "-journal"}) {
+        const std::filesystem::path p = path.string() + suffix;
+        std::error_code ec;
+        const std::filesystem::file_status status = std::filesystem::status(p, ec);
+        if (status.type() != std::filesystem::file_type::regular &&
+            status.type() != std::filesystem::file_type::not_found)
+            return p;
+    }
+    return std::nullopt;
+}
+
 std::string Timestamp() {
     const std::time_t now = std::time(nullptr);
     std::tm tm{};
@@ -109,6 +125,13 @@ void KeyValueStore::Open(const std::filesystem::path& path, int openWaitMs) {
     if (ec) {
         Log::Error("Key-value store: cannot create the folder {0}: {1}; values are kept in memory only",
                    path.parent_path().string(), ec.message());
+        OpenInMemory();
+        return;
+    }
+    if (const auto odd = NotARegularFile(path)) {
+        Log::Error("Key-value store: {0} is not a regular file; values are kept in memory only and nothing "
+                   "is saved",
+                   odd->string());
         OpenInMemory();
         return;
     }
@@ -197,6 +220,13 @@ bool KeyValueStore::TryOpen(const std::filesystem::path& path, std::string& erro
     Close();
     std::lock_guard<std::mutex> guard(shared->memory);
     values.clear();
+    // Checked again at each open: a store retried later may have been replaced meanwhile.
+    if (const auto odd = NotARegularFile(path); odd && path != ":memory:") {
+        error = odd->string() + " is not a regular file";
+        if (failure)
+            *failure = Failure::Unwritable;
+        return false;
+    }
     int rc = SQLITE_OK;
     if (access == Access::ReadWrite)
         rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -538,6 +568,10 @@ void KeyValueStore::Writer::Disconnect() {
 }
 
 bool KeyValueStore::Writer::Connect(std::string& error) {
+    if (const auto odd = NotARegularFile(file)) {
+        error = odd->string() + " is not a regular file";
+        return false;
+    }
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
         error = LastError(db);
         Disconnect();

@@ -124,6 +124,20 @@ void PanelManager::OpenToolbar(IView* view) {
 }
 
 void PanelManager::OpenPopUp(IView* view) {
+    // Opened again while open (an opener tapped twice): it moves to the top,
+    // once. Listed twice, it would outlive its close as a ghost that holds no
+    // pause but swallows the next back press.
+    if (auto it = std::find(openedPopUps.begin(), openedPopUps.end(), view); it != openedPopUps.end()) {
+        if (it + 1 != openedPopUps.end()) {
+            openedPopUps.erase(it);
+            if (view->IsOverlapFocus())
+                openedPopUps.back()->OnFocusLost();
+            openedPopUps.push_back(view);
+            view->OnFocus();
+        }
+        DrawOnTop(view);
+        return;
+    }
     if (soundManager)
         soundManager->SetPause(view, true);
     if (view->IsOverlapFocus()) {
@@ -138,6 +152,10 @@ void PanelManager::OpenPopUp(IView* view) {
     }
     openedPopUps.push_back(view);
     view->OnFocus();
+    DrawOnTop(view);
+}
+
+void PanelManager::DrawOnTop(IView* view) {
     if (Engine::GameObject* go = view->GetGameObject())
         if (go->GetRectTransform())
             go->GetTransform()->SetAsLastSibling();

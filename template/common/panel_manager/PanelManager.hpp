@@ -58,6 +58,7 @@ private:
     void CloseContent(UI::IView* view);
     void CloseToolbar(UI::IView* view);
     void ClosePopUp(UI::IView* view);
+    void DrawOnTop(UI::IView* view);
     void CloseBanner(UI::IView* view);
     void CacheView(UI::IView* view);
     bool AnyViewOverlapFocus();

@@ -2,7 +2,9 @@
 
 #include "tests/support/TestWorld.hpp"
 
+#include "engine/audio/AudioSource.hpp"
 #include "engine/core/Assets.hpp"
+#include "engine/core/GameObject.hpp"
 
 #include <gtest/gtest.h>
 
@@ -171,6 +173,47 @@ TEST_F(ClipLoadingTest, ABrokenOrMissingFileGivesASilentClipAndOneErrorNamingIt)
         const auto errors = world->Log().Messages(LogLevel::Error);
         ASSERT_EQ(errors.size(), 1u) << name;
         EXPECT_NE(errors[0].find(name), std::string::npos) << errors[0];
+    }
+}
+
+TEST_F(ClipLoadingTest, AFileBeyondTheLimitsIsRefusedByNameAndTheOtherSoundsStillPlay) {
+    // A sparse file: its size is refused before a byte of it is read (reading
+    // it whole took 3 GB, more than a sanitizer build may hold).
+    std::ofstream(dir / "sounds/huge.wav") << "RIFF";
+    fs::resize_file(dir / "sounds/huge.wav", uintmax_t(3) << 30);
+    // Small, but eleven minutes long at 1 kHz.
+    const auto longWav = Engine::EncodeWav16(std::vector<float>(1000 * 60 * 11, 0.1f), 1, 1000);
+    std::ofstream(dir / "sounds/long.wav", std::ios::binary)
+        .write(reinterpret_cast<const char*>(longWav.data()), std::streamsize(longWav.size()));
+    world.reset();
+    world = std::make_unique<Testing::TestWorld>(dir); // indexes the new files
+    const struct {
+        const char* clip;
+        const char* error;
+    } cases[] = {
+        {"huge.wav", "huge.wav' is larger than 64 MB, the limit for this file; the sound will not play"},
+        {"long.wav", "long.wav' lasts longer than 10 minutes, the limit for a sound; it will not play"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clip);
+        world->Log().Clear();
+        ASSERT_TRUE(world->LoadSceneText("Sounds", std::string(R"({"objects": [
+            {"name": "Refused", "components": [{"type": "Engine.AudioSource", "Clip": "@)") +
+                                                       c.clip + R"("}]},
+            {"name": "Good", "components": [{"type": "Engine.AudioSource", "Clip": "@good.wav"}]}]})"))
+            << "the scene naming the clip still loads";
+        const auto errors = world->Log().Messages(LogLevel::Error);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find(c.error), std::string::npos) << errors[0];
+        auto* refused = world->Find("Refused")->GetComponent<Engine::AudioSource>();
+        auto* good = world->Find("Good")->GetComponent<Engine::AudioSource>();
+        ASSERT_TRUE(refused->Clip.Get());
+        EXPECT_FALSE(refused->Clip->IsValid());
+        refused->Play();
+        good->Play();
+        world->Step();
+        EXPECT_FALSE(refused->IsPlaying());
+        EXPECT_TRUE(good->IsPlaying());
     }
 }
 

@@ -78,6 +78,30 @@ TEST_F(MixerTest, ASourcePlaysIntoItsGroupAndTheMaster) {
     EXPECT_LT(l.GroupDb(Group("Sound")), -150);
 }
 
+TEST_F(MixerTest, ASourceNamingAnUnknownGroupPlaysThroughMasterWithOneWarningPerTemplate) {
+    AudioSource* original = Source("Sfx");
+    original->GetGameObject()->SetName("EffectSource");
+    // Pooled copies of one template, and a source of another.
+    std::vector<AudioSource*> played;
+    for (int i = 0; i < 3; ++i)
+        played.push_back(Engine::Instantiate(original->GetGameObject())->GetComponent<AudioSource>());
+    played.push_back(Source("Sfx"));
+    for (AudioSource* s : played)
+        s->Play();
+    const auto l = Measure();
+    tw.Step(5);
+    EXPECT_GT(l.MasterDb(), -20) << "heard through the master";
+    for (const char* group : {"Music", "Sound", "UI"})
+        EXPECT_LT(l.GroupDb(Group(group)), -150) << group;
+    EXPECT_EQ(
+        tw.Log().Messages(Engine::LogLevel::Warning),
+        (std::vector<std::string>{
+            "Audio source 'EffectSource': the output group 'Sfx' does not exist in the mixer 'MainMixer'; "
+            "it plays through 'Master'",
+            "Audio source 'Source Sfx': the output group 'Sfx' does not exist in the mixer 'MainMixer'; "
+            "it plays through 'Master'"}));
+}
+
 TEST_F(MixerTest, ExposedParametersSetTheGroupLevelInDecibels) {
     AudioSource* s = Source("Music");
     s->Play();

@@ -132,6 +132,29 @@ TEST_F(AssetFiles, LinkLoopsAreIndexedOnceAndDeepFoldersAreLeftOut) {
     EXPECT_EQ(AssetDatabase::LoadTemplate("Buried"), nullptr);
 }
 
+TEST_F(AssetFiles, ScenesReachedThroughLinksAreScenesOfTheFolderTheLinkIsIn) {
+    // Kept outside the assets folder: only the links are under scenes/.
+    const fs::path shared = dir.string() + "-shared";
+    fs::remove_all(shared);
+    fs::create_directories(shared / "more");
+    std::ofstream(shared / "Linked.json") << R"({"objects": [{"name": "FromALinkedFile"}]})";
+    std::ofstream(shared / "more" / "Nested.json") << R"({"objects": [{"name": "FromALinkedFolder"}]})";
+    std::ofstream(shared / "Template.json") << R"({"object": {"name": "Linked template"}})";
+    fs::create_symlink(shared / "Linked.json", dir / "scenes" / "Linked.json");
+    fs::create_directory_symlink(shared / "more", dir / "scenes" / "more");
+    fs::create_symlink(shared / "Template.json", dir / "prefabs" / "Template.json");
+    {
+        Testing::TestWorld tw{dir};
+        EXPECT_TRUE(tw.LoadScene("Linked"));
+        EXPECT_NE(tw.Find("FromALinkedFile"), nullptr);
+        EXPECT_TRUE(tw.LoadScene("Nested"));
+        EXPECT_NE(tw.Find("FromALinkedFolder"), nullptr);
+        EXPECT_NE(AssetDatabase::LoadTemplate("Template"), nullptr) << "a linked template is not a scene";
+        EXPECT_EQ(tw.Log().Count(LogLevel::Error), 0u) << tw.Log().Messages(LogLevel::Error).front();
+    }
+    fs::remove_all(shared);
+}
+
 TEST_F(AssetFiles, IndexingStopsAtTheFileCountLimit) {
     for (int i = 0; i < 20010; ++i)
         std::ofstream(dir / fmt::format("f{0}.txt", i));

@@ -3,6 +3,9 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdio>
+#include <fstream>
+
 using namespace Engine;
 
 namespace {
@@ -217,7 +220,14 @@ TEST_F(InputPolling, MalformedScriptsNameTheLineAndKeepTheOldScript) {
          "line 1: 'nan' is not a position coordinate (a number from -1000000 to 1000000)"},
         // Outside text is quoted short and printable.
         {"1 " + std::string(5 << 20, 'w') + "\n", "line 1: unknown event '" + std::string(60, 'w') + "...'"},
-        {std::string("1 wa\0ve\n", 9), "line 1: unknown event 'wa\\x00ve'"},
+        // Control bytes anywhere, a NUL after a number included, are refused by line and column.
+        {std::string("1 mouse_down 1 2\0garbage\n", 25),
+         "line 1: a control byte (\\x00) at column 17; a script is plain text"},
+        {std::string("1 wa\0ve\n", 8), "line 1: a control byte (\\x00) at column 5; a script is plain text"},
+        {"1 key_down Space\n2 key_up Space \x1B[2J\n",
+         "line 2: a control byte (\\x1B) at column 16; a script is plain text"},
+        {"1 quit\r\r\n", "line 1: a control byte (\\x0D) at column 7; a script is plain text"},
+        {"1 quit # \x7F\n", "line 1: a control byte (\\x7F) at column 10; a script is plain text"},
     };
     std::string error;
     ASSERT_TRUE(in->LoadScript("1 key_down Space\n", error));
@@ -237,6 +247,18 @@ TEST_F(InputPolling, MalformedScriptsNameTheLineAndKeepTheOldScript) {
     // A device never ends: the size limit stops the read.
     EXPECT_FALSE(in->LoadScriptFile("/dev/zero", error));
     EXPECT_THAT(error, ::testing::HasSubstr("'/dev/zero' is larger than 8 MB"));
+}
+
+TEST_F(InputPolling, TabsAndWindowsLineEndsAreTextButANulInAFileIsNamedWithItsLine) {
+    std::string error;
+    ASSERT_TRUE(in->LoadScript("1\tkey_down\tSpace\r\n2 key_up Space\r\n", error)) << error;
+    tw.Step();
+    EXPECT_TRUE(Input::GetKeyDown(KeyCode::Space));
+    const std::string file = ::testing::TempDir() + "/nul-script.txt";
+    std::ofstream(file, std::ios::binary) << std::string("1 key_up Space\n2 mouse_down 1 2\0garbage\n", 40);
+    EXPECT_FALSE(in->LoadScriptFile(file, error));
+    EXPECT_EQ(error, file + ": line 2: a control byte (\\x00) at column 17; a script is plain text");
+    std::remove(file.c_str());
 }
 
 TEST_F(InputPolling, AByteOrderMarkStartsAScriptUnnoticed) {

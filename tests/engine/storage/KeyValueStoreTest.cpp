@@ -189,8 +189,8 @@ TEST_F(KeyValueStoreTest, StoreLockedByAnotherConnectionIsNeverMovedAside) {
     }
     sqlite3* other = nullptr;
     ASSERT_EQ(sqlite3_open_v2(File().c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT", nullptr, nullptr,
-                           nullptr),
+    ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT", nullptr,
+                           nullptr, nullptr),
               SQLITE_OK);
     {
         KeyValueStore kv(File(), 100);
@@ -342,6 +342,73 @@ TEST_F(KeyValueStoreTest, UnusableFolderKeepsValuesInMemory) {
     EXPECT_TRUE(kv.Flush());
     EXPECT_EQ(kv.GetInt("level", 0), 2);
     EXPECT_EQ(ReadFile(dir.path / "blocker"), "a file where a folder should be");
+}
+
+// Like InChild, for a body that may block for ever: after `seconds` the child
+// is killed and -1 returned, so that a hang fails the test instead of the run.
+int InChildWithin(int seconds, const std::function<int()>& body) {
+    const pid_t child = fork();
+    if (child == 0)
+        _exit(body());
+    for (int tick = 0; tick < seconds * 100; ++tick) {
+        int status = 0;
+        if (waitpid(child, &status, WNOHANG) == child)
+            return WIFEXITED(status) ? WEXITSTATUS(status)
+                                     : 100 + (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+        usleep(10000);
+    }
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    return -1;
+}
+
+TEST_F(KeyValueStoreTest, PipeOrFolderInPlaceOfTheStoreOrAJournalKeepsValuesInMemory) {
+    {
+        KeyValueStore kv(File());
+        kv.SetInt("level", 7);
+        ASSERT_TRUE(kv.Flush());
+    }
+    const std::string before = ReadFile(File());
+    struct Case {
+        const char* suffix;
+        bool pipe; // else a folder
+    };
+    for (const Case c : {Case{"", true}, Case{"-wal", true}, Case{"-shm", true}, Case{"-journal", true},
+                         Case{"", false}, Case{"-wal", false}}) {
+        const fs::path odd = File().string() + c.suffix;
+        SCOPED_TRACE(odd.filename().string() + (c.pipe ? " as a named pipe" : " as a folder"));
+        const fs::path aside = dir.path / "kept-aside";
+        if (*c.suffix == '\0')
+            fs::rename(File(), aside);
+        ASSERT_EQ(c.pipe ? mkfifo(odd.c_str(), 0600) : mkdir(odd.c_str(), 0700), 0);
+        const int status = InChildWithin(10, [&] {
+            Engine::LogCapture childLog;
+            KeyValueStore kv(File());
+            int failed = 0;
+            failed |= kv.FilePath().empty() ? 0 : 1;
+            failed |= childLog.Count(Engine::LogLevel::Error) == 1 ? 0 : 2;
+            failed |= childLog.ContainsSubstring(Engine::LogLevel::Error,
+                                                 odd.string() + " is not a regular file; values are kept "
+                                                                "in memory only and nothing is saved")
+                          ? 0
+                          : 4;
+            failed |= kv.BackgroundWriter() ? 8 : 0;
+            kv.SetInt("level", 9);
+            failed |= kv.Flush() ? 0 : 16;
+            failed |= kv.GetInt("level", 0) == 9 ? 0 : 32;
+            return failed;
+        });
+        EXPECT_EQ(status, 0) << (status == -1 ? "opening the store hung" : "see the bits above");
+        EXPECT_EQ(fs::status(odd).type(), c.pipe ? fs::file_type::fifo : fs::file_type::directory)
+            << "left as it was";
+        fs::remove(odd);
+        if (*c.suffix == '\0')
+            fs::rename(aside, File());
+        EXPECT_EQ(ReadFile(File()), before) << "the store itself is untouched";
+        EXPECT_TRUE(AsideFiles(dir.path).empty());
+    }
+    KeyValueStore kv(File());
+    EXPECT_EQ(kv.GetInt("level", 0), 7);
 }
 
 TEST_F(KeyValueStoreTest, DefaultFolderFollowsTheDataDirThenXdgThenHome) {

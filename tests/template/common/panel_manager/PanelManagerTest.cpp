@@ -158,6 +158,39 @@ TEST_F(PanelManagerTest, BackKeyClosesOnlyTheTopPopUpAndFocusGoesBelow) {
     EXPECT_THAT(journal, IsEmpty());
 }
 
+TEST_F(PanelManagerTest, OpeningAnOpenPopUpMovesItOnTopOnceAndItsCloseLeavesNoGhost) {
+    auto* list = Make<PagedView>("list", ViewType::Content);
+    RecordingView* detail = View("detail");
+    RecordingView* first = View("first", ViewType::PopUp);
+    RecordingView* second = View("second", ViewType::PopUp);
+    Quietly(list);
+    Quietly(detail); // the list is remembered for the back key
+    Quietly(first);
+    Quietly(second);
+    first->Open(); // its opener tapped again while it is open under the second
+    EXPECT_THAT(journal, ElementsAre("first:open", "second:focusLost", "second.c:focusLost", "first:focus",
+                                     "first.c:focus", "first.c:open"))
+        << "no second pause";
+    EXPECT_THAT(manager->OpenedPopUps(), ElementsAre(second, first));
+    EXPECT_EQ(canvas->GetTransform()->GetChild(canvas->GetTransform()->GetChildCount() - 1),
+              first->GetTransform());
+    journal.clear();
+    first->Open(); // and again, now on top
+    EXPECT_THAT(journal, ElementsAre("first:open", "first.c:open"));
+    EXPECT_THAT(manager->OpenedPopUps(), ElementsAre(second, first));
+
+    journal.clear();
+    first->Close();
+    second->Close();
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "sound:unpause first"), 1);
+    EXPECT_FALSE(manager->IsHaveOpenedPopup());
+    EXPECT_TRUE(detail->Focused());
+    // The next back press is not swallowed by a closed pop-up: it returns to the list.
+    EXPECT_TRUE(manager->TryProcessBackButtonClick());
+    EXPECT_EQ(manager->GetCurrentOpenedContentView(), list);
+    EXPECT_TRUE(Shown(list));
+}
+
 TEST_F(PanelManagerTest, AContentViewRefusingTheBackKeyConsumesEveryPressAndChangesNothing) {
     RecordingView* menu = View("menu");
     RecordingView* popUp = View("pop", ViewType::PopUp);
