@@ -186,6 +186,11 @@ TEST_F(InputPolling, TwoFingerGesturesReplayBothFingersTogether) {
 }
 
 TEST_F(InputPolling, MalformedScriptsNameTheLineAndKeepTheOldScript) {
+    // Outside text is quoted short and printable.
+    // (Built by appending: GCC 12 warns wrongly about a long string made with operator+.)
+    std::string longEvent = "1 ", longEventMessage = "line 1: unknown event '";
+    longEvent.append(5 << 20, 'w').append("\n");
+    longEventMessage.append(60, 'w').append("...'");
     const struct {
         std::string text;
         std::string message;
@@ -218,16 +223,7 @@ TEST_F(InputPolling, MalformedScriptsNameTheLineAndKeepTheOldScript) {
          "line 1: '1e39' is not a position coordinate (a number from -1000000 to 1000000)"},
         {"1 touch_down 0 5 nan\n",
          "line 1: 'nan' is not a position coordinate (a number from -1000000 to 1000000)"},
-        // Outside text is quoted short and printable.
-        {"1 " + std::string(5 << 20, 'w') + "\n", "line 1: unknown event '" + std::string(60, 'w') + "...'"},
-        // Control bytes anywhere, a NUL after a number included, are refused by line and column.
-        {std::string("1 mouse_down 1 2\0garbage\n", 25),
-         "line 1: a control byte (\\x00) at column 17; a script is plain text"},
-        {std::string("1 wa\0ve\n", 8), "line 1: a control byte (\\x00) at column 5; a script is plain text"},
-        {"1 key_down Space\n2 key_up Space \x1B[2J\n",
-         "line 2: a control byte (\\x1B) at column 16; a script is plain text"},
-        {"1 quit\r\r\n", "line 1: a control byte (\\x0D) at column 7; a script is plain text"},
-        {"1 quit # \x7F\n", "line 1: a control byte (\\x7F) at column 10; a script is plain text"},
+        {longEvent, longEventMessage},
     };
     std::string error;
     ASSERT_TRUE(in->LoadScript("1 key_down Space\n", error));
@@ -249,8 +245,25 @@ TEST_F(InputPolling, MalformedScriptsNameTheLineAndKeepTheOldScript) {
     EXPECT_THAT(error, ::testing::HasSubstr("'/dev/zero' is larger than 8 MB"));
 }
 
-TEST_F(InputPolling, TabsAndWindowsLineEndsAreTextButANulInAFileIsNamedWithItsLine) {
+TEST_F(InputPolling, ControlBytesAreRefusedByLineAndColumnButTabsAndWindowsLineEndsAreText) {
+    const struct {
+        std::string text;
+        std::string message;
+    } cases[] = {
+        // Control bytes anywhere, a NUL after a number included, are refused by line and column.
+        {std::string("1 mouse_down 1 2\0garbage\n", 25),
+         "line 1: a control byte (\\x00) at column 17; a script is plain text"},
+        {std::string("1 wa\0ve\n", 8), "line 1: a control byte (\\x00) at column 5; a script is plain text"},
+        {"1 key_down Space\n2 key_up Space \x1B[2J\n",
+         "line 2: a control byte (\\x1B) at column 16; a script is plain text"},
+        {"1 quit\r\r\n", "line 1: a control byte (\\x0D) at column 7; a script is plain text"},
+        {"1 quit # \x7F\n", "line 1: a control byte (\\x7F) at column 10; a script is plain text"},
+    };
     std::string error;
+    for (const auto& c : cases) {
+        EXPECT_FALSE(in->LoadScript(c.text, error)) << c.text;
+        EXPECT_EQ(error, c.message);
+    }
     ASSERT_TRUE(in->LoadScript("1\tkey_down\tSpace\r\n2 key_up Space\r\n", error)) << error;
     tw.Step();
     EXPECT_TRUE(Input::GetKeyDown(KeyCode::Space));
