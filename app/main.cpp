@@ -1,4 +1,5 @@
 // The freefall executable: command line, first scene, main loop.
+#include "app/replay/ReplaySession.hpp"
 #include "engine/ads/AdsSdk.hpp"
 #include "engine/app/AppHost.hpp"
 #include "engine/audio/AudioSystem.hpp"
@@ -47,6 +48,7 @@ struct Settings {
     int runs = 1;
     bool idleBot = false;
     std::string shots;
+    std::string replay;
 };
 
 #ifdef __EMSCRIPTEN__
@@ -164,7 +166,7 @@ double WallSeconds() {
 // Runs the frames through the engine's host: a window when a display is
 // there, otherwise (or with --headless) without graphics; a screenshot
 // renders offscreen.
-int Run(Engine::World& world, const Settings& s, int width, int height) {
+int Run(Engine::World& world, const Settings& s, int width, int height, App::Replay::Recorder* recorder) {
 #ifdef __EMSCRIPTEN__
     return RunInBrowser(world, s, width, height);
 #endif
@@ -179,6 +181,8 @@ int Run(Engine::World& world, const Settings& s, int width, int height) {
     o.frames = s.frames;
     o.seconds = s.seconds;
     o.inputScript = s.input;
+    if (recorder)
+        o.beforeFrame = [recorder](float& dt) { recorder->BeforeFrame(dt); };
     Engine::AppHost host(world, o);
     std::string error;
     if (!host.Start(error)) {
@@ -301,6 +305,8 @@ int main(int argc, char** argv) {
     app.add_flag("--idle-bot", s.idleBot, "The bot taps Start but never steers (with --autoplay)");
     app.add_option("--shots", s.shots,
                    "With --autoplay: a folder for screenshots of the menu, the play and the result");
+    app.add_option("--replay", s.replay,
+                   "Play a recorded level back (the data folder's replays/) and check its end state");
     try {
         app.parse(argc, argv);
     } catch (const CLI::CallForHelp& e) {
@@ -323,6 +329,18 @@ int main(int argc, char** argv) {
         return 2;
     }
 
+    if (!s.replay.empty()) {
+        // Everything else a run is given comes from the recording.
+        for (const char* other : {"--frames", "--seconds", "--scene", "--seed", "--data-dir", "--screenshot",
+                                  "--size", "--input", "--ads-fill", "--ads-latency", "--ads-seed",
+                                  "--offline", "--online", "--autoplay", "--runs", "--idle-bot", "--shots"})
+            if (app.count(other)) {
+                std::fprintf(stderr, "--replay plays the recorded run as it was: %s cannot go with it\n",
+                             other);
+                return 2;
+            }
+        return App::Replay::PlayFile(s.replay, !s.headless, s.assetsDir);
+    }
     Engine::Ads::AdsSdk::SetDefaultSettings(s.ads);
     if (s.offline || s.online)
         Engine::Device::SetReachabilityOverride(s.offline ? Engine::Device::ReachabilityOverride::Offline
@@ -338,6 +356,10 @@ int main(int argc, char** argv) {
     // The bot's runs are repeatable: the same seed plays the same levels.
     if (s.autoplay && s.seed == 0)
         s.seed = 1;
+    // A seed from the clock is picked here, so a recorded run knows it.
+    if (s.seed == 0)
+        s.seed = std::max<uint64_t>(
+            1, static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
 
     Engine::World::Options options;
     options.assetsDir = s.assetsDir;
@@ -351,7 +373,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "--scene: there is no scene named %s\n", Quote(s.scene).c_str());
         return 2;
     }
+    App::Replay::Recorder* recorder = nullptr;
+#ifndef __EMSCRIPTEN__
+    // Every level of the game is recorded into the data folder (a browser keeps none).
+    if (s.scene == "Game")
+        recorder = &App::Replay::StartRecording(world, s.seed, width, height);
+#endif
     if (!world.LoadSceneNow(s.scene))
         return 1;
-    return Run(world, s, width, height);
+    return Run(world, s, width, height, recorder);
 }

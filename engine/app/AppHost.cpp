@@ -74,6 +74,22 @@ int MapButton(Uint8 b) {
     }
 }
 
+bool IsPlayerInput(Uint32 type) {
+    switch (type) {
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP:
+    case SDL_MOUSEMOTION:
+    case SDL_FINGERDOWN:
+    case SDL_FINGERMOTION:
+    case SDL_FINGERUP:
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 AppHost::AppHost(World& w, Options o) : world(w), options(std::move(o)) {}
@@ -188,6 +204,8 @@ void AppHost::PumpEvents() {
     };
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
+        if (!options.platformInput && IsPlayerInput(e.type))
+            continue;
         switch (e.type) {
         case SDL_QUIT:
             closed = true;
@@ -337,6 +355,8 @@ bool AppHost::Step() {
     }
     if (options.seconds >= 0 && options.frames < 0)
         dt = static_cast<float>(std::min<double>(dt, options.seconds - simulated));
+    if (options.beforeFrame)
+        options.beforeFrame(dt);
     world.Frame(dt);
     simulated += dt;
     ++framesRun;

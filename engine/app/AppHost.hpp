@@ -1,5 +1,6 @@
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -40,6 +41,12 @@ public:
         std::string inputScript; // replayed input (see InputSystem::LoadScript)
         bool vsync = true;
         std::string title = "Freefall";
+        // False: the window's pointer, touch and key events are dropped (a
+        // replay plays its recorded input instead).
+        bool platformInput = true;
+        // Called before each frame with the length it will run for, which it may
+        // change (a replay sets the recorded one); the frame's number is FramesRun() + 1.
+        std::function<void(float& dt)> beforeFrame;
     };
     enum class Backend { Window, Offscreen, Headless };
 

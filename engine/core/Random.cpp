@@ -9,8 +9,21 @@ std::mt19937_64& Random::Generator() {
     return e;
 }
 
+namespace {
+std::function<void(uint64_t)>& SeedListener() {
+    static std::function<void(uint64_t)> listener;
+    return listener;
+}
+} // namespace
+
 void Random::InitState(uint64_t seed) {
     Generator().seed(seed);
+    if (const auto& listener = SeedListener())
+        listener(seed);
+}
+
+void Random::SetSeedListener(std::function<void(uint64_t)> listener) {
+    SeedListener() = std::move(listener);
 }
 
 float Random::Value() {

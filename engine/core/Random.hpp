@@ -2,6 +2,7 @@
 #include "engine/core/Math.hpp"
 
 #include <cstdint>
+#include <functional>
 #include <random>
 
 namespace Engine {
@@ -10,6 +11,9 @@ namespace Engine {
 class Random {
 public:
     static void InitState(uint64_t seed);
+    // Told of every InitState after the world's first (a recorded run notes
+    // the reseeds its replay has to repeat); empty to stop.
+    static void SetSeedListener(std::function<void(uint64_t seed)> listener);
     // In [0, 1], both ends included.
     static float Value();
     // Floats: both ends included. Integers: min included, max excluded (min when max <= min).

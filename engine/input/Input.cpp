@@ -123,8 +123,11 @@ void InputSystem::OnFrameBegin() {
     bool realMouse = false;
     std::vector<InputEvent> events;
     events.swap(queue);
-    for (const InputEvent& e : events)
+    for (const InputEvent& e : events) {
+        if (observer)
+            observer(e);
         Apply(e, realMouse);
+    }
 }
 
 Touch* InputSystem::FindActiveTouch(int fingerId) {

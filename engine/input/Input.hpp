@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -122,6 +123,11 @@ public:
     void OnFrameBegin() override;
 
     void Queue(const InputEvent& e);
+    // Told of every event as it takes effect, at the start of the frame it counts
+    // in (a recorded run keeps them); empty to stop.
+    void SetObserver(std::function<void(const InputEvent&)> observer) {
+        this->observer = std::move(observer);
+    }
     // Shorthands for tests and the headless host.
     void MouseDown(Vector2 p, int button = 0) { Queue({InputEvent::Type::MouseDown, button, p}); }
     void MouseMove(Vector2 p) { Queue({InputEvent::Type::MouseMove, 0, p}); }
@@ -189,6 +195,7 @@ private:
     // finger's lift releases it and nothing else does.
     bool fingerHoldsButton = false;
     std::vector<InputEvent> queue;
+    std::function<void(const InputEvent&)> observer;
     std::vector<Scripted> script;
     size_t scriptCursor = 0;
     int64_t scriptFrame = 0;

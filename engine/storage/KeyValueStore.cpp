@@ -460,6 +460,18 @@ std::vector<std::string> KeyValueStore::StringKeysWithPrefix(const std::string& 
     return out;
 }
 
+KeyValueStore::Entries KeyValueStore::AllEntries() const {
+    Entries out;
+    {
+        std::lock_guard<std::mutex> guard(shared->memory);
+        out.reserve(values.size());
+        for (const auto& [key, slot] : values)
+            out.push_back({key, slot.value});
+    }
+    std::sort(out.begin(), out.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    return out;
+}
+
 size_t KeyValueStore::PendingCount() const {
     std::lock_guard<std::mutex> guard(shared->memory);
     return dirty.size();

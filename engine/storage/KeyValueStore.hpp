@@ -109,6 +109,8 @@ public:
     EntryKind KindOf(const std::string& key) const;
     // The keys of every string entry that starts with `prefix`, sorted.
     std::vector<std::string> StringKeysWithPrefix(const std::string& prefix) const;
+    // Every entry, sorted by key (what a recorded run starts from and ends with).
+    Entries AllEntries() const;
 
     // Writes every buffered change in one transaction. False (logged) when the
     // write failed; the changes then stay buffered for the next flush. A store

@@ -1,5 +1,7 @@
 #include "tests/fuzz/FuzzTargets.hpp"
 
+#include "app/replay/ReplayFile.hpp"
+
 #include "template/global/json/JSONSerializer.hpp"
 #include "template/global/localization/LocalizationFileManager.hpp"
 
@@ -136,6 +138,25 @@ int InputScript(const uint8_t* data, size_t size) {
     return 0;
 }
 
+int ReplayFile(const uint8_t* data, size_t size) {
+    App::Replay::File file;
+    std::string error;
+    try {
+        if (!App::Replay::Read(Text(data, size), "fuzz.replay", file, error))
+            return 0;
+    } catch (const std::exception& e) {
+        Fail("replay-file", std::string("an exception escaped the replay reader: ") + e.what());
+    }
+    // A replay that reads also writes, and reads back as the same replay.
+    const std::string text = App::Replay::Write(file);
+    App::Replay::File back;
+    if (!App::Replay::Read(text, "fuzz.replay", back, error))
+        Fail("replay-file", "a written replay does not read back: " + error);
+    if (App::Replay::Write(back) != text)
+        Fail("replay-file", "a replay reads back different from what was written");
+    return 0;
+}
+
 int LocalizationFile(const uint8_t* data, size_t size) {
     using Manager = Quorvane::Template::Global::Localization::LocalizationFileManager;
     Manager::Dictionary dict;
@@ -170,6 +191,7 @@ const std::vector<Target>& All() {
         {"stored-value", &StoredValue},
         {"input-script", &InputScript},
         {"localization-file", &LocalizationFile},
+        {"replay-file", &ReplayFile},
     };
     return all;
 }

@@ -26,6 +26,7 @@ int DataAsset(const uint8_t* data, size_t size);
 int StoredValue(const uint8_t* data, size_t size);
 int InputScript(const uint8_t* data, size_t size);
 int LocalizationFile(const uint8_t* data, size_t size);
+int ReplayFile(const uint8_t* data, size_t size);
 
 const std::vector<Target>& All();
 

@@ -4,6 +4,19 @@ namespace Quorvane::Template::Local::Game {
 
 namespace {
 ILevelFlow* current = nullptr;
+std::function<void(bool)>& EndListener() {
+    static std::function<void(bool)> listener;
+    return listener;
+}
+} // namespace
+
+void ILevelFlow::SetEndListener(std::function<void(bool)> listener) {
+    EndListener() = std::move(listener);
+}
+
+void ILevelFlow::ReportEnd(bool isWin) {
+    if (const auto& listener = EndListener())
+        listener(isWin);
 }
 
 ILevelFlow* ILevelFlow::Instance() {

@@ -1,4 +1,5 @@
 #pragma once
+#include <functional>
 
 namespace Quorvane::Template::Local::Game {
 
@@ -17,6 +18,11 @@ public:
     static void SetInstance(ILevelFlow* flow);
     // Clears the instance only when it is still `flow` (a newer scene may have replaced it).
     static void ClearInstance(ILevelFlow* flow);
+
+    // Told when a level ends, after its level flow (a recorded run is written then).
+    static void SetEndListener(std::function<void(bool isWin)> listener);
+    // What the result screen calls once it showed a level's result.
+    static void ReportEnd(bool isWin);
 };
 
 } // namespace Quorvane::Template::Local::Game

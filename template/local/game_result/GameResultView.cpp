@@ -65,6 +65,7 @@ void GameResultUIController::OnWin() {
         hapticsManager->Play(Global::Haptics::HapticType::Success);
     if (Game::ILevelFlow* flow = Game::ILevelFlow::Instance())
         flow->OnEndLevel(true);
+    Game::ILevelFlow::ReportEnd(true);
     if (adsManager)
         adsManager->ShowInterstitial();
 }
@@ -74,6 +75,7 @@ void GameResultUIController::OnLoose() {
         soundManager->Play("LooseSound", 0);
     if (Game::ILevelFlow* flow = Game::ILevelFlow::Instance())
         flow->OnEndLevel(false);
+    Game::ILevelFlow::ReportEnd(false);
 }
 
 void GameResultUIController::ReplayClicked() {

@@ -17,14 +17,13 @@ std::string TempFolder() {
     return pattern;
 }
 
-RunOutcome RunGame(const std::string& args, const std::string& dataDir) {
-    const std::string own = dataDir.empty() ? TempFolder() : std::string();
-    const std::string folder = dataDir.empty() ? own : dataDir;
+namespace {
+
+RunOutcome Run(const std::string& args) {
     // GL drivers leak on purpose at exit; the child's leak report is not this suite's business.
     const std::string command = "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=offscreen "
                                 "timeout 300 " +
-                                std::string(FF_FREEFALL_EXE) + " --log-level error --data-dir '" + folder +
-                                "' " + args + " 2>&1";
+                                std::string(FF_FREEFALL_EXE) + " --log-level error " + args + " 2>&1";
     RunOutcome o;
     if (FILE* pipe = ::popen(command.c_str(), "r")) {
         std::array<char, 4096> buffer;
@@ -34,6 +33,18 @@ RunOutcome RunGame(const std::string& args, const std::string& dataDir) {
         const int raw = ::pclose(pipe);
         o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
     }
+    return o;
+}
+
+} // namespace
+
+RunOutcome RunReplay(const std::string& file, const std::string& args) {
+    return Run("--replay '" + file + "' " + args);
+}
+
+RunOutcome RunGame(const std::string& args, const std::string& dataDir) {
+    const std::string own = dataDir.empty() ? TempFolder() : std::string();
+    const RunOutcome o = Run("--data-dir '" + (dataDir.empty() ? own : dataDir) + "' " + args);
     if (!own.empty()) {
         std::error_code ec;
         std::filesystem::remove_all(own, ec);
