@@ -54,13 +54,15 @@ protected:
         return texts;
     }
 
-    void Check(Engine::Text& text) {
+    // `value` drawn by the label `text` (its present text unless given).
+    void Check(Engine::Text& text, const std::string* value = nullptr) {
         Engine::Font* font = text.ResolvedFont();
         const auto kept = fontCharacters.find(font->GetName());
-        for (char32_t c : Engine::DecodeUtf8(text.GetText())) {
+        const std::string& shown = value ? *value : text.GetText();
+        for (char32_t c : Engine::DecodeUtf8(shown)) {
             if (c == U'\n')
                 continue;
-            const std::string who = PathOf(text.GetGameObject()) + " \"" + text.GetText() + "\" " + Hex(c);
+            const std::string who = PathOf(text.GetGameObject()) + " \"" + shown + "\" " + Hex(c);
             if (!font->HasCharacter(c))
                 problems.push_back(who + ": no glyph in " + font->GetName());
             else if (kept == fontCharacters.end() || kept->second.count(c) == 0)
@@ -71,6 +73,7 @@ protected:
     std::map<std::string, std::set<char32_t>> fontCharacters =
         Tools::Localization::CharactersEachFontDraws(Testing::TestWorld::AssetsDir());
     std::vector<std::string> problems;
+    const std::string generated = "-0123456789%";
 };
 
 TEST_F(DrawnCharactersTest, EveryCharacterIsInItsFontAndInItsFontsList) {
@@ -110,6 +113,9 @@ TEST_F(DrawnCharactersTest, EveryCharacterIsInItsFontAndInItsFontsList) {
             if (auto* font = text->GetComponent<Global::Localization::LocalizedFont>())
                 font->ApplyFont();
             Check(*text);
+            // What code writes into labels (coins, levels, percentages) may land in any of them.
+            if (!text->GetComponent<Global::Localization::LocalizedText>())
+                Check(*text, &generated);
         }
         std::string all;
         for (const std::string& p : problems)
