@@ -50,6 +50,7 @@ struct Renderer::Impl {
     RenderTarget output, scene, resolve;
     GLuint emptyVao = 0;
     int maxSamples = 0;
+    bool toWindow = false; // the last frame was drawn into the window's framebuffer
 
     Impl(GraphicsContext& c, Renderer& o)
         : context(c), owner(o), programs(c.IsGles()), ui(programs, gpu, o.stats),
@@ -262,19 +263,28 @@ void Renderer::RenderFrame(int width, int height, const std::vector<RenderHook*>
         appliedSamples = std::clamp(QualitySettings::Current().MsaaSamples, 0, I.maxSamples);
     }
     appliedScale = SceneScale(outW, outH, levelScale * dynamicFactor);
-    if (!I.output.Ensure(outW, outH, 0))
+    // A window (the page's canvas) is the output itself: the scene is
+    // upscaled into it and the UI drawn there, with no full-size copy to
+    // make each frame. Offscreen, the output is a target of its own, read
+    // back for screenshots.
+    I.toWindow = I.context.IsVisible();
+    if (I.toWindow)
+        I.output.Release();
+    else if (!I.output.Ensure(outW, outH, 0))
         return;
+    const GLuint outFbo = I.toWindow ? 0 : I.output.fbo;
     const int sw = std::max(1, static_cast<int>(std::lround(outW * appliedScale)));
     const int sh = std::max(1, static_cast<int>(std::lround(outH * appliedScale)));
     sceneW = sw;
     sceneH = sh;
-    const bool direct = appliedSamples <= 1 && sw == outW && sh == outH;
+    // The window's own framebuffer may lack a depth buffer: its scene always has a target.
+    const bool direct = !I.toWindow && appliedSamples <= 1 && sw == outW && sh == outH;
     const RenderTarget* sceneTarget = &I.output;
     if (!direct) {
-        if (!I.scene.Ensure(sw, sh, appliedSamples > 1 ? appliedSamples : 0))
-            sceneTarget = &I.output;
-        else
+        if (I.scene.Ensure(sw, sh, appliedSamples > 1 ? appliedSamples : 0))
             sceneTarget = &I.scene;
+        else if (I.toWindow)
+            return;
     } else {
         I.scene.Release();
     }
@@ -290,8 +300,9 @@ void Renderer::RenderFrame(int width, int height, const std::vector<RenderHook*>
 
     if (sceneTarget != &I.output) {
         const RenderTarget* src = sceneTarget;
-        if (sceneTarget->samples > 1 && (sw != outW || sh != outH)) {
-            // A multisampled target resolves only at its own size.
+        if (sceneTarget->samples > 1 && (I.toWindow || sw != outW || sh != outH)) {
+            // A multisampled target resolves only at its own size, and only
+            // into a framebuffer of its own format (a window's may differ).
             I.resolve.Ensure(sw, sh, 0);
             glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneTarget->fbo);
             glBindFramebuffer(GL_DRAW_FRAMEBUFFER, I.resolve.fbo);
@@ -299,13 +310,13 @@ void Renderer::RenderFrame(int width, int height, const std::vector<RenderHook*>
             src = &I.resolve;
         }
         glBindFramebuffer(GL_READ_FRAMEBUFFER, src->fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, I.output.fbo);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, outFbo);
         glBlitFramebuffer(0, 0, sw, sh, 0, 0, outW, outH, GL_COLOR_BUFFER_BIT,
                           (sw == outW && sh == outH) ? GL_NEAREST : GL_LINEAR);
     }
 
     // Overlays at full resolution, over the scene.
-    glBindFramebuffer(GL_FRAMEBUFFER, I.output.fbo);
+    glBindFramebuffer(GL_FRAMEBUFFER, outFbo);
     glViewport(0, 0, outW, outH);
     glDisable(GL_DEPTH_TEST);
     glDepthMask(GL_FALSE);
@@ -320,7 +331,14 @@ void Renderer::RenderFrame(int width, int height, const std::vector<RenderHook*>
 
 void Renderer::Present() {
     Impl& I = *impl;
-    if (!I.context.IsVisible() || !I.output.fbo)
+    if (!I.context.IsVisible())
+        return;
+    if (I.toWindow) {
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        I.context.Swap();
+        return;
+    }
+    if (!I.output.fbo)
         return;
     int dw = 0, dh = 0;
     I.context.DrawableSize(dw, dh);
@@ -337,13 +355,13 @@ void Renderer::Finish() {
 
 std::vector<uint8_t> Renderer::ReadPixels(int& width, int& height) {
     Impl& I = *impl;
-    width = I.output.width;
-    height = I.output.height;
+    width = I.toWindow ? outW : I.output.width;
+    height = I.toWindow ? outH : I.output.height;
     std::vector<uint8_t> out(static_cast<size_t>(width) * static_cast<size_t>(height) * 4);
-    if (!I.output.fbo || out.empty())
+    if ((!I.toWindow && !I.output.fbo) || out.empty())
         return out;
     std::vector<uint8_t> raw(out.size());
-    glBindFramebuffer(GL_READ_FRAMEBUFFER, I.output.fbo);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, I.toWindow ? 0 : I.output.fbo);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(0, 0, width, height, GL_RGBA, GL_UNSIGNED_BYTE, raw.data());
     const size_t row = static_cast<size_t>(width) * 4;

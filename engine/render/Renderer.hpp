@@ -52,9 +52,9 @@ struct RenderStats {
 
 // The OpenGL renderer: draws every enabled camera into an offscreen target
 // (scaled by the quality level's render scale, multisampled by its sample
-// count), upscales it into the full-size output, draws the overlays (the
-// screen's UI) there at full size, so text stays sharp whatever the scene's
-// scale, then shows the result in the window.
+// count), upscales it into the full-size output (the window itself, or an
+// offscreen target), and draws the overlays (the screen's UI) there at full
+// size, so text stays sharp whatever the scene's scale.
 class Renderer {
 public:
     explicit Renderer(GraphicsContext& context);
@@ -64,11 +64,14 @@ public:
 
     // Draws one frame of `width` x `height` pixels.
     void RenderFrame(int width, int height, const std::vector<RenderHook*>& hooks);
-    // Copies the last frame to the window (nothing offscreen).
+    // Shows the last frame in the window (nothing offscreen). A visible
+    // context's frames are drawn into the window's own framebuffer; an
+    // offscreen one's into a target kept for ReadPixels.
     void Present();
     // Waits until the GPU has finished every command given so far.
     void Finish();
-    // The last frame, RGBA8, top row first, opaque.
+    // The last frame, RGBA8, top row first, opaque (offscreen: a window's
+    // frame is gone once presented).
     std::vector<uint8_t> ReadPixels(int& width, int& height);
 
     // Draws unlit triangles with the current target and depth state.
