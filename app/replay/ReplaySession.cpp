@@ -48,10 +48,13 @@ struct Fnv {
     }
 };
 
+// The world's objects, not the screens': a label's new wording or a layout
+// change moves widgets but plays the same game (what the screens lead to is
+// in the stored values and the objects they start).
 void HashObject(Fnv& f, const Engine::GameObject& go) {
-    if (!go.IsActiveInHierarchy())
-        return;
     const Engine::Transform* t = go.GetTransform();
+    if (!go.IsActiveInHierarchy() || dynamic_cast<const Engine::RectTransform*>(t))
+        return;
     const Engine::Vector3 p = t->GetPosition();
     f.Text(go.GetName());
     f.Float(p.x);

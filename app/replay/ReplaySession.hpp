@@ -18,7 +18,8 @@
 namespace App::Replay {
 
 // The end state as one number: the frame, every stored value, the level and
-// its coins, and the position of every active object of every loaded scene.
+// its coins, and the position of every active object of every loaded scene
+// but those of the screens (widgets on a canvas).
 uint64_t StateHash();
 // "level 4 won, 3 coins, frame 2311, 38.517 s"
 std::string ResultLine(bool won);
