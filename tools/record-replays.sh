@@ -35,9 +35,26 @@ record() {
     rm -rf "$dir"
 }
 
+# The frame the run's last level ended in, from its recording ($1 the data folder).
+ended_at() {
+    sed -n 's/^frames //p' "$(ls "$1"/replays/*.replay | sort | tail -n 1)"
+}
+
 record win won --autoplay --runs 1 --seed 7 --offline
 record loss-by-hit lost --autoplay --idle-bot --runs 1 --seed 7 --offline
 # Online: the first win's result shows an interstitial, which the bot closes before the second level.
 record ad-shown won --autoplay --runs 2 --seed 7 --online
+# The input scripts tap screen positions of the 540 x 960 layout: after a layout
+# change they must follow it. A pause that missed its button would go unseen,
+# so the same run without the pause and resume must end sooner.
 record pause-resume lost --input "$out/pause-resume.input" --seed 5 --offline
+dir=$(mktemp -d)
+grep -v -e '^400 ' -e '^401 ' -e '^520 ' -e '^521 ' "$out/pause-resume.input" >"$dir/unpaused.input"
+"$exe" --headless --log-level error --data-dir "$dir" --input "$dir/unpaused.input" --seed 5 --offline >/dev/null
+if [ "$(ended_at "$dir")" -ge "$(sed -n 's/^frames //p' "$out/pause-resume.replay")" ]; then
+    echo "record-replays: pause-resume: the level did not pause (do the script's taps meet the Pause and Resume buttons?)" >&2
+    rm -rf "$dir"
+    exit 1
+fi
+rm -rf "$dir"
 record settings-change lost --input "$out/settings-change.input" --seed 5 --offline
