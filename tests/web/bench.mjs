@@ -42,6 +42,9 @@ try {
     }
     requestAnimationFrame(tick);
   }));
+  // What the frames were drawn at (stderr: only figures go to stdout).
+  const drawn = await page.evaluate(() => UTF8ToString(Module._ff_web_render()));
+  console.error(`web_frame_ms drawn at ${drawn}`);
   if (unsized.length) throw new Error(`no Content-Length, so no transferred size, for ${unsized.join(', ')}`);
   frames.sort((a, b) => a - b);
   const median = frames[Math.floor(frames.length / 2)];
