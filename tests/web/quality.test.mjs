@@ -46,11 +46,17 @@ async function chooseQuality(page, name) {
   assert.ok(caption, `the Graphics row shows a quality; on screen: ${JSON.stringify((await texts(page)).map((t) => t.text))}`);
   if (caption.text !== name) {
     await page.touchscreen.tap(caption.x, caption.y);
-    await pause(500);
-    const option = (await texts(page)).filter((t) => t.text === name && Math.abs(t.y - caption.y) > 5);
-    assert.ok(option.length, `the list offers ${name}`);
-    await page.touchscreen.tap(option[0].x, option[0].y);
-    await pause(500);
+    // The list opens below the caption; its items are the other texts of that name.
+    let option;
+    for (const end = Date.now() + 20000; !option && Date.now() < end; await pause(200))
+      option = (await texts(page)).find((t) => t.text === name && Math.abs(t.y - caption.y) > 5);
+    assert.ok(option, `the list offers ${name}; on screen: ${JSON.stringify((await texts(page)).map((t) => t.text))}`);
+    await page.touchscreen.tap(option.x, option.y);
+    // The caption shows the choice once it is taken.
+    for (const end = Date.now() + 20000; Date.now() < end; await pause(200)) {
+      const shown = (await texts(page)).filter((t) => /^(Low|Medium|High)$/.test(t.text));
+      if (shown.length === 1 && shown[0].text === name) break;
+    }
   }
   const back = await waitText(page, /^Back$/);
   await page.touchscreen.tap(back.x, back.y);
