@@ -66,9 +66,9 @@ void AddDrawn(const std::string& text, Characters& into) {
 
 json ReadJson(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
-    json doc = json::parse(in, nullptr, false);
-    if (!in.good() && !in.eof())
+    if (!in)
         throw std::runtime_error("'" + file.string() + "' cannot be read");
+    json doc = json::parse(in, nullptr, false);
     if (doc.is_discarded())
         throw std::runtime_error("'" + file.string() + "' is not valid JSON");
     return doc;

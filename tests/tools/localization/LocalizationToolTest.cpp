@@ -2,6 +2,8 @@
 // and that a wrong request writes nothing.
 #include "tools/localization/LocalizationTool.hpp"
 
+#include "tools/localization/FontCharacters.hpp"
+
 #include <gtest/gtest.h>
 
 #include "template/global/localization/LocalizationFileManager.hpp"
@@ -139,6 +141,48 @@ TEST_F(LocalizationToolTest, AWrongRequestIsRefusedBeforeAnyFileIsWritten) {
     fs::remove_all(root / "assets/localization");
     EXPECT_EQ(Run({"add-missing"}), 1);
     EXPECT_FALSE(fs::exists(root / "assets/localization")) << "no folder is made anywhere";
+}
+
+// Each text counts for the font it is drawn with: a language's translations
+// and name for its font (the scene's choice over the table's), a label's own
+// text for its font or, under a LocalizedFont, for every language's, a
+// drop-down's options for its caption's; keys are never drawn.
+TEST_F(LocalizationToolTest, FontCharactersFollowTheFontEachTextIsDrawnWith) {
+    using Tools::Localization::CharactersEachFontDraws;
+    Write("assets/scenes/Global.json", R"({"objects": [{"name": "Localization", "components": [
+          {"type": "Quorvane.Template.Global.Localization.LocalizationManager",
+           "SpecificParametrs": [{"LanguageType": "Ja", "LanguageFont": "@Kana.ttf"}]}]}]})");
+    Write("assets/scenes/Settings.json", R"({"objects": [{"name": "UI", "children": [
+          {"name": "Plain", "components": [{"type": "Engine.Text", "Text": "Ωx", "Font": "@Greek.ttf"}]},
+          {"name": "List", "components": [
+            {"type": "Engine.Dropdown", "Options": ["é"], "CaptionText": "UI/List/Label"}],
+           "children": [{"name": "Label", "components": [
+             {"type": "Engine.Text", "Font": "@Greek.ttf"}, {"type": "LocalizedFont"}]}]}]}]})");
+    Write("assets/localization/JaLocalizationFile.csv", "Title;タ\\nイ\r\n");
+    const auto fonts = CharactersEachFontDraws(root / "assets");
+
+    auto holds = [&](const std::string& font, const std::u32string& characters) {
+        auto it = fonts.find(font);
+        if (it == fonts.end())
+            return false;
+        for (char32_t c : characters)
+            if (!it->second.count(c))
+                return false;
+        return true;
+    };
+    EXPECT_TRUE(holds("Kana.ttf", U"タイ日本語é12%"));
+    EXPECT_FALSE(holds("Kana.ttf", U"n") || holds("Kana.ttf", U"\\") || holds("Kana.ttf", U"\r"))
+        << "a line break written as backslash and n, or a carriage return, draws nothing";
+    EXPECT_FALSE(holds("WenQuanYiMicroHei.ttc", U"タ")) << "the scene's font replaces the table's";
+    EXPECT_TRUE(holds("Greek.ttf", U"Ωx0123456789-%"));
+    EXPECT_FALSE(holds("Greek.ttf", U"é")) << "the caption is drawn in the language's font";
+    EXPECT_TRUE(holds("DejaVuSans.ttf", U"T-EnglishéРусский12"));
+    EXPECT_FALSE(holds("DejaVuSans.ttf", U"b")) << "the key Subtitle is not drawn";
+    EXPECT_EQ(Tools::Localization::UnicodeRanges(fonts.at("Arial.ttf")), "U+0020-007E");
+
+    ASSERT_EQ(Run({"font-characters", "--assets", (root / "assets").string()}), 0) << err.str();
+    EXPECT_NE(out.str().find("Greek.ttf U+0025,U+002D,U+0030-0039,U+0078,U+03A9\n"), std::string::npos)
+        << out.str();
 }
 
 // The shipped assets ask only for keys every shipped file has.
