@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace Engine {
 
@@ -424,6 +425,24 @@ void Dropdown::Show() {
     RectTransform* root = canvas->GetGameObject()->GetRectTransform();
     if (!root)
         return;
+    // On the screen the open list gets a canvas of its own, laid out in the
+    // same units and drawn over every other, so that no canvas drawn later (an
+    // ad banner along the bottom) hides its last entries or takes their taps.
+    GameObject* overlay = nullptr;
+    if (canvas->RenderMode == RenderMode::ScreenSpaceOverlay) {
+        overlay = GameObject::CreateUI("Dropdown Overlay");
+        if (CanvasScaler* from = canvas->GetGameObject()->GetComponent<CanvasScaler>()) {
+            auto* to = overlay->AddComponent<CanvasScaler>();
+            to->UiScaleMode = from->UiScaleMode;
+            to->ScaleFactor = from->ScaleFactor;
+            to->ReferenceResolution = from->ReferenceResolution;
+            to->MatchWidthOrHeight = from->MatchWidthOrHeight;
+        }
+        auto* overlayCanvas = overlay->AddComponent<Canvas>();
+        overlayCanvas->SortingOrder = std::numeric_limits<int>::max();
+        overlayCanvas->UpdateScreenLayout();
+        root = overlay->GetRectTransform();
+    }
 
     // Blocker over the whole canvas, so a click elsewhere closes the list.
     GameObject* b = GameObject::CreateUI("Blocker", root);
@@ -434,7 +453,7 @@ void Dropdown::Show() {
     auto* bimg = b->AddComponent<Image>();
     bimg->Color = Engine::Color(0, 0, 0, 0);
     b->AddComponent<DropdownBlocker>()->Owner = Ref<Dropdown>(this);
-    blocker = Ref<GameObject>(b);
+    blocker = Ref<GameObject>(overlay ? overlay : b);
 
     // The list hangs under the drop-down, or above it when it would leave the canvas.
     Vector3 corners[4];
@@ -483,9 +502,12 @@ void Dropdown::Show() {
 }
 
 void Dropdown::Hide() {
+    GameObject* b = blocker.Get();
+    // On the screen the blocker is the list's own canvas, which takes the list with it.
     if (GameObject* l = list.Get())
-        Destroy(l);
-    if (GameObject* b = blocker.Get())
+        if (!b || l->GetTransform()->GetParent() != b->GetTransform())
+            Destroy(l);
+    if (b)
         Destroy(b);
     list = nullptr;
     blocker = nullptr;

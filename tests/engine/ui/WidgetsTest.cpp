@@ -206,6 +206,26 @@ TEST_F(DropdownTest, RefillingOptionsResetsTheValueSilently) {
     EXPECT_THAT(changes, ElementsAre(2));
 }
 
+// A canvas drawn over the drop-down's (an ad banner) neither hides the open
+// list nor takes its taps; a tap on it closes the list like any other.
+TEST_F(DropdownTest, AnOpenListIsOverEveryOtherCanvas) {
+    Dropdown* d = Make({"A", "B", "C"});
+    GameObject* banner = MakeCanvas("Banner");
+    banner->GetComponent<Canvas>()->SortingOrder = 500;
+    MakeImage(banner, "Strip", {0, 200 - 50 - 250}, {1080, 100}); // over the third item
+    MakeImage(banner, "Corner", {0, 800}, {1080, 100});
+    Click(Px({0, 200}));
+    ASSERT_TRUE(d->IsExpanded());
+    Click(Px({0, 200 - 50 - 250}));
+    EXPECT_EQ(d->GetValue(), 2);
+    EXPECT_THAT(changes, ElementsAre(2));
+    Click(Px({0, 200}));
+    ASSERT_TRUE(d->IsExpanded());
+    Click(Px({0, 800}));
+    EXPECT_FALSE(d->IsExpanded());
+    EXPECT_THAT(changes, ElementsAre(2));
+}
+
 // The open list's items follow the caption's font as it is when the list
 // opens (a localized caption changes it with the language); an option with a
 // font of its own keeps it, and refilling the options drops those fonts.
