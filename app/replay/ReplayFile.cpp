@@ -5,6 +5,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
@@ -126,7 +127,8 @@ public:
             Fail(fmt::format("\"{}\" takes {} value{}", key, count, count == 1 ? "" : "s"));
     }
     [[noreturn]] void Fail(const std::string& what) const {
-        throw Damaged(fmt::format("replay {} is damaged: line {}: {}", Quote(label), lineNumber, what));
+        throw Damaged(
+            fmt::format("replay {} is damaged: line {}: {}", Quote(label), std::max(lineNumber, 1), what));
     }
 
     int64_t Integer(size_t i, int64_t lo, int64_t hi) const {

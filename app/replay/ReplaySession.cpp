@@ -96,9 +96,9 @@ std::string ResultLine(bool won) {
     const Game::GameManager* level = Game::GameManager::instance.Get();
     // A win has already counted the level as done.
     const int number = level ? (won ? level->Level : level->Level + 1) : 0;
-    return fmt::format("level {} {}, {} coins, frame {}, {:.3f} s", number, won ? "won" : "lost",
-                       level ? level->Coin : 0, Engine::World::Get().FramesRun(),
-                       Engine::Time::UnscaledTime());
+    const int coins = level ? level->Coin : 0;
+    return fmt::format("level {} {}, {} coin{}, frame {}, {:.3f} s", number, won ? "won" : "lost", coins,
+                       coins == 1 ? "" : "s", Engine::World::Get().FramesRun(), Engine::Time::UnscaledTime());
 }
 
 // ---------------------------------------------------------------- recording
