@@ -4,7 +4,7 @@
 #include "engine/core/FileRead.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
-#include "engine/core/SceneFile.hpp"
+#include "engine/core/SceneReader.hpp"
 #include "engine/core/Strings.hpp"
 #include "engine/core/World.hpp"
 
@@ -207,7 +207,7 @@ GameObject* AssetStore::LoadTemplate(const std::string& name) {
     loading.insert(name);
     GameObject* go = nullptr;
     try {
-        go = SceneFile::ParseTemplate(world, *text, fit->second.generic_string());
+        go = SceneReader::ParseTemplate(world, *text, fit->second.generic_string());
     } catch (const SceneFileError& e) {
         Log::Error("{0}", e.what());
         failed.insert(name);
@@ -247,10 +247,10 @@ Object* AssetStore::LoadAny(const std::string& name) {
             failed.insert(name);
             return nullptr;
         }
-        if (SceneFile::IsTemplateText(*text))
+        if (SceneReader::IsTemplateText(*text))
             return LoadTemplate(name);
         try {
-            auto o = SceneFile::ParseDataAsset(*text, file.generic_string());
+            auto o = SceneReader::ParseDataAsset(*text, file.generic_string());
             Object* raw = o.get();
             o->SetName(name);
             loaded[name] = std::move(o);

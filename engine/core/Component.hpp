@@ -54,7 +54,7 @@ private:
     friend class GameObject;
     friend class World;
     friend class BehaviourScheduler;
-    friend class SceneFile;
+    friend struct StagingAccess;
     GameObject* gameObject = nullptr;
     bool awoken = false;
     bool enableDelivered = false; // OnEnable has run and OnDisable has not

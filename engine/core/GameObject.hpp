@@ -113,7 +113,7 @@ public:
 
 private:
     friend class World;
-    friend class SceneFile;
+    friend struct StagingAccess;
     friend class ObjectRegistry;
     GameObject(World* w, const std::string& name, bool rect);
     void Attach(std::unique_ptr<Component> c);

@@ -1,6 +1,6 @@
 #include "engine/core/SceneRegistry.hpp"
 
-#include "engine/core/SceneFile.hpp"
+#include "engine/core/SceneReader.hpp"
 #include "engine/core/WorkerThread.hpp"
 
 #include <algorithm>

@@ -14,7 +14,7 @@
 namespace Engine {
 
 class GameObject;
-class SceneFile;
+class StagedScene;
 class WorkerThread;
 // A large scene read and parsed on another thread, then made over frames.
 struct SceneLoadInParts;
@@ -26,7 +26,7 @@ struct SceneOp {
     bool unload = false;
     int handle = -1; // none
     std::shared_ptr<AsyncOperation> op;
-    std::unique_ptr<SceneFile> parsed;
+    std::unique_ptr<StagedScene> parsed;
     bool parseAttempted = false;
     bool cancelled = false; // the scene was unloaded before it finished loading
     std::shared_ptr<SceneLoadInParts> inParts;

@@ -91,7 +91,7 @@ protected:
 private:
     friend class GameObject;
     friend class World;
-    friend class SceneFile;
+    friend struct StagingAccess;
     void DetachFromParent();
     // Adds `child` (whose parent is already this) as the last sibling.
     void AppendChild(Transform* child);

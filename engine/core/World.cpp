@@ -7,7 +7,7 @@
 #include "engine/core/ObjectRegistry.hpp"
 #include "engine/core/Random.hpp"
 #include "engine/core/RoutineScheduler.hpp"
-#include "engine/core/SceneFile.hpp"
+#include "engine/core/SceneReader.hpp"
 #include "engine/core/SceneRegistry.hpp"
 
 #include <algorithm>

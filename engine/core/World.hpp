@@ -29,7 +29,7 @@ class AssetStore;
 class BehaviourScheduler;
 class ObjectRegistry;
 class RoutineScheduler;
-class SceneFile;
+class StagedScene;
 class SceneRegistry;
 struct SceneOp;
 struct SceneLoadInParts;
@@ -170,7 +170,7 @@ public:
 
 private:
     friend class GameObject;
-    friend class SceneFile;
+    friend struct StagingAccess;
     friend class RoutineScheduler;
 
     void AddSystem(std::type_index t, std::unique_ptr<EngineSystem> s);

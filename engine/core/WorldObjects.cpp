@@ -5,9 +5,9 @@
 #include "engine/core/BehaviourScheduler.hpp"
 #include "engine/core/HookGuard.hpp"
 #include "engine/core/Log.hpp"
+#include "engine/core/ObjectCloner.hpp"
 #include "engine/core/ObjectRegistry.hpp"
 #include "engine/core/RoutineScheduler.hpp"
-#include "engine/core/SceneFile.hpp"
 #include "engine/core/SceneRegistry.hpp"
 
 namespace Engine {
@@ -231,7 +231,7 @@ GameObject* World::Instantiate(const GameObject* original, const Vector3* positi
         Log::Error("Instantiate: the original is none");
         return nullptr;
     }
-    GameObject* clone = SceneFile::CloneStaged(*this, original);
+    GameObject* clone = ObjectCloner::CloneStaged(*this, original);
     clone->SetName(original->GetName() + "(Clone)");
     const bool intoTemplate = parent && parent->GetGameObject()->isTemplate;
     if (parent) {

@@ -5,7 +5,7 @@
 #include "engine/core/AssetStore.hpp"
 #include "engine/core/FileRead.hpp"
 #include "engine/core/Log.hpp"
-#include "engine/core/SceneFile.hpp"
+#include "engine/core/SceneReader.hpp"
 #include "engine/core/SceneRegistry.hpp"
 #include "engine/core/WorkerThread.hpp"
 
@@ -37,11 +37,11 @@ struct SceneLoadInParts {
     std::mutex lock;
     std::condition_variable finished;
     bool ready = false;
-    std::shared_ptr<const SceneFile::Document> document;
+    std::shared_ptr<const SceneReader::Document> document;
     std::string error;
 
     // Main thread only.
-    std::shared_ptr<SceneFile::Build> build;
+    std::shared_ptr<SceneReader::Build> build;
 };
 
 bool World::SceneExists(const std::string& name) const {
@@ -188,7 +188,7 @@ bool World::ParseQueuedScene(SceneOp& op) {
             Log::Error("Cannot read scene file: {0}", error);
     }
     try {
-        op.parsed = SceneFile::ParseScene(*this, text, label);
+        op.parsed = SceneReader::ParseScene(*this, text, label);
     } catch (const SceneFileError& e) {
         Log::Error("{0}", e.what());
     } catch (const std::exception& e) {
@@ -221,7 +221,7 @@ std::shared_ptr<SceneLoadInParts> World::StartInParts(const SceneOp& op) {
     }
     // The task owns what it reads; it touches nothing of the world.
     scenes->reader->Push([job, text = std::move(text), file = std::move(file)]() mutable {
-        std::shared_ptr<const SceneFile::Document> document;
+        std::shared_ptr<const SceneReader::Document> document;
         std::string error;
         if (job->cancelled) {
             error = job->label + ": the load was given up";
@@ -230,7 +230,7 @@ std::shared_ptr<SceneLoadInParts> World::StartInParts(const SceneOp& op) {
                 if (!file.empty() && !ReadFileLimited(file, FileLimits::Data, text, error))
                     error = "Cannot read scene file: " + error;
                 else
-                    document = SceneFile::ParseDocument(text, job->label, &job->cancelled);
+                    document = SceneReader::ParseDocument(text, job->label, &job->cancelled);
                 if (!document && error.empty())
                     error = job->label + ": the load was given up";
             } catch (const SceneFileError& e) {
@@ -269,14 +269,14 @@ bool World::StepInParts(SceneOp& op, bool wait) {
                 Log::Error("{0}", job.error);
                 return true;
             }
-            job.build = SceneFile::BeginBuild(*this, job.document, job.label);
+            job.build = SceneReader::BeginBuild(*this, job.document, job.label);
             op.op->progress = 0.1f;
         }
-        if (!SceneFile::StepBuild(*job.build, deadline)) {
-            op.op->progress = 0.1f + 0.8f * SceneFile::BuildProgress(*job.build);
+        if (!SceneReader::StepBuild(*job.build, deadline)) {
+            op.op->progress = 0.1f + 0.8f * SceneReader::BuildProgress(*job.build);
             return false;
         }
-        op.parsed = SceneFile::FinishBuild(*job.build);
+        op.parsed = SceneReader::FinishBuild(*job.build);
     } catch (const SceneFileError& e) {
         Log::Error("{0}", e.what());
     } catch (const std::exception& e) {
@@ -291,13 +291,13 @@ void World::ReleaseInParts(SceneOp& op) {
         return;
     job->cancelled = true;
     if (job->build)
-        SceneFile::DropStaged(*job->build);
+        SceneReader::DropStaged(*job->build);
     // The parsed document of a large scene takes milliseconds to free: the
     // reader thread does it, after whatever it reads now. The job itself may
     // still be in the reader's queue (a cancelled load); it goes with it.
     if (scenes->reader && scenes->reader->Running()) {
-        std::shared_ptr<SceneFile::Build> build = std::move(job->build);
-        std::shared_ptr<const SceneFile::Document> document;
+        std::shared_ptr<SceneReader::Build> build = std::move(job->build);
+        std::shared_ptr<const SceneReader::Document> document;
         {
             std::lock_guard<std::mutex> guard(job->lock);
             document = std::move(job->document);

@@ -8,7 +8,7 @@
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/Object.hpp"
-#include "engine/core/SceneFile.hpp"
+#include "engine/core/SceneReader.hpp"
 #include "engine/core/World.hpp"
 #include "engine/input/Input.hpp"
 
@@ -68,7 +68,7 @@ template <class Read> void ReadSceneText(const char* target, Read read) {
 int Scene(const uint8_t* data, size_t size) {
     Engine::World& world = TheWorld();
     const std::string text = Text(data, size);
-    ReadSceneText("scene", [&] { Engine::SceneFile::ParseScene(world, text, "fuzz.json"); });
+    ReadSceneText("scene", [&] { Engine::SceneReader::ParseScene(world, text, "fuzz.json"); });
     return 0;
 }
 
@@ -76,7 +76,7 @@ int ObjectTemplate(const uint8_t* data, size_t size) {
     Engine::World& world = TheWorld();
     const std::string text = Text(data, size);
     ReadSceneText("object-template", [&] {
-        if (Engine::GameObject* go = Engine::SceneFile::ParseTemplate(world, text, "fuzz.json"))
+        if (Engine::GameObject* go = Engine::SceneReader::ParseTemplate(world, text, "fuzz.json"))
             world.DestroyImmediate(go);
     });
     return 0;
@@ -85,7 +85,7 @@ int ObjectTemplate(const uint8_t* data, size_t size) {
 int DataAsset(const uint8_t* data, size_t size) {
     TheWorld();
     const std::string text = Text(data, size);
-    ReadSceneText("data-asset", [&] { Engine::SceneFile::ParseDataAsset(text, "fuzz.json"); });
+    ReadSceneText("data-asset", [&] { Engine::SceneReader::ParseDataAsset(text, "fuzz.json"); });
     return 0;
 }
 

@@ -79,6 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
                       BadFile{"template float overflow", "prefabs/Wide.json",
                               R"({"object": {"name": "Wide", "transform": {"Position": [0, 1e39, 0]}}})",
                               "Wide", "1e+39 is out of range"},
+                      BadFile{"template child with an unknown key", "prefabs/Odd.json",
+                              R"({"object": {"name": "Odd", "children": [{"name": "Kid", "colour": 1}]}})",
+                              "Odd", "object 'Odd/Kid', field 'colour': unknown key of an object"},
                       BadFile{"template beyond the size limit", "prefabs/Big.json", "", "Big",
                               "is larger than 32 MB"}),
     [](const ::testing::TestParamInfo<BadFile>& i) {

@@ -1,4 +1,4 @@
-#include "engine/core/SceneFile.hpp"
+#include "engine/core/SceneReader.hpp"
 #include "engine/core/Assets.hpp"
 #include "tests/engine/core/Recorder.hpp"
 #include "tests/support/TestWorld.hpp"
@@ -214,16 +214,16 @@ TEST(SceneFileDocuments, AParseGivenUpEndsWithoutADocumentAndOneGoingOnReadsAll)
         text += std::string(i ? "," : "") + R"({"name": "N", "children": [{"name": "C"}]})";
     text += "]}";
     std::atomic<bool> givenUp{true};
-    EXPECT_EQ(SceneFile::ParseDocument(text, "scene 'Many'", &givenUp), nullptr);
+    EXPECT_EQ(SceneReader::ParseDocument(text, "scene 'Many'", &givenUp), nullptr);
     givenUp = false;
-    auto document = SceneFile::ParseDocument(text, "scene 'Many'", &givenUp);
+    auto document = SceneReader::ParseDocument(text, "scene 'Many'", &givenUp);
     ASSERT_NE(document, nullptr);
     Testing::TestWorld tw;
-    auto build = SceneFile::BeginBuild(tw.World(), document, "scene 'Many'");
-    while (!SceneFile::StepBuild(*build, std::chrono::steady_clock::time_point::max())) {
+    auto build = SceneReader::BeginBuild(tw.World(), document, "scene 'Many'");
+    while (!SceneReader::StepBuild(*build, std::chrono::steady_clock::time_point::max())) {
     }
-    EXPECT_EQ(SceneFile::FinishBuild(*build)->Roots().size(), 5000u);
-    EXPECT_THROW(SceneFile::ParseDocument(R"({"objects": [)", "scene 'Cut'", &givenUp), SceneFileError);
+    EXPECT_EQ(SceneReader::FinishBuild(*build)->Roots().size(), 5000u);
+    EXPECT_THROW(SceneReader::ParseDocument(R"({"objects": [)", "scene 'Cut'", &givenUp), SceneFileError);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -1,11 +1,13 @@
 // Cloning of objects and their hierarchies (Instantiate): every field copied,
 // references into the cloned hierarchy pointed at the clones.
-#include "engine/core/SceneFile.hpp"
+#include "engine/core/ObjectCloner.hpp"
 
 #include "engine/core/Behaviour.hpp"
 #include "engine/core/GameObject.hpp"
 #include "engine/core/Log.hpp"
 #include "engine/core/World.hpp"
+#include "engine/core/detail/FieldAccess.hpp"
+#include "engine/core/detail/Staging.hpp"
 
 #include <algorithm>
 #include <memory>
@@ -15,11 +17,6 @@
 namespace Engine {
 
 namespace {
-
-void* FieldAddress(const TypeInfo& mostDerived, void* self, const FieldInfo& f) {
-    void* owner = mostDerived.Cast(self, *f.owner);
-    return owner ? f.Address(owner) : nullptr;
-}
 
 // Originals and their clones, sorted by original once the hierarchy is made.
 using CloneMap = std::vector<std::pair<const Object*, Object*>>;
@@ -35,14 +32,14 @@ Object* CloneOf(const CloneMap& map, const Object* o) {
 
 // The lists of one cloning, kept with their room for the next one. A settings
 // hook that clones in turn takes the next set.
-struct SceneFile::CloneScratch {
+struct ObjectCloner::Scratch {
     CloneMap map;
     std::vector<std::pair<const Component*, Component*>> pairs;
 };
 
 namespace {
 
-using CloneScratch = SceneFile::CloneScratch;
+using CloneScratch = ObjectCloner::Scratch;
 
 struct ScratchStack {
     std::vector<std::unique_ptr<CloneScratch>> sets;
@@ -101,11 +98,7 @@ void CopyValue(const ValueType& t, void* dst, const void* src, const CloneMap& m
 
 } // namespace
 
-void SceneFile::RunSettingsHook(Component* c, const Component* source) {
-    c->OnSettingsLoaded(source);
-}
-
-GameObject* SceneFile::CloneStaged(World& world, const GameObject* original) {
+GameObject* ObjectCloner::CloneStaged(World& world, const GameObject* original) {
     ScratchLease lease;
     CloneMap& map = lease.set->map;
     auto& pairs = lease.set->pairs;
@@ -124,21 +117,18 @@ GameObject* SceneFile::CloneStaged(World& world, const GameObject* original) {
             CopyValue(*f->type, FieldAddress(type, d, *f), FieldAddress(type, s, *f), map);
     }
     for (auto& [sc, dc] : pairs)
-        RunSettingsHook(dc, sc);
+        StagingAccess::SettingsLoaded(dc, sc);
     return root;
 }
 
-GameObject* SceneFile::CloneRec(World& world, CloneScratch& sc, const GameObject* src,
-                                Transform* parentClone) {
+GameObject* ObjectCloner::CloneRec(World& world, Scratch& sc, const GameObject* src, Transform* parentClone) {
     const bool rect = dynamic_cast<const RectTransform*>(src->GetTransform()) != nullptr;
-    GameObject* go = world.CreateTemplateObject(src->GetName(), rect);
-    go->activeSelf = src->activeSelf;
-    go->layer = src->layer;
-    go->tag = src->tag;
-    if (parentClone) {
-        go->GetTransform()->parent = parentClone;
-        parentClone->AppendChild(go->GetTransform());
-    }
+    GameObject* go = StagingAccess::Create(world, src->GetName(), rect);
+    StagingAccess::SetActiveSelf(go, src->IsActiveSelf());
+    StagingAccess::SetLayer(go, src->GetLayer());
+    StagingAccess::SetTag(go, src->GetTag());
+    if (parentClone)
+        StagingAccess::Adopt(parentClone, go);
     sc.map.emplace_back(src, go);
     sc.map.emplace_back(src->GetTransform(), go->GetTransform());
     sc.pairs.emplace_back(src->GetTransform(), go->GetTransform());
@@ -157,12 +147,11 @@ GameObject* SceneFile::CloneRec(World& world, CloneScratch& sc, const GameObject
             }
             cc.reset(static_cast<Component*>(o.release()));
         }
-        cc->gameObject = go;
+        Component* added = StagingAccess::Add(go, std::move(cc));
         if (auto* sb = dynamic_cast<const Behaviour*>(source))
-            static_cast<Behaviour*>(cc.get())->SetEnabled(sb->IsEnabled());
-        sc.map.emplace_back(source, cc.get());
-        sc.pairs.emplace_back(source, cc.get());
-        go->components.push_back(std::move(cc));
+            static_cast<Behaviour*>(added)->SetEnabled(sb->IsEnabled());
+        sc.map.emplace_back(source, added);
+        sc.pairs.emplace_back(source, added);
     }
     for (Transform* ch : src->GetTransform()->Children())
         CloneRec(world, sc, ch->GetGameObject(), go->GetTransform());
