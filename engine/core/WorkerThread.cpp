@@ -22,11 +22,13 @@ void WorkerThread::Start() {
 }
 
 void WorkerThread::Stop() {
+    // Dropped tasks are freed outside the lock: what they hold may push again.
+    std::vector<std::deque<Task>> dropped(lanes.size());
     {
         std::lock_guard<std::mutex> guard(lock);
         stopping = true;
-        for (auto& lane : lanes)
-            lane.clear();
+        for (size_t i = 0; i < lanes.size(); ++i)
+            dropped[i].swap(lanes[i]);
     }
     workAvailable.notify_all();
     becameIdle.notify_all();
@@ -35,25 +37,36 @@ void WorkerThread::Stop() {
 }
 
 void WorkerThread::Push(Task task, size_t lane) {
+    bool wake = false;
     {
         std::lock_guard<std::mutex> guard(lock);
         lanes[lane < lanes.size() ? lane : lanes.size() - 1].push_back(std::move(task));
+        wake = sleeping;
+        sleeping = false;
     }
-    workAvailable.notify_all();
+    if (wake)
+        workAvailable.notify_one();
 }
 
 void WorkerThread::Clear(size_t lane, const std::function<void()>& alsoUnderLock) {
-    std::lock_guard<std::mutex> guard(lock);
-    if (lane < lanes.size())
-        lanes[lane].clear();
-    if (alsoUnderLock)
-        alsoUnderLock();
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (lane < lanes.size())
+            lanes[lane].clear();
+        if (alsoUnderLock)
+            alsoUnderLock();
+    }
+    // Emptied queues may leave the worker idle before it takes another task.
+    becameIdle.notify_all();
 }
 
 void WorkerThread::ClearAll() {
-    std::lock_guard<std::mutex> guard(lock);
-    for (auto& l : lanes)
-        l.clear();
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        for (auto& l : lanes)
+            l.clear();
+    }
+    becameIdle.notify_all();
 }
 
 size_t WorkerThread::Queued(size_t lane) {
@@ -61,16 +74,20 @@ size_t WorkerThread::Queued(size_t lane) {
     return lane < lanes.size() ? lanes[lane].size() : 0;
 }
 
+bool WorkerThread::IdleLocked() const {
+    if (busy)
+        return false;
+    for (const auto& l : lanes)
+        if (!l.empty())
+            return false;
+    return true;
+}
+
 void WorkerThread::WaitUntilIdle() {
     std::unique_lock<std::mutex> guard(lock);
-    becameIdle.wait(guard, [this] {
-        if (stopping || busy)
-            return stopping;
-        for (const auto& l : lanes)
-            if (!l.empty())
-                return false;
-        return true;
-    });
+    ++idleWaiters;
+    becameIdle.wait(guard, [this] { return stopping || IdleLocked(); });
+    --idleWaiters;
 }
 
 std::vector<std::string> WorkerThread::TakeFailures() {
@@ -96,7 +113,9 @@ void WorkerThread::Loop() {
                     }
                 if (task)
                     break;
+                sleeping = true;
                 workAvailable.wait(guard);
+                sleeping = false;
             }
             busy = true;
             if (onTake)
@@ -108,6 +127,7 @@ void WorkerThread::Loop() {
         } catch (...) {
             failure = std::current_exception();
         }
+        task = nullptr; // what it holds is freed before the worker counts as idle
         if (failure) {
             std::string text = ExceptionText(failure);
             if (onFailure) {
@@ -117,11 +137,14 @@ void WorkerThread::Loop() {
                 failures.push_back(std::move(text));
             }
         }
+        bool notify = false;
         {
             std::lock_guard<std::mutex> guard(lock);
             busy = false;
+            notify = idleWaiters > 0 && IdleLocked();
         }
-        becameIdle.notify_all();
+        if (notify)
+            becameIdle.notify_all();
     }
 }
 

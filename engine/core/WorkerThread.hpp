@@ -47,6 +47,7 @@ public:
 
 private:
     void Loop();
+    bool IdleLocked() const; // under `lock`
 
     std::vector<std::deque<Task>> lanes;
     std::vector<std::string> failures; // guarded by lock
@@ -57,6 +58,10 @@ private:
     std::condition_variable becameIdle;
     bool busy = false;
     bool stopping = false;
+    // The worker waits for a task and was not woken yet: a push wakes it once,
+    // as a thread woken and not yet running finds the later tasks too.
+    bool sleeping = false;
+    int idleWaiters = 0; // callers in WaitUntilIdle, the only ones told of an idle worker
     std::thread thread;
 };
 

@@ -22,20 +22,20 @@ using Json::BoxedValue;
 
 PreferenceManager::WorkingThreadExecuter::WorkingThreadExecuter(
     MainThread::IMainThreadExecutor* mainThreadExecutor_)
-    : mainThreadExecutor(mainThreadExecutor_), workingThread([this] { Loop(); }) {}
+    : mainThreadExecutor(mainThreadExecutor_), worker(1, [this](const std::string& message) {
+          HandBack(
+              [message] {
+                  Engine::Log::Error("PreferenceManager: background serialization failed: {0}", message);
+              },
+              false);
+      }) {
+    worker.Start();
+}
 
 // Tasks still queued at shutdown are dropped: shutting down follows the
 // synchronous write of everything pending.
 PreferenceManager::WorkingThreadExecuter::~WorkingThreadExecuter() {
-    std::deque<Task> dropped;
-    {
-        std::lock_guard<std::mutex> guard(syncRoot);
-        stopping = true;
-        dropped.swap(actions);
-    }
-    workAvailable.notify_all();
-    becameIdle.notify_all();
-    workingThread.join();
+    worker.Stop();
 }
 
 void PreferenceManager::WorkingThreadExecuter::Run(Task action) {
@@ -43,62 +43,11 @@ void PreferenceManager::WorkingThreadExecuter::Run(Task action) {
         Engine::Log::Error("ExternalThreadExecutor: cannot run null action");
         return;
     }
-    bool wake = false;
-    {
-        std::lock_guard<std::mutex> guard(syncRoot);
-        actions.push_back(std::move(action));
-        // One wake-up per sleep: a thread woken and not yet running finds this
-        // task too, and waking it again could hold the caller up until it runs.
-        wake = sleeping;
-        sleeping = false;
-    }
-    if (wake)
-        workAvailable.notify_one();
+    worker.Push(std::move(action));
 }
 
 void PreferenceManager::WorkingThreadExecuter::WaitUntilIdle() {
-    std::unique_lock<std::mutex> guard(syncRoot);
-    ++idleWaiters;
-    becameIdle.wait(guard, [this] { return stopping || (!busy && actions.empty()); });
-    --idleWaiters;
-}
-
-void PreferenceManager::WorkingThreadExecuter::Loop() {
-    for (;;) {
-        Task task;
-        {
-            std::unique_lock<std::mutex> guard(syncRoot);
-            while (actions.empty() && !stopping) {
-                sleeping = true;
-                workAvailable.wait(guard);
-                sleeping = false;
-            }
-            if (stopping)
-                return;
-            task = std::move(actions.front());
-            actions.pop_front();
-            busy = true;
-        }
-        try {
-            task();
-        } catch (...) {
-            const std::string message = Engine::ExceptionText(std::current_exception());
-            HandBack(
-                [message] {
-                    Engine::Log::Error("PreferenceManager: background serialization failed: {0}", message);
-                },
-                false);
-        }
-        task = nullptr; // what it holds is freed here, on the worker
-        bool notify = false;
-        {
-            std::lock_guard<std::mutex> guard(syncRoot);
-            busy = false;
-            notify = idleWaiters > 0 && actions.empty();
-        }
-        if (notify)
-            becameIdle.notify_all();
-    }
+    worker.WaitUntilIdle();
 }
 
 void PreferenceManager::WorkingThreadExecuter::HandBack(std::function<void()> action, bool global) {

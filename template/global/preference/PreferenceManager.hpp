@@ -6,16 +6,14 @@
 #include "template/global/preference/ISerializationKeyBuilder.hpp"
 
 #include "engine/core/Behaviour.hpp"
+#include "engine/core/WorkerThread.hpp"
 #include "engine/storage/KeyValueStore.hpp"
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <unordered_map>
 #include <vector>
 
@@ -71,20 +69,10 @@ public:
             std::function<void()> action;
             bool global;
         };
-        void Loop();
-
-        std::deque<Task> actions; // guarded by syncRoot, like the flags below
-        std::mutex syncRoot;
-        std::condition_variable workAvailable;
-        std::condition_variable becameIdle;
-        bool sleeping = false; // waiting for a task, and not woken yet
-        bool busy = false;
-        bool stopping = false;
-        int idleWaiters = 0;
         std::vector<HandOff> handBacks; // guarded by handBacksLock
         std::mutex handBacksLock;
         MainThread::IMainThreadExecutor* mainThreadExecutor;
-        std::thread workingThread; // last: starts once the rest is in place
+        Engine::WorkerThread worker; // last: started once the rest is in place
     };
 
     PreferenceManager();

@@ -116,27 +116,19 @@ int SoundManager::StartPlayback(const std::string& type, int form, const Engine:
                                 Engine::Transform* target, float additionalClipLength) {
     if (type == SoundType::None || (form != Targeted && type.empty()))
         return -1;
-    const int id = ++playbackIdCounter;
-    RuntimeSoundInfo info;
-    try {
-        info = LookUp(type);
-    } catch (...) {
-        --playbackIdCounter;
-        throw;
-    }
+    // The id the sound gets if it plays: the channel and the playback are
+    // made with it, and it is taken only once both are.
+    const int id = playbackIdCounter + 1;
+    const RuntimeSoundInfo info = LookUp(type);
     // A clip that failed to load (its file was named in one error then) plays
-    // nothing: the sound is refused like a full channel, and the id given back.
-    if (!info.Clip || !info.Clip->IsValid() || !info.SourcePrefab) {
-        --playbackIdCounter;
+    // nothing: the sound is refused like a full channel.
+    if (!info.Clip || !info.Clip->IsValid() || !info.SourcePrefab)
         return -1;
-    }
     const Engine::Vector3 where = form == Positional           ? position
                                   : form == Targeted && target ? target->GetPosition()
                                                                : Engine::Vector3(0, 0, 0);
-    if (!channelManager || !channelManager->FillChannelWith(info, id, where)) {
-        --playbackIdCounter;
+    if (!channelManager || !channelManager->FillChannelWith(info, id, where))
         return -1;
-    }
     std::shared_ptr<Playback> playback;
     if (form == Positional)
         playback = std::make_shared<Playback>(id, poolManager, info, position, additionalClipLength);
@@ -147,9 +139,9 @@ int SoundManager::StartPlayback(const std::string& type, int form, const Engine:
     if (!playback->HasSource()) {
         // The pool had no source to give: nothing plays, nothing stays counted.
         channelManager->CleatChannelFrom(id);
-        --playbackIdCounter;
         return -1;
     }
+    playbackIdCounter = id;
     activePlaybackMap[id] = playback;
     playbackQueue.push_back(playback);
     return id;
@@ -161,23 +153,14 @@ int SoundManager::CrossfadeTo(int playbackId, const std::string& type, float tim
     auto from = activePlaybackMap.find(playbackId);
     if (from == activePlaybackMap.end())
         return -1;
-    const int id = ++playbackIdCounter;
-    RuntimeSoundInfo info;
-    try {
-        info = LookUp(type);
-    } catch (...) {
-        --playbackIdCounter;
-        throw;
-    }
-    if (!info.Clip || !info.Clip->IsValid() || !info.SourcePrefab) {
-        --playbackIdCounter;
+    const int id = playbackIdCounter + 1; // taken once the playback is made
+    const RuntimeSoundInfo info = LookUp(type);
+    if (!info.Clip || !info.Clip->IsValid() || !info.SourcePrefab)
         return -1;
-    }
     auto playback = std::make_shared<Playback>(id, poolManager, info, 0.0f);
-    if (!playback->HasSource()) {
-        --playbackIdCounter;
+    if (!playback->HasSource())
         return -1;
-    }
+    playbackIdCounter = id;
     activePlaybackMap[id] = playback;
     playbackQueue.push_back(playback);
     crossfadeQueue.push_back(Crossfade{0.0f, time, from->second, playback});
