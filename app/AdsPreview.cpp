@@ -1,9 +1,9 @@
 #include "app/AdsPreview.hpp"
 
 #include "engine/ads/AdsSdk.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/Time.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/time/Time.hpp"
+#include "engine/core/util/Log.hpp"
+#include "engine/core/world/World.hpp"
 
 namespace App {
 
@@ -34,13 +34,11 @@ void AdsPreview::Update() {
     }
 }
 
-// clang-format off
-FF_TYPE(AdsPreview, "App.AdsPreview", Engine::Behaviour)
-    .Implements<Quorvane::Template::Kestrin::Core::IPostResolved>()
-    .Singleton()
-    .Inject("adsManager", &AdsPreview::adsManager)
-    .Field("underlyingScene", &AdsPreview::underlyingScene)
-FF_END
-// clang-format on
+FF_TYPE(AdsPreview, "App.AdsPreview", Engine::Behaviour) {
+    t.Implements<Quorvane::Template::Kestrin::Core::IPostResolved>()
+        .Singleton()
+        .Inject("adsManager", &AdsPreview::adsManager)
+        .Field("underlyingScene", &AdsPreview::underlyingScene);
+}
 
 } // namespace App

@@ -2,7 +2,7 @@
 #include "template/global/ads/IAdsManager.hpp"
 #include "template/kestrin/core/IBean.hpp"
 
-#include "engine/core/Behaviour.hpp"
+#include "engine/core/object/Behaviour.hpp"
 
 namespace App {
 

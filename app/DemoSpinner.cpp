@@ -1,15 +1,15 @@
 #include "app/DemoSpinner.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Time.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/time/Time.hpp"
 
 #include <cmath>
 
 namespace App {
 
-FF_TYPE(DemoSpinner, "App.DemoSpinner", Engine::Behaviour)
-    .Field("DegreesPerSecond", &DemoSpinner::DegreesPerSecond)
-    .Field("BobHeight", &DemoSpinner::BobHeight) FF_END;
+FF_TYPE(DemoSpinner, "App.DemoSpinner", Engine::Behaviour) {
+    t.Field("DegreesPerSecond", &DemoSpinner::DegreesPerSecond).Field("BobHeight", &DemoSpinner::BobHeight);
+}
 
 void DemoSpinner::Start() {
     StartCoroutine(CountTurns());

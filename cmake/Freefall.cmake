@@ -161,9 +161,9 @@ set(FF_PCH_HEADERS
   <algorithm> <atomic> <chrono> <cmath> <cstdint> <cstdlib> <cstring> <filesystem> <fstream> <functional>
   <map> <memory> <mutex> <optional> <set> <sstream> <stdexcept> <string> <string_view> <thread>
   <unordered_map> <utility> <vector> <fmt/format.h>
-  [["engine/core/GameObject.hpp"]] [["engine/core/World.hpp"]] [["engine/core/Behaviour.hpp"]]
-  [["engine/core/Log.hpp"]] [["engine/core/Math.hpp"]] [["engine/core/Time.hpp"]]
-  [["engine/core/Transform.hpp"]] [["engine/core/Assets.hpp"]])
+  [["engine/core/object/GameObject.hpp"]] [["engine/core/world/World.hpp"]] [["engine/core/object/Behaviour.hpp"]]
+  [["engine/core/util/Log.hpp"]] [["engine/core/util/Math.hpp"]] [["engine/core/time/Time.hpp"]]
+  [["engine/core/object/Transform.hpp"]] [["engine/core/asset/Assets.hpp"]])
 set(FF_TEST_PCH_HEADERS ${FF_PCH_HEADERS} <gtest/gtest.h> <gmock/gmock.h> [["template/kestrin/core/IBean.hpp"]])
 if(EMSCRIPTEN OR FF_FUZZ)
   set(FF_PCH OFF)

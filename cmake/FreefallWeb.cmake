@@ -62,6 +62,6 @@ add_link_options(-fexceptions)
 # browser with WebAssembly threads and WebGL 2 that the page targets has tail calls.
 add_compile_options(-mtail-call)
 add_link_options(-mtail-call)
-# libc++ 13 has coroutines only as <experimental/coroutine> (engine/core/Coroutine.hpp
+# libc++ 13 has coroutines only as <experimental/coroutine> (engine/core/time/Coroutine.hpp
 # picks it); clang 14 warns that this form is going away, but this toolchain has no other.
 add_compile_options(-Wno-deprecated-experimental-coroutine)

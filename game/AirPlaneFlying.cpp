@@ -1,7 +1,7 @@
 #include "game/AirPlaneFlying.hpp"
 
-#include "engine/core/Time.hpp"
-#include "engine/core/Transform.hpp"
+#include "engine/core/object/Transform.hpp"
+#include "engine/core/time/Time.hpp"
 #include "engine/physics/Rigidbody.hpp"
 
 namespace Game {
@@ -34,6 +34,6 @@ void AirPlaneFlying::Crash() {
 
 } // namespace Game
 
-FF_TYPE(Game::AirPlaneFlying, "Game.AirPlaneFlying", Engine::Behaviour)
-    .Field("Stern", &Game::AirPlaneFlying::Stern)
-    .Field("Girl", &Game::AirPlaneFlying::Girl) FF_END
+FF_TYPE(Game::AirPlaneFlying, "Game.AirPlaneFlying", Engine::Behaviour) {
+    t.Field("Stern", &Game::AirPlaneFlying::Stern).Field("Girl", &Game::AirPlaneFlying::Girl);
+}

@@ -1,6 +1,6 @@
 #include "game/AirPlaneInMenu.hpp"
 
-#include "engine/core/Time.hpp"
+#include "engine/core/time/Time.hpp"
 #include "engine/physics/Rigidbody.hpp"
 #include "game/Wobble.hpp"
 
@@ -37,6 +37,7 @@ void AirPlaneInMenu::Crash() {
 
 } // namespace Game
 
-FF_TYPE(Game::AirPlaneInMenu, "Game.AirPlaneInMenu", Engine::Behaviour)
-    .Field("SpringPoint", &Game::AirPlaneInMenu::SpringPoint)
-    .Field("ManInMenu", &Game::AirPlaneInMenu::ManInMenu) FF_END
+FF_TYPE(Game::AirPlaneInMenu, "Game.AirPlaneInMenu", Engine::Behaviour) {
+    t.Field("SpringPoint", &Game::AirPlaneInMenu::SpringPoint)
+        .Field("ManInMenu", &Game::AirPlaneInMenu::ManInMenu);
+}

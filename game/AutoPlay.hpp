@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/core/Math.hpp"
+#include "engine/core/util/Math.hpp"
 
 #include <cstdint>
 #include <functional>
@@ -64,7 +64,7 @@ private:
     double phaseStart = 0; // unscaled time
     double adSince = -1;   // unscaled time an ad came up over the result, or -1
     bool resultShot = false;
-    double runStart = 0;   // game time at Start
+    double runStart = 0; // game time at Start
     bool pressed = false;
     bool tapUp = false;
     Engine::Vector2 tapAt{0};

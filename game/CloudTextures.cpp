@@ -2,7 +2,7 @@
 // ("@cloud_puff", "@cloud_wide", "@cloud_small"): soft white heaps of
 // overlapping discs, shaded towards their underside. A fixed seed per name
 // keeps them the same run after run, independent of the game's random source.
-#include "engine/core/Assets.hpp"
+#include "engine/core/asset/Assets.hpp"
 #include "engine/render/Texture.hpp"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "game/DepthCue.hpp"
 
-#include "engine/core/Assets.hpp"
-#include "engine/core/GameObject.hpp"
+#include "engine/core/asset/Assets.hpp"
+#include "engine/core/object/GameObject.hpp"
 #include "engine/render/Texture.hpp"
 #include "game/GameManager.hpp"
 #include "game/Obstacle.hpp"
@@ -87,10 +87,8 @@ void DepthCue::Update() {
 
 } // namespace Game
 
-// clang-format off
-FF_TYPE(Game::DepthCue, "Game.DepthCue", Engine::Behaviour)
-    .Field("Color", &Game::DepthCue::Color)
-    .Field("Size", &Game::DepthCue::Size)
-    .Field("Warning", &Game::DepthCue::Warning)
-FF_END
-    // clang-format on
+FF_TYPE(Game::DepthCue, "Game.DepthCue", Engine::Behaviour) {
+    t.Field("Color", &Game::DepthCue::Color)
+        .Field("Size", &Game::DepthCue::Size)
+        .Field("Warning", &Game::DepthCue::Warning);
+}

@@ -1,8 +1,8 @@
 #include "game/DynamicCloud.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Random.hpp"
-#include "engine/core/Time.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/time/Time.hpp"
+#include "engine/core/util/Random.hpp"
 
 namespace Game {
 
@@ -64,16 +64,18 @@ void StaticCloud::Update() {
 
 } // namespace Game
 
-FF_TYPE(Game::DynamicCloud, "Game.DynamicCloud", Engine::Behaviour)
-    .Field("Cloud", &Game::DynamicCloud::Cloud)
-    .Field("CloudCount", &Game::DynamicCloud::CloudCount)
-    .Range(0, 1000)
-    .Field("Speed", &Game::DynamicCloud::Speed)
-    .Field("TopPoint", &Game::DynamicCloud::TopPoint)
-    .Field("BottomPoint", &Game::DynamicCloud::BottomPoint) FF_END
+FF_TYPE(Game::DynamicCloud, "Game.DynamicCloud", Engine::Behaviour) {
+    t.Field("Cloud", &Game::DynamicCloud::Cloud)
+        .Field("CloudCount", &Game::DynamicCloud::CloudCount)
+        .Range(0, 1000)
+        .Field("Speed", &Game::DynamicCloud::Speed)
+        .Field("TopPoint", &Game::DynamicCloud::TopPoint)
+        .Field("BottomPoint", &Game::DynamicCloud::BottomPoint);
+}
 
-    FF_TYPE(Game::StaticCloud, "Game.StaticCloud", Engine::Behaviour)
-    .Field("maxHight", &Game::StaticCloud::maxHight)
-    .Field("minHight", &Game::StaticCloud::minHight)
-    .Field("maxSpeed", &Game::StaticCloud::maxSpeed)
-    .Field("minSpeed", &Game::StaticCloud::minSpeed) FF_END
+FF_TYPE(Game::StaticCloud, "Game.StaticCloud", Engine::Behaviour) {
+    t.Field("maxHight", &Game::StaticCloud::maxHight)
+        .Field("minHight", &Game::StaticCloud::minHight)
+        .Field("maxSpeed", &Game::StaticCloud::maxSpeed)
+        .Field("minSpeed", &Game::StaticCloud::minSpeed);
+}

@@ -1,7 +1,7 @@
 #include "game/FinishRise.hpp"
 
-#include "engine/core/Time.hpp"
-#include "engine/core/Transform.hpp"
+#include "engine/core/object/Transform.hpp"
+#include "engine/core/time/Time.hpp"
 #include "game/GameManager.hpp"
 
 #include <algorithm>
@@ -25,9 +25,6 @@ void FinishRise::Update() {
 
 } // namespace Game
 
-// clang-format off
-FF_TYPE(Game::FinishRise, "Game.FinishRise", Engine::Behaviour)
-    .Field("Speed", &Game::FinishRise::Speed)
-    .Field("StopHeight", &Game::FinishRise::StopHeight)
-FF_END
-    // clang-format on
+FF_TYPE(Game::FinishRise, "Game.FinishRise", Engine::Behaviour) {
+    t.Field("Speed", &Game::FinishRise::Speed).Field("StopHeight", &Game::FinishRise::StopHeight);
+}

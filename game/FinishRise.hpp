@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/core/Behaviour.hpp"
+#include "engine/core/object/Behaviour.hpp"
 
 namespace Game {
 

@@ -3,7 +3,7 @@
 #include "template/kestrin/core/SceneContext.hpp"
 #include "template/local/game_result/IGameResultView.hpp"
 
-#include "engine/core/GameObject.hpp"
+#include "engine/core/object/GameObject.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/Physics.hpp"
 
@@ -21,7 +21,4 @@ void FinishZone::OnTriggerEnter(Engine::Collider& other) {
 
 } // namespace Game
 
-// clang-format off
-FF_TYPE(Game::FinishZone, "Game.FinishZone", Engine::Behaviour)
-FF_END
-// clang-format on
+FF_TYPE(Game::FinishZone, "Game.FinishZone", Engine::Behaviour) {}

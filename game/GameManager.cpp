@@ -6,7 +6,7 @@
 #include "template/kestrin/core/SceneContext.hpp"
 #include "template/local/game/GameView.hpp"
 
-#include "engine/core/Log.hpp"
+#include "engine/core/util/Log.hpp"
 #include "engine/storage/KeyValueStore.hpp"
 
 #include <string>
@@ -81,13 +81,11 @@ void GameManager::OnEndLevel(bool isWin) {
 
 } // namespace Game
 
-// clang-format off
-FF_TYPE(Game::GameManager, "Game.GameManager", Engine::Behaviour)
-    .Field("MainGameCamera", &Game::GameManager::MainGameCamera)
-    .Field("airPlaneInMenu", &Game::GameManager::airPlaneInMenu)
-    .Field("Girl", &Game::GameManager::Girl)
-    .Field("Man", &Game::GameManager::Man)
-    .Field("Money", &Game::GameManager::Money)
-    .Field("Coin", &Game::GameManager::Coin)
-FF_END
-    // clang-format on
+FF_TYPE(Game::GameManager, "Game.GameManager", Engine::Behaviour) {
+    t.Field("MainGameCamera", &Game::GameManager::MainGameCamera)
+        .Field("airPlaneInMenu", &Game::GameManager::airPlaneInMenu)
+        .Field("Girl", &Game::GameManager::Girl)
+        .Field("Man", &Game::GameManager::Man)
+        .Field("Money", &Game::GameManager::Money)
+        .Field("Coin", &Game::GameManager::Coin);
+}

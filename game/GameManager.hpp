@@ -1,8 +1,8 @@
 #pragma once
 #include "template/local/game/ILevelFlow.hpp"
 
-#include "engine/core/Behaviour.hpp"
-#include "engine/core/GameObject.hpp"
+#include "engine/core/object/Behaviour.hpp"
+#include "engine/core/object/GameObject.hpp"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include "game/MainCamera.hpp"
 
-#include "engine/core/Time.hpp"
+#include "engine/core/time/Time.hpp"
 #include "game/Wobble.hpp"
 
 namespace Game {
@@ -35,5 +35,6 @@ Engine::Routine MainCamera::FallRoutine(float second) {
 
 } // namespace Game
 
-FF_TYPE(Game::MainCamera, "Game.MainCamera", Engine::Behaviour)
-    .Field("GamePosition", &Game::MainCamera::GamePosition) FF_END
+FF_TYPE(Game::MainCamera, "Game.MainCamera", Engine::Behaviour) {
+    t.Field("GamePosition", &Game::MainCamera::GamePosition);
+}

@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/core/Behaviour.hpp"
-#include "engine/core/Transform.hpp"
+#include "engine/core/object/Behaviour.hpp"
+#include "engine/core/object/Transform.hpp"
 
 namespace Game {
 

@@ -1,8 +1,8 @@
 #include "game/Obstacle.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Random.hpp"
-#include "engine/core/Time.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/time/Time.hpp"
+#include "engine/core/util/Random.hpp"
 #include "engine/physics/Physics.hpp"
 #include "game/ObstacleManager.hpp"
 #include "game/WayLine.hpp"
@@ -79,5 +79,4 @@ void Obstacle::EndOfWay() {
 
 } // namespace Game
 
-FF_TYPE(Game::Obstacle, "Game.Obstacle", Engine::Behaviour)
-FF_END
+FF_TYPE(Game::Obstacle, "Game.Obstacle", Engine::Behaviour) {}

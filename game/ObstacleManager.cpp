@@ -1,8 +1,8 @@
 #include "game/ObstacleManager.hpp"
 
-#include "engine/core/Log.hpp"
-#include "engine/core/Random.hpp"
-#include "engine/core/Time.hpp"
+#include "engine/core/time/Time.hpp"
+#include "engine/core/util/Log.hpp"
+#include "engine/core/util/Random.hpp"
 #include "game/AirPlaneFlying.hpp"
 #include "game/Obstacle.hpp"
 #include "game/WayLine.hpp"
@@ -72,10 +72,11 @@ void ObstacleManager::StartGame() {
 
 } // namespace Game
 
-FF_TYPE(Game::ObstacleManager, "Game.ObstacleManager", Engine::Behaviour)
-    .Field("SpawnPoint", &Game::ObstacleManager::SpawnPoint)
-    .Field("Top", &Game::ObstacleManager::Top)
-    .Field("Bottom", &Game::ObstacleManager::Bottom)
-    .Field("airPlane", &Game::ObstacleManager::airPlane)
-    .Field("AllItem", &Game::ObstacleManager::AllItem)
-    .Field("GameZone", &Game::ObstacleManager::GameZone) FF_END
+FF_TYPE(Game::ObstacleManager, "Game.ObstacleManager", Engine::Behaviour) {
+    t.Field("SpawnPoint", &Game::ObstacleManager::SpawnPoint)
+        .Field("Top", &Game::ObstacleManager::Top)
+        .Field("Bottom", &Game::ObstacleManager::Bottom)
+        .Field("airPlane", &Game::ObstacleManager::airPlane)
+        .Field("AllItem", &Game::ObstacleManager::AllItem)
+        .Field("GameZone", &Game::ObstacleManager::GameZone);
+}

@@ -3,7 +3,7 @@
 #include "game/GameManager.hpp"
 #include "game/PlayerMove.hpp"
 
-#include "engine/core/GameObject.hpp"
+#include "engine/core/object/GameObject.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/Physics.hpp"
 
@@ -32,13 +32,11 @@ void Player::OnTriggerEnter(Engine::Collider& other) {
 
 } // namespace Game
 
-// clang-format off
-FF_TYPE(Game::Player, "Game.Player", Engine::Behaviour)
-    .Implements<Quorvane::Template::Kestrin::Core::IBean,
-                Quorvane::Template::Global::TimeScale::ITimeScaleChanger>()
-    .Field("moveController", &Game::Player::moveController)
-    .Inject("timeManager", &Game::Player::timeManager)
-    .Inject("soundManager", &Game::Player::soundManager)
-    .Inject("hapticsManager", &Game::Player::hapticsManager)
-FF_END
-    // clang-format on
+FF_TYPE(Game::Player, "Game.Player", Engine::Behaviour) {
+    t.Implements<Quorvane::Template::Kestrin::Core::IBean,
+                 Quorvane::Template::Global::TimeScale::ITimeScaleChanger>()
+        .Field("moveController", &Game::Player::moveController)
+        .Inject("timeManager", &Game::Player::timeManager)
+        .Inject("soundManager", &Game::Player::soundManager)
+        .Inject("hapticsManager", &Game::Player::hapticsManager);
+}

@@ -1,7 +1,7 @@
 #include "game/PlayerMove.hpp"
 
-#include "engine/core/Time.hpp"
-#include "engine/core/Transform.hpp"
+#include "engine/core/object/Transform.hpp"
+#include "engine/core/time/Time.hpp"
 #include "game/ObstacleManager.hpp"
 #include "game/TouchController.hpp"
 #include "game/Wobble.hpp"
@@ -61,9 +61,6 @@ Engine::Routine PlayerMove::LooseAfter(float seconds) {
 
 } // namespace Game
 
-// clang-format off
-FF_TYPE(Game::PlayerMove, "Game.PlayerMove", Engine::Behaviour)
-    .Field("touch", &Game::PlayerMove::touch)
-    .Field("ControlPoint", &Game::PlayerMove::ControlPoint)
-FF_END
-    // clang-format on
+FF_TYPE(Game::PlayerMove, "Game.PlayerMove", Engine::Behaviour) {
+    t.Field("touch", &Game::PlayerMove::touch).Field("ControlPoint", &Game::PlayerMove::ControlPoint);
+}

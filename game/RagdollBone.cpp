@@ -1,7 +1,7 @@
 #include "game/RagdollBone.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Random.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/util/Random.hpp"
 
 namespace Game {
 
@@ -30,7 +30,6 @@ void BodyRotation::Update() {
 
 } // namespace Game
 
-FF_TYPE(Game::RagdollBone, "Game.RagdollBone", Engine::Behaviour)
-FF_END
+FF_TYPE(Game::RagdollBone, "Game.RagdollBone", Engine::Behaviour) {}
 
-FF_TYPE(Game::BodyRotation, "Game.BodyRotation", Engine::Behaviour) FF_END
+FF_TYPE(Game::BodyRotation, "Game.BodyRotation", Engine::Behaviour) {}

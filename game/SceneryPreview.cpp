@@ -23,7 +23,8 @@ Engine::Routine SceneryPreview::Run() {
 
 } // namespace Game
 
-FF_TYPE(Game::SceneryPreview, "Game.SceneryPreview", Engine::Behaviour)
-    .Field("MainGameCamera", &Game::SceneryPreview::MainGameCamera)
-    .Field("airPlaneInMenu", &Game::SceneryPreview::airPlaneInMenu)
-    .Field("StartAfter", &Game::SceneryPreview::StartAfter) FF_END
+FF_TYPE(Game::SceneryPreview, "Game.SceneryPreview", Engine::Behaviour) {
+    t.Field("MainGameCamera", &Game::SceneryPreview::MainGameCamera)
+        .Field("airPlaneInMenu", &Game::SceneryPreview::airPlaneInMenu)
+        .Field("StartAfter", &Game::SceneryPreview::StartAfter);
+}

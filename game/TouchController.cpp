@@ -27,6 +27,7 @@ void TouchController::Update() {
 
 } // namespace Game
 
-FF_TYPE(Game::TouchController, "Game.TouchController", Engine::Behaviour)
-    .Field("camera", &Game::TouchController::camera)
-    .Field("isMoveblePlayer", &Game::TouchController::isMoveblePlayer) FF_END
+FF_TYPE(Game::TouchController, "Game.TouchController", Engine::Behaviour) {
+    t.Field("camera", &Game::TouchController::camera)
+        .Field("isMoveblePlayer", &Game::TouchController::isMoveblePlayer);
+}

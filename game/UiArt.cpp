@@ -3,7 +3,7 @@
 // white rounded panel for sliced images, borders of 40 pixels) and
 // "@shadow_blob" (the soft marker where a thrown object will cross the
 // character's height). White shapes take their colour from the image.
-#include "engine/core/Assets.hpp"
+#include "engine/core/asset/Assets.hpp"
 #include "engine/render/Texture.hpp"
 
 #include <algorithm>

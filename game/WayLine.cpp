@@ -1,8 +1,8 @@
 #include "game/WayLine.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/Random.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/util/Log.hpp"
+#include "engine/core/util/Random.hpp"
 
 namespace Game {
 
@@ -18,4 +18,6 @@ Engine::Vector3 WayLine::GetRandomPoint() const {
 
 } // namespace Game
 
-FF_TYPE(Game::WayLine, "Game.WayLine", Engine::Behaviour).Field("Lines", &Game::WayLine::Lines) FF_END
+FF_TYPE(Game::WayLine, "Game.WayLine", Engine::Behaviour) {
+    t.Field("Lines", &Game::WayLine::Lines);
+}

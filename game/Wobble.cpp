@@ -1,8 +1,8 @@
 #include "game/Wobble.hpp"
 
-#include "engine/core/Random.hpp"
-#include "engine/core/Time.hpp"
-#include "engine/core/Transform.hpp"
+#include "engine/core/object/Transform.hpp"
+#include "engine/core/time/Time.hpp"
+#include "engine/core/util/Random.hpp"
 
 namespace Game {
 

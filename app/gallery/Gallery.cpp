@@ -2,8 +2,8 @@
 #include "app/gallery/InputReadout.hpp"
 #include "app/gallery/ViewButton.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Time.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/time/Time.hpp"
 
 #include <cstdio>
 #include <string>
@@ -114,36 +114,32 @@ void InputReadout::LateUpdate() {
     label->SetText(out);
 }
 
-// Type registrations last, where the formatter cannot run them into the code after them.
-// clang-format off
-FF_TYPE(GalleryView, "App.Gallery.GalleryView", Quorvane::Template::Common::PanelManager::UI::BaseView)
-    .Field("Type", &GalleryView::Type)
-    .Field("OverlapFocus", &GalleryView::OverlapFocus)
-    .Field("OpenAtStart", &GalleryView::OpenAtStart)
-    .Field("BackClosable", &GalleryView::BackClosable)
-    .Field("Title", &GalleryView::Title)
-    .Field("focusLabel", &GalleryView::focusLabel)
-FF_END
+FF_TYPE(GalleryView, "App.Gallery.GalleryView", Quorvane::Template::Common::PanelManager::UI::BaseView) {
+    t.Field("Type", &GalleryView::Type)
+        .Field("OverlapFocus", &GalleryView::OverlapFocus)
+        .Field("OpenAtStart", &GalleryView::OpenAtStart)
+        .Field("BackClosable", &GalleryView::BackClosable)
+        .Field("Title", &GalleryView::Title)
+        .Field("focusLabel", &GalleryView::focusLabel);
+}
 
-FF_TYPE(ViewButton, "App.Gallery.ViewButton", Engine::Behaviour)
-    .Field("view", &ViewButton::view)
-    .Field("close", &ViewButton::close)
-FF_END
+FF_TYPE(ViewButton, "App.Gallery.ViewButton", Engine::Behaviour) {
+    t.Field("view", &ViewButton::view).Field("close", &ViewButton::close);
+}
 
-FF_TYPE(LoadingButton, "App.Gallery.LoadingButton", Engine::Behaviour)
-    .Implements<Quorvane::Template::Kestrin::Core::IBean>()
-    .Field("ShowSeconds", &LoadingButton::ShowSeconds)
-    .Field("SceneName", &LoadingButton::SceneName)
-    .Inject("loadingView", &LoadingButton::loadingView)
-FF_END
+FF_TYPE(LoadingButton, "App.Gallery.LoadingButton", Engine::Behaviour) {
+    t.Implements<Quorvane::Template::Kestrin::Core::IBean>()
+        .Field("ShowSeconds", &LoadingButton::ShowSeconds)
+        .Field("SceneName", &LoadingButton::SceneName)
+        .Inject("loadingView", &LoadingButton::loadingView);
+}
 
-FF_TYPE(InputReadout, "App.Gallery.InputReadout", Engine::Behaviour)
-    .Implements<Quorvane::Template::Kestrin::Core::IPostResolved>()
-    .Field("text", &InputReadout::text)
-    .Field("pinch", &InputReadout::pinch)
-    .Field("views", &InputReadout::views)
-    .Inject("inputManager", &InputReadout::inputManager)
-FF_END
-// clang-format on
+FF_TYPE(InputReadout, "App.Gallery.InputReadout", Engine::Behaviour) {
+    t.Implements<Quorvane::Template::Kestrin::Core::IPostResolved>()
+        .Field("text", &InputReadout::text)
+        .Field("pinch", &InputReadout::pinch)
+        .Field("views", &InputReadout::views)
+        .Inject("inputManager", &InputReadout::inputManager);
+}
 
 } // namespace App::Gallery

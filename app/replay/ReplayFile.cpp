@@ -1,7 +1,7 @@
 #include "app/replay/ReplayFile.hpp"
 
-#include "engine/core/FileRead.hpp"
-#include "engine/core/Log.hpp"
+#include "engine/core/asset/FileRead.hpp"
+#include "engine/core/util/Log.hpp"
 
 #include <fmt/format.h>
 

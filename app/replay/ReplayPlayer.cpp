@@ -2,8 +2,8 @@
 
 #include "engine/ads/AdsSdk.hpp"
 #include "engine/app/AppHost.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/Random.hpp"
+#include "engine/core/util/Log.hpp"
+#include "engine/core/util/Random.hpp"
 #include "engine/device/Device.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/render/Screen.hpp"

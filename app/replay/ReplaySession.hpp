@@ -8,7 +8,7 @@
 // platform's input.
 #include "app/replay/ReplayFile.hpp"
 
-#include "engine/core/World.hpp"
+#include "engine/core/world/World.hpp"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,7 +1,7 @@
 // What the page (and the browser test and bench driving it) may ask the
 // renderer: the quality in force and the resolution the 3D scene is drawn at.
 // Only reads, like the page's other questions.
-#include "engine/core/World.hpp"
+#include "engine/core/world/World.hpp"
 #include "engine/render/Quality.hpp"
 #include "engine/render/RenderSystem.hpp"
 

@@ -2,10 +2,10 @@
 //   frame_dispatch_ratio  per-frame dispatch of 10,000 behaviours against a plain
 //                         loop making the same virtual calls
 //   clone_50_per_s        clones per second of a 50-object template
-#include "engine/core/Behaviour.hpp"
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/object/Behaviour.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/util/Log.hpp"
+#include "engine/core/world/World.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -43,8 +43,7 @@ __attribute__((noinline)) void CallAll(const std::vector<Engine::Behaviour*>& v)
         (b->*PlainCaller::update)();
 }
 
-FF_TYPE(Ticker, "Bench.Ticker", Engine::Behaviour)
-FF_END;
+FF_TYPE(Ticker, "Bench.Ticker", Engine::Behaviour) {}
 
 template <class F> double BestSeconds(int reps, F&& f) {
     double best = 1e30;

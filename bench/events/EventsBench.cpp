@@ -8,9 +8,9 @@
 #include "template/common/event_controller/EventController.hpp"
 #include "template/global/load_scene/SceneEvents.hpp"
 
-#include "engine/core/Component.hpp"
-#include "engine/core/GameObject.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/object/Component.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/world/World.hpp"
 
 #include <algorithm>
 #include <atomic>
@@ -59,10 +59,7 @@ public:
     __attribute__((noinline)) void Heard(const SceneEventParametrs& p) { heard += p.SceneName.size(); }
 };
 
-// clang-format off
-FF_TYPE(Listener, "Bench.EventListener", Engine::Component)
-FF_END
-// clang-format on
+FF_TYPE(Listener, "Bench.EventListener", Engine::Component) {}
 
 constexpr int kListeners = 10;
 constexpr int kRaises = 200000;

@@ -18,11 +18,11 @@
 // The two start-up figures are medians of 5 child processes.
 #include "bench/AllocCount.hpp"
 #include "engine/app/AppHost.hpp"
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/Time.hpp"
-#include "engine/core/Transform.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/object/Transform.hpp"
+#include "engine/core/time/Time.hpp"
+#include "engine/core/util/Log.hpp"
+#include "engine/core/world/World.hpp"
 #include "game/AutoPlay.hpp"
 #include "game/GameManager.hpp"
 
@@ -293,10 +293,11 @@ AllocFigures CountGameFrames() {
             AllocCount::PrintSites("game_frame_thrown_allocs", thrownSites, kFrames, 8);
         }
         f.menu = menuAll - menuThrown;
-        std::fprintf(stderr,
-                     "game_frame_allocs: %ld in %d menu frames (%ld thrown objects'), %ld in %d played frames "
-                     "(%ld thrown objects')\n",
-                     menuAll, kFrames, menuThrown, f.all, kFrames, thrownCaptured);
+        std::fprintf(
+            stderr,
+            "game_frame_allocs: %ld in %d menu frames (%ld thrown objects'), %ld in %d played frames "
+            "(%ld thrown objects')\n",
+            menuAll, kFrames, menuThrown, f.all, kFrames, thrownCaptured);
         AllocCount::RecordSites(false);
         world.NotifyApplicationQuit();
     }
@@ -335,8 +336,8 @@ int main(int argc, char** argv) {
     std::printf("cold_start_ms %.1f ms\n", cold);
     std::printf("first_frame_ms %.1f ms\n", first);
     std::printf("game_frame_ms %.3f ms\n", steering.cpuPerPlayFrame);
-    std::printf("game_frame_allocs %.2f count\n", static_cast<double>(allocs.all - allocs.thrown) /
-                                                     static_cast<double>(allocs.frames));
+    std::printf("game_frame_allocs %.2f count\n",
+                static_cast<double>(allocs.all - allocs.thrown) / static_cast<double>(allocs.frames));
     std::printf("game_menu_frame_allocs %.2f count\n",
                 static_cast<double>(allocs.menu) / static_cast<double>(allocs.frames));
     std::printf("game_frame_thrown_allocs %.2f count\n",

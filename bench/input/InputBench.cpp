@@ -2,8 +2,8 @@
 //   touch_frame_scaling_ratio  time per touch of a frame with 40,000 touches (each
 //                              pressed and moved) against one with 400; 1 when the
 //                              lookup of a touch by finger does not grow with the count
-#include "engine/core/Log.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/util/Log.hpp"
+#include "engine/core/world/World.hpp"
 #include "engine/input/Input.hpp"
 
 #include <algorithm>

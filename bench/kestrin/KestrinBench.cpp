@@ -15,10 +15,10 @@
 // The start-up figures are medians of several runs, each in a fresh world.
 #include "template/kestrin/core/SceneContext.hpp"
 
-#include "engine/core/Behaviour.hpp"
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/object/Behaviour.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/util/Log.hpp"
+#include "engine/core/world/World.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -90,30 +90,32 @@ public:
     void PreReturned() override { sink += clock->Now(); }
 };
 
-// clang-format off
-FF_INTERFACE_TYPE(IStore, "Bench.IStore").Extends<IBean>() FF_END
-FF_INTERFACE_TYPE(IClock, "Bench.IClock").Extends<IBean>() FF_END
-FF_TYPE(Store, "Bench.Store", Engine::Behaviour).Implements<IStore, IPostResolved>() FF_END
-FF_TYPE(TickClock, "Bench.TickClock", Engine::Behaviour).Implements<IClock, IPostResolved>() FF_END
-FF_TYPE(Loner, "Bench.Loner", Engine::Behaviour).Implements<IPostResolved>() FF_END
-FF_TYPE(Reader, "Bench.Reader", Engine::Behaviour)
-    .Implements<IPostResolved>()
-    .Inject("store", &Reader::store)
-    .Inject("clock", &Reader::clock)
-FF_END
-FF_TYPE(Starter, "Bench.Starter", Engine::Behaviour)
-    .Implements<IPostResolved>()
-    .PostResolveDependency<IStore>()
-    .Inject("store", &Starter::store)
-FF_END
-FF_TYPE(Part, "Bench.Part", Engine::Behaviour)
-    .Implements<IPostResolved, IPreReturned>()
-    .Inject("store", &Part::store)
-    .Inject("clock", &Part::clock)
-FF_END
-    // clang-format on
+FF_INTERFACE_TYPE(IStore, "Bench.IStore") {
+    t.Extends<IBean>();
+}
+FF_INTERFACE_TYPE(IClock, "Bench.IClock") {
+    t.Extends<IBean>();
+}
+FF_TYPE(Store, "Bench.Store", Engine::Behaviour) {
+    t.Implements<IStore, IPostResolved>();
+}
+FF_TYPE(TickClock, "Bench.TickClock", Engine::Behaviour) {
+    t.Implements<IClock, IPostResolved>();
+}
+FF_TYPE(Loner, "Bench.Loner", Engine::Behaviour) {
+    t.Implements<IPostResolved>();
+}
+FF_TYPE(Reader, "Bench.Reader", Engine::Behaviour) {
+    t.Implements<IPostResolved>().Inject("store", &Reader::store).Inject("clock", &Reader::clock);
+}
+FF_TYPE(Starter, "Bench.Starter", Engine::Behaviour) {
+    t.Implements<IPostResolved>().PostResolveDependency<IStore>().Inject("store", &Starter::store);
+}
+FF_TYPE(Part, "Bench.Part", Engine::Behaviour) {
+    t.Implements<IPostResolved, IPreReturned>().Inject("store", &Part::store).Inject("clock", &Part::clock);
+}
 
-    double Seconds(Clock::time_point t0) {
+double Seconds(Clock::time_point t0) {
     return std::chrono::duration<double>(Clock::now() - t0).count();
 }
 

@@ -4,12 +4,12 @@
 //                                 and a 10-body ragdoll hanging on a spring
 //   physics_step_vs_bullet_ratio  that step against the same bodies, shapes and
 //                                 joints wired by hand in the physics library
-#include "engine/core/Assets.hpp"
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/Mesh.hpp"
-#include "engine/core/Random.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/asset/Assets.hpp"
+#include "engine/core/geometry/Mesh.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/util/Log.hpp"
+#include "engine/core/util/Random.hpp"
+#include "engine/core/world/World.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/Joint.hpp"
 #include "engine/physics/PhysicsWorld.hpp"

@@ -6,11 +6,11 @@
 //                 parked in the pool against 10
 #include "template/common/pool/PoolManager.hpp"
 
-#include "engine/core/Assets.hpp"
-#include "engine/core/Behaviour.hpp"
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/asset/Assets.hpp"
+#include "engine/core/object/Behaviour.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/util/Log.hpp"
+#include "engine/core/world/World.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -63,14 +63,9 @@ std::string TenObjectTemplate() {
            branch + "]}}";
 }
 
-// Type registrations last, where the formatter cannot run them into the code after them.
-// clang-format off
-FF_TYPE(Spin, "Bench.Spin", Engine::Behaviour)
-    .Field("Speed", &Spin::Speed)
-    .Field("Axis", &Spin::Axis)
-    .Field("Label", &Spin::Label)
-FF_END
-// clang-format on
+FF_TYPE(Spin, "Bench.Spin", Engine::Behaviour) {
+    t.Field("Speed", &Spin::Speed).Field("Axis", &Spin::Axis).Field("Label", &Spin::Label);
+}
 
 } // namespace
 

@@ -23,8 +23,8 @@
 #include "template/global/preference/SerializationKeyBuilder.hpp"
 #include "template/kestrin/core/ServiceRig.hpp"
 
-#include "engine/core/Log.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/util/Log.hpp"
+#include "engine/core/world/World.hpp"
 #include "engine/storage/KeyValueStore.hpp"
 
 #include <algorithm>

@@ -6,10 +6,10 @@
 //   particle_alive         particles in flight per frame (mean), what the time covers
 // Every allocation of the main thread counts (bench/AllocCount.hpp).
 #include "bench/AllocCount.hpp"
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/Transform.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/object/Transform.hpp"
+#include "engine/core/util/Log.hpp"
+#include "engine/core/world/World.hpp"
 #include "engine/render/ParticleSystem.hpp"
 
 #include <algorithm>

@@ -12,10 +12,10 @@
 //                                     single root load
 // The bench fails when a scene does not load whole: every object there and awake,
 // with the settings of the file and without a warning.
-#include "engine/core/Behaviour.hpp"
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/object/Behaviour.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/util/Log.hpp"
+#include "engine/core/world/World.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -51,15 +51,11 @@ protected:
     }
 };
 
-// clang-format off
-FF_TYPE(Marker, "Bench.SceneMarker", Engine::Behaviour)
-    .Field("Weight", &Marker::Weight)
-    .Field("Offset", &Marker::Offset)
-    .Field("Label", &Marker::Label)
-FF_END
-    // clang-format on
+FF_TYPE(Marker, "Bench.SceneMarker", Engine::Behaviour) {
+    t.Field("Weight", &Marker::Weight).Field("Offset", &Marker::Offset).Field("Label", &Marker::Label);
+}
 
-    std::string Child(int c) {
+std::string Child(int c) {
     return R"({"name": "Child)" + std::to_string(c) +
            R"(", "components": [{"type": "Bench.SceneMarker", "Offset": [1, 2, 3], "Label": "child"}]})";
 }

@@ -10,8 +10,8 @@
 // FF_ALLOC_SITES=1 the call stacks of the counted allocations are printed on
 // stderr after the run, most frequent first.
 #include "bench/AllocCount.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/util/Log.hpp"
+#include "engine/core/world/World.hpp"
 
 #include <algorithm>
 #include <chrono>

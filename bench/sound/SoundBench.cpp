@@ -11,10 +11,10 @@
 #include "engine/audio/AudioMixer.hpp"
 #include "engine/audio/AudioSystem.hpp"
 #include "engine/audio/MixerEngine.hpp"
-#include "engine/core/Assets.hpp"
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/asset/Assets.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/util/Log.hpp"
+#include "engine/core/world/World.hpp"
 
 #include <algorithm>
 #include <chrono>

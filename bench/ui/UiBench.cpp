@@ -25,10 +25,10 @@
 //   ui_static_uploads  UI triangle lists sent to the GPU in such a frame
 //   ui_draw_calls      draw calls of that frame
 //   ui_batching_ratio  draw calls one per graphic would take, over the draw calls made
-#include "engine/core/Assets.hpp"
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/asset/Assets.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/util/Log.hpp"
+#include "engine/core/world/World.hpp"
 #include "engine/render/GraphicsContext.hpp"
 #include "engine/render/RenderSystem.hpp"
 #include "engine/render/Screen.hpp"
@@ -285,7 +285,9 @@ int main() {
     world.GetOrAddSystem<PassEnd>().clock = &passes;
     {
         const auto hooks = RenderHook::HooksOf(&world);
-        const auto at = [&](const RenderHook* h) { return std::find(hooks.begin(), hooks.end(), h) - hooks.begin(); };
+        const auto at = [&](const RenderHook* h) {
+            return std::find(hooks.begin(), hooks.end(), h) - hooks.begin();
+        };
         if (!(at(&submitStart) + 1 == at(&ui) && at(&ui) + 1 == at(&submitEnd))) {
             std::fprintf(stderr, "the submission clock does not bracket the UI system's drawing\n");
             return 1;

@@ -3,9 +3,9 @@
 // What the simulated network shows: the banner strip, the interstitial page and the
 // rewarded video, drawn by the engine over the game.
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/Time.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/time/Time.hpp"
+#include "engine/core/util/Log.hpp"
 #include "engine/device/Device.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/Widgets.hpp"

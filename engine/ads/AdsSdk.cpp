@@ -1,8 +1,8 @@
 #include "engine/ads/AdsSdk.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/Time.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/time/Time.hpp"
+#include "engine/core/util/Log.hpp"
 #include "engine/device/Device.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/Widgets.hpp"

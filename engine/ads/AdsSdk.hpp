@@ -8,7 +8,7 @@
 // engine over the game: a "Test Ad" strip for banners, a full-screen page
 // with a close button for interstitials, a countdown with skip and reward for
 // rewarded videos. Everything else is called on the main thread.
-#include "engine/core/World.hpp"
+#include "engine/core/world/World.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
 

@@ -1,7 +1,7 @@
 #include "engine/app/AppHost.hpp"
 
-#include "engine/core/Log.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/util/Log.hpp"
+#include "engine/core/world/World.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/GraphicsContext.hpp"

@@ -1,8 +1,8 @@
 #include "engine/audio/AudioClip.hpp"
 
-#include "engine/core/Assets.hpp"
-#include "engine/core/FileRead.hpp"
-#include "engine/core/Log.hpp"
+#include "engine/core/asset/Assets.hpp"
+#include "engine/core/asset/FileRead.hpp"
+#include "engine/core/util/Log.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -301,9 +301,6 @@ const bool soundLoadersRegistered = [] {
 }();
 } // namespace
 
-// clang-format off
-FF_TYPE(AudioClip, "Engine.AudioClip", Object)
-FF_END
-// clang-format on
+FF_TYPE(AudioClip, "Engine.AudioClip", Object) {}
 
 } // namespace Engine

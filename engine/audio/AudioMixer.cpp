@@ -1,9 +1,9 @@
 #include "engine/audio/AudioMixer.hpp"
 
 #include "engine/audio/AudioSystem.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/Time.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/time/Time.hpp"
+#include "engine/core/util/Log.hpp"
+#include "engine/core/world/World.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -184,35 +184,32 @@ void AudioMixer::Evaluate(double unscaledTime, std::vector<float>& gain, std::ve
         gain[i] = DecibelToGain(volume[i]);
 }
 
-// clang-format off
-FF_STRUCT_TYPE(AudioMixerGroupSetting, "Engine.AudioMixerGroupSetting")
-    .Field("Name", &AudioMixerGroupSetting::Name)
-    .Field("Parent", &AudioMixerGroupSetting::Parent)
-    .Field("Volume", &AudioMixerGroupSetting::Volume)
-FF_END
+FF_STRUCT_TYPE(AudioMixerGroupSetting, "Engine.AudioMixerGroupSetting") {
+    t.Field("Name", &AudioMixerGroupSetting::Name)
+        .Field("Parent", &AudioMixerGroupSetting::Parent)
+        .Field("Volume", &AudioMixerGroupSetting::Volume);
+}
 
-FF_STRUCT_TYPE(AudioMixerParameter, "Engine.AudioMixerParameter")
-    .Field("Name", &AudioMixerParameter::Name)
-    .Field("Group", &AudioMixerParameter::Group)
-    .Field("Value", &AudioMixerParameter::Value)
-FF_END
+FF_STRUCT_TYPE(AudioMixerParameter, "Engine.AudioMixerParameter") {
+    t.Field("Name", &AudioMixerParameter::Name)
+        .Field("Group", &AudioMixerParameter::Group)
+        .Field("Value", &AudioMixerParameter::Value);
+}
 
-FF_STRUCT_TYPE(AudioMixerSnapshotGroup, "Engine.AudioMixerSnapshotGroup")
-    .Field("Group", &AudioMixerSnapshotGroup::Group)
-    .Field("Volume", &AudioMixerSnapshotGroup::Volume)
-    .Field("Lowpass", &AudioMixerSnapshotGroup::Lowpass)
-FF_END
+FF_STRUCT_TYPE(AudioMixerSnapshotGroup, "Engine.AudioMixerSnapshotGroup") {
+    t.Field("Group", &AudioMixerSnapshotGroup::Group)
+        .Field("Volume", &AudioMixerSnapshotGroup::Volume)
+        .Field("Lowpass", &AudioMixerSnapshotGroup::Lowpass);
+}
 
-FF_STRUCT_TYPE(AudioMixerSnapshotSetting, "Engine.AudioMixerSnapshotSetting")
-    .Field("Name", &AudioMixerSnapshotSetting::Name)
-    .Field("Groups", &AudioMixerSnapshotSetting::Groups)
-FF_END
+FF_STRUCT_TYPE(AudioMixerSnapshotSetting, "Engine.AudioMixerSnapshotSetting") {
+    t.Field("Name", &AudioMixerSnapshotSetting::Name).Field("Groups", &AudioMixerSnapshotSetting::Groups);
+}
 
-FF_TYPE(AudioMixer, "Engine.AudioMixer", Asset)
-    .Field("Groups", &AudioMixer::Groups)
-    .Field("Parameters", &AudioMixer::Parameters)
-    .Field("Snapshots", &AudioMixer::Snapshots)
-FF_END
-// clang-format on
+FF_TYPE(AudioMixer, "Engine.AudioMixer", Asset) {
+    t.Field("Groups", &AudioMixer::Groups)
+        .Field("Parameters", &AudioMixer::Parameters)
+        .Field("Snapshots", &AudioMixer::Snapshots);
+}
 
 } // namespace Engine

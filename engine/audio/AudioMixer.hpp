@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/core/Assets.hpp"
+#include "engine/core/asset/Assets.hpp"
 
 #include <string>
 #include <vector>

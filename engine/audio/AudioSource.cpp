@@ -1,7 +1,7 @@
 #include "engine/audio/AudioSource.hpp"
 
 #include "engine/audio/AudioSystem.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/world/World.hpp"
 
 #include <algorithm>
 
@@ -81,19 +81,17 @@ void AudioSource::PlayOneShot(AudioClip* clip, float volumeScale) {
     AudioSystem::Get().StartVoice(*this, *clip, std::max(0.0f, volumeScale), 0.0, true);
 }
 
-// clang-format off
-FF_TYPE(AudioSource, "Engine.AudioSource", Behaviour)
-    .Field("Clip", &AudioSource::Clip)
-    .Field("Loop", &AudioSource::Loop)
-    .Field("PlayOnAwake", &AudioSource::PlayOnAwake)
-    .Field("Mute", &AudioSource::Mute)
-    .Field("Volume", &AudioSource::Volume)
-    .Field("Pitch", &AudioSource::Pitch)
-    .Field("SpatialBlend", &AudioSource::SpatialBlend)
-    .Field("MinDistance", &AudioSource::MinDistance)
-    .Field("MaxDistance", &AudioSource::MaxDistance)
-    .Field("OutputGroup", &AudioSource::OutputGroup)
-FF_END
-// clang-format on
+FF_TYPE(AudioSource, "Engine.AudioSource", Behaviour) {
+    t.Field("Clip", &AudioSource::Clip)
+        .Field("Loop", &AudioSource::Loop)
+        .Field("PlayOnAwake", &AudioSource::PlayOnAwake)
+        .Field("Mute", &AudioSource::Mute)
+        .Field("Volume", &AudioSource::Volume)
+        .Field("Pitch", &AudioSource::Pitch)
+        .Field("SpatialBlend", &AudioSource::SpatialBlend)
+        .Field("MinDistance", &AudioSource::MinDistance)
+        .Field("MaxDistance", &AudioSource::MaxDistance)
+        .Field("OutputGroup", &AudioSource::OutputGroup);
+}
 
 } // namespace Engine

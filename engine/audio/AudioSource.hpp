@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/audio/AudioClip.hpp"
-#include "engine/core/Behaviour.hpp"
+#include "engine/core/object/Behaviour.hpp"
 
 #include <cstdint>
 #include <string>

@@ -1,6 +1,6 @@
 #pragma once
 #include "engine/audio/MixerEngine.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/world/World.hpp"
 
 #include <cstdint>
 #include <deque>

@@ -1,6 +1,6 @@
 #include "engine/device/Device.hpp"
 
-#include "engine/core/Log.hpp"
+#include "engine/core/util/Log.hpp"
 #include "engine/render/Screen.hpp"
 
 #include <atomic>

@@ -1,6 +1,6 @@
 #include "engine/device/Haptics.hpp"
 
-#include "engine/core/Log.hpp"
+#include "engine/core/util/Log.hpp"
 
 #include <algorithm>
 

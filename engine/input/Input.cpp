@@ -1,8 +1,8 @@
 #include "engine/input/Input.hpp"
 
-#include "engine/core/FileRead.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/Strings.hpp"
+#include "engine/core/asset/FileRead.hpp"
+#include "engine/core/util/Log.hpp"
+#include "engine/core/util/Strings.hpp"
 
 #include <algorithm>
 #include <cctype>

@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/core/Math.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/util/Math.hpp"
+#include "engine/core/world/World.hpp"
 
 #include <cstdint>
 #include <filesystem>

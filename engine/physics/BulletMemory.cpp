@@ -3,9 +3,9 @@
 // makes and drops as bodies come near and part cost no heap allocation once
 // the busiest moment so far has been seen. Installed when this module is
 // loaded, before the library allocates anything.
-#include "engine/physics/BulletMemory.hpp"
+#include "engine/physics/detail/BulletMemory.hpp"
 
-#include "engine/core/AsanPoison.hpp"
+#include "engine/core/util/AsanPoison.hpp"
 
 #include <LinearMath/btAlignedAllocator.h>
 

@@ -1,38 +1,40 @@
 #include "engine/physics/Collider.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/Mesh.hpp"
-#include "engine/physics/PhysicsInternal.hpp"
+#include "engine/core/geometry/Mesh.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/util/Log.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 #include "engine/physics/Rigidbody.hpp"
+#include "engine/physics/detail/PhysicsInternal.hpp"
 
 namespace Engine {
 
 using namespace PhysicsDetail;
 
-FF_TYPE(Collider, "Engine.Collider", Component)
-    .Field("IsTrigger", &Collider::IsTrigger) FF_END
+FF_TYPE(Collider, "Engine.Collider", Component) {
+    t.Field("IsTrigger", &Collider::IsTrigger);
+}
 
-    FF_TYPE(BoxCollider, "Engine.BoxCollider", Collider)
-    .Field("Center", &BoxCollider::Center)
-    .Field("Size", &BoxCollider::Size) FF_END
+FF_TYPE(BoxCollider, "Engine.BoxCollider", Collider) {
+    t.Field("Center", &BoxCollider::Center).Field("Size", &BoxCollider::Size);
+}
 
-    FF_TYPE(SphereCollider, "Engine.SphereCollider", Collider)
-    .Field("Center", &SphereCollider::Center)
-    .Field("Radius", &SphereCollider::Radius) FF_END
+FF_TYPE(SphereCollider, "Engine.SphereCollider", Collider) {
+    t.Field("Center", &SphereCollider::Center).Field("Radius", &SphereCollider::Radius);
+}
 
-    FF_TYPE(CapsuleCollider, "Engine.CapsuleCollider", Collider)
-    .Field("Center", &CapsuleCollider::Center)
-    .Field("Radius", &CapsuleCollider::Radius)
-    .Field("Height", &CapsuleCollider::Height)
-    .Field("Direction", &CapsuleCollider::Direction) FF_END
+FF_TYPE(CapsuleCollider, "Engine.CapsuleCollider", Collider) {
+    t.Field("Center", &CapsuleCollider::Center)
+        .Field("Radius", &CapsuleCollider::Radius)
+        .Field("Height", &CapsuleCollider::Height)
+        .Field("Direction", &CapsuleCollider::Direction);
+}
 
-    FF_TYPE(MeshCollider, "Engine.MeshCollider", Collider)
-    .Field("Mesh", &MeshCollider::Mesh)
-    .Field("Convex", &MeshCollider::Convex) FF_END
+FF_TYPE(MeshCollider, "Engine.MeshCollider", Collider) {
+    t.Field("Mesh", &MeshCollider::Mesh).Field("Convex", &MeshCollider::Convex);
+}
 
-    Collider::~Collider() {
+Collider::~Collider() {
     if (entry)
         if (auto* pw = PhysicsWorld::Find())
             pw->Remove(this);

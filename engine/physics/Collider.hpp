@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/core/Component.hpp"
-#include "engine/core/Object.hpp"
+#include "engine/core/object/Component.hpp"
+#include "engine/core/object/Object.hpp"
 #include "engine/physics/Physics.hpp"
 
 namespace Engine {

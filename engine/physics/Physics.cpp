@@ -1,6 +1,6 @@
 #include "engine/physics/Physics.hpp"
 
-#include "engine/core/World.hpp"
+#include "engine/core/world/World.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 
 namespace Engine {

@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/core/Math.hpp"
-#include "engine/core/TypeInfo.hpp"
+#include "engine/core/reflect/TypeInfo.hpp"
+#include "engine/core/util/Math.hpp"
 
 #include <string>
 

@@ -1,9 +1,9 @@
 // Bodies and colliders entering, leaving and following the simulation.
-#include "engine/core/GameObject.hpp"
+#include "engine/core/object/GameObject.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/Joint.hpp"
-#include "engine/physics/PhysicsWorldImpl.hpp"
 #include "engine/physics/Rigidbody.hpp"
+#include "engine/physics/detail/PhysicsWorldImpl.hpp"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,9 @@
 // Joints as constraints of the simulation, springs as forces.
-#include "engine/core/GameObject.hpp"
+#include "engine/core/object/GameObject.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/Joint.hpp"
-#include "engine/physics/PhysicsWorldImpl.hpp"
 #include "engine/physics/Rigidbody.hpp"
+#include "engine/physics/detail/PhysicsWorldImpl.hpp"
 
 #include <algorithm>
 #include <cmath>

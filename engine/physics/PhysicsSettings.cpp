@@ -1,7 +1,7 @@
 #include "engine/physics/PhysicsSettings.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Log.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/util/Log.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 
 namespace Engine {
@@ -35,7 +35,8 @@ bool PhysicsSettings::Apply() const {
 
 } // namespace Engine
 
-FF_TYPE(Engine::PhysicsSettings, "Engine.PhysicsSettings", Engine::Component)
-    .Field("Gravity", &Engine::PhysicsSettings::Gravity)
-    .Field("IgnoredLayerPairs", &Engine::PhysicsSettings::IgnoredLayerPairs)
-    .Field("SolverSubsteps", &Engine::PhysicsSettings::SolverSubsteps) FF_END
+FF_TYPE(Engine::PhysicsSettings, "Engine.PhysicsSettings", Engine::Component) {
+    t.Field("Gravity", &Engine::PhysicsSettings::Gravity)
+        .Field("IgnoredLayerPairs", &Engine::PhysicsSettings::IgnoredLayerPairs)
+        .Field("SolverSubsteps", &Engine::PhysicsSettings::SolverSubsteps);
+}

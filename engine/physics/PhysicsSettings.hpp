@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/core/Component.hpp"
-#include "engine/core/Math.hpp"
+#include "engine/core/object/Component.hpp"
+#include "engine/core/util/Math.hpp"
 
 #include <string>
 #include <vector>

@@ -1,11 +1,11 @@
 #include "engine/physics/PhysicsWorld.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Transform.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/object/Transform.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/Joint.hpp"
-#include "engine/physics/PhysicsWorldImpl.hpp"
 #include "engine/physics/Rigidbody.hpp"
+#include "engine/physics/detail/PhysicsWorldImpl.hpp"
 
 #include <algorithm>
 #include <cmath>

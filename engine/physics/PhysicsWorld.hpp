@@ -8,8 +8,8 @@
 //   4. poses of moving bodies are written back to their transforms (world space,
 //      parents first, so re-parented bodies keep simulating where they are);
 //   5. trigger volumes report each new overlap once, to both objects.
-#include "engine/core/Math.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/util/Math.hpp"
+#include "engine/core/world/World.hpp"
 
 #include <cstdint>
 #include <memory>

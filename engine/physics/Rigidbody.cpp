@@ -1,22 +1,23 @@
 #include "engine/physics/Rigidbody.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/physics/PhysicsInternal.hpp"
+#include "engine/core/object/GameObject.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
+#include "engine/physics/detail/PhysicsInternal.hpp"
 
 namespace Engine {
 
 using namespace PhysicsDetail;
 
-FF_TYPE(Rigidbody, "Engine.Rigidbody", Component)
-    .Field("Mass", &Rigidbody::Mass)
-    .Field("Drag", &Rigidbody::Drag)
-    .Field("AngularDrag", &Rigidbody::AngularDrag)
-    .Field("UseGravity", &Rigidbody::UseGravity)
-    .Field("IsKinematic", &Rigidbody::IsKinematic)
-    .Field("MaxAngularVelocity", &Rigidbody::MaxAngularVelocity) FF_END
+FF_TYPE(Rigidbody, "Engine.Rigidbody", Component) {
+    t.Field("Mass", &Rigidbody::Mass)
+        .Field("Drag", &Rigidbody::Drag)
+        .Field("AngularDrag", &Rigidbody::AngularDrag)
+        .Field("UseGravity", &Rigidbody::UseGravity)
+        .Field("IsKinematic", &Rigidbody::IsKinematic)
+        .Field("MaxAngularVelocity", &Rigidbody::MaxAngularVelocity);
+}
 
-    Rigidbody::~Rigidbody() {
+Rigidbody::~Rigidbody() {
     if (entry)
         if (auto* pw = PhysicsWorld::Find())
             pw->Remove(this);

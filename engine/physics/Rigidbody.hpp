@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/core/Component.hpp"
+#include "engine/core/object/Component.hpp"
 #include "engine/physics/Physics.hpp"
 
 namespace Engine {

@@ -1,8 +1,8 @@
-#include "engine/physics/ShapeBuilder.hpp"
+#include "engine/physics/detail/ShapeBuilder.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/Mesh.hpp"
+#include "engine/core/geometry/Mesh.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/util/Log.hpp"
 #include "engine/physics/Collider.hpp"
 
 #include <BulletCollision/CollisionShapes/btConvexHullShape.h>

@@ -1,7 +1,7 @@
-#include "engine/physics/TriggerTracker.hpp"
+#include "engine/physics/detail/TriggerTracker.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/world/World.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/Rigidbody.hpp"
 

@@ -1,9 +1,9 @@
 #include "engine/render/Camera.hpp"
 
-#include "engine/core/GameObject.hpp"
+#include "engine/core/object/GameObject.hpp"
 #include "engine/render/Quality.hpp"
-#include "engine/render/RenderRegistry.hpp"
 #include "engine/render/Screen.hpp"
+#include "engine/render/detail/RenderRegistry.hpp"
 
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -11,18 +11,19 @@
 
 namespace Engine {
 
-FF_TYPE(Camera, "Engine.Camera", Behaviour)
-    .Field("FieldOfView", &Camera::FieldOfView)
-    .Field("NearClip", &Camera::NearClip)
-    .Field("FarClip", &Camera::FarClip)
-    .Field("ClearColor", &Camera::ClearColor)
-    .Field("UseSkyGradient", &Camera::UseSkyGradient)
-    .Field("SkyTop", &Camera::SkyTop)
-    .Field("SkyBottom", &Camera::SkyBottom)
-    .Field("Depth", &Camera::Depth)
-    .Field("CullingMask", &Camera::CullingMask) FF_END
+FF_TYPE(Camera, "Engine.Camera", Behaviour) {
+    t.Field("FieldOfView", &Camera::FieldOfView)
+        .Field("NearClip", &Camera::NearClip)
+        .Field("FarClip", &Camera::FarClip)
+        .Field("ClearColor", &Camera::ClearColor)
+        .Field("UseSkyGradient", &Camera::UseSkyGradient)
+        .Field("SkyTop", &Camera::SkyTop)
+        .Field("SkyBottom", &Camera::SkyBottom)
+        .Field("Depth", &Camera::Depth)
+        .Field("CullingMask", &Camera::CullingMask);
+}
 
-    RenderRegistry& RenderRegistry::Get() {
+RenderRegistry& RenderRegistry::Get() {
     static RenderRegistry r;
     return r;
 }

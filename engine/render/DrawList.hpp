@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/core/Math.hpp"
+#include "engine/core/util/Math.hpp"
 
 #include <array>
 #include <cstdint>

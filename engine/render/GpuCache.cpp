@@ -1,6 +1,6 @@
-#include "engine/render/GpuCache.hpp"
+#include "engine/render/detail/GpuCache.hpp"
 
-#include "engine/core/Mesh.hpp"
+#include "engine/core/geometry/Mesh.hpp"
 #include "engine/render/DrawList.hpp"
 #include "engine/render/Texture.hpp"
 

@@ -1,6 +1,6 @@
 #include "engine/render/GraphicsContext.hpp"
 
-#include "engine/core/Log.hpp"
+#include "engine/core/util/Log.hpp"
 
 #include "engine/render/Gl.hpp"
 

@@ -1,16 +1,17 @@
 #include "engine/render/Light.hpp"
 
-#include "engine/render/RenderRegistry.hpp"
+#include "engine/render/detail/RenderRegistry.hpp"
 
 namespace Engine {
 
-FF_TYPE(Light, "Engine.Light", Behaviour)
-    .Field("Color", &Light::Color)
-    .Field("Intensity", &Light::Intensity)
-    .Field("Ambient", &Light::Ambient)
-    .Field("Shadows", &Light::Shadows) FF_END
+FF_TYPE(Light, "Engine.Light", Behaviour) {
+    t.Field("Color", &Light::Color)
+        .Field("Intensity", &Light::Intensity)
+        .Field("Ambient", &Light::Ambient)
+        .Field("Shadows", &Light::Shadows);
+}
 
-    Light::~Light() {
+Light::~Light() {
     RenderRegistry::Remove(RenderRegistry::Get().lights, this);
 }
 void Light::OnEnable() {

@@ -1,20 +1,21 @@
 #include "engine/render/MeshRenderer.hpp"
 
-#include "engine/core/Mesh.hpp"
-#include "engine/render/RenderRegistry.hpp"
+#include "engine/core/geometry/Mesh.hpp"
 #include "engine/render/Texture.hpp"
+#include "engine/render/detail/RenderRegistry.hpp"
 
 namespace Engine {
 
-FF_TYPE(MeshRenderer, "Engine.MeshRenderer", Behaviour)
-    .Field("Mesh", &MeshRenderer::Mesh)
-    .Field("Color", &MeshRenderer::Color)
-    .Field("FlatShading", &MeshRenderer::FlatShading)
-    .Field("Transparent", &MeshRenderer::Transparent)
-    .Field("Texture", &MeshRenderer::MainTexture)
-    .Field("CastShadows", &MeshRenderer::CastShadows) FF_END
+FF_TYPE(MeshRenderer, "Engine.MeshRenderer", Behaviour) {
+    t.Field("Mesh", &MeshRenderer::Mesh)
+        .Field("Color", &MeshRenderer::Color)
+        .Field("FlatShading", &MeshRenderer::FlatShading)
+        .Field("Transparent", &MeshRenderer::Transparent)
+        .Field("Texture", &MeshRenderer::MainTexture)
+        .Field("CastShadows", &MeshRenderer::CastShadows);
+}
 
-    MeshRenderer::~MeshRenderer() {
+MeshRenderer::~MeshRenderer() {
     RenderRegistry::Remove(RenderRegistry::Get().meshes, this);
 }
 void MeshRenderer::OnEnable() {

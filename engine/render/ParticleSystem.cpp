@@ -1,11 +1,11 @@
 #include "engine/render/ParticleSystem.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Time.hpp"
-#include "engine/core/Transform.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/object/Transform.hpp"
+#include "engine/core/time/Time.hpp"
 #include "engine/render/Quality.hpp"
-#include "engine/render/RenderRegistry.hpp"
 #include "engine/render/Texture.hpp"
+#include "engine/render/detail/RenderRegistry.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -185,34 +185,36 @@ void ParticleSystem::Update() {
     Simulate(UnscaledTime ? Time::UnscaledDeltaTime() : Time::DeltaTime());
 }
 
-// clang-format off
-FF_TYPE(ParticleSystem, "Engine.ParticleSystem", Behaviour)
-    .Field("MaxParticles", &ParticleSystem::MaxParticles).Range(0, 4096)
-    .Field("PlayOnAwake", &ParticleSystem::PlayOnAwake)
-    .Field("EmissionRate", &ParticleSystem::EmissionRate).Range(0, 10000)
-    .Field("BurstCount", &ParticleSystem::BurstCount).Range(0, 4096)
-    .Field("Lifetime", &ParticleSystem::Lifetime)
-    .Field("Speed", &ParticleSystem::Speed)
-    .Field("Direction", &ParticleSystem::Direction)
-    .Field("SpreadAngle", &ParticleSystem::SpreadAngle).Range(0, 180)
-    .Field("ShapeRadius", &ParticleSystem::ShapeRadius)
-    .Field("Gravity", &ParticleSystem::Gravity)
-    .Field("Drag", &ParticleSystem::Drag)
-    .Field("StartSize", &ParticleSystem::StartSize)
-    .Field("EndSizeScale", &ParticleSystem::EndSizeScale)
-    .Field("AngularSpeed", &ParticleSystem::AngularSpeed)
-    .Field("StartColor", &ParticleSystem::StartColor)
-    .Field("StartColor2", &ParticleSystem::StartColor2)
-    .Field("EndAlpha", &ParticleSystem::EndAlpha)
-    .Field("Palette", &ParticleSystem::Palette)
-    .Field("Texture", &ParticleSystem::Texture)
-    .Field("SortingOrder", &ParticleSystem::SortingOrder)
-    .Field("UnscaledTime", &ParticleSystem::UnscaledTime)
-    .Field("MinQualityLevel", &ParticleSystem::MinQualityLevel)
-    .Field("Seed", &ParticleSystem::Seed)
-    .Method("Play", &ParticleSystem::Play)
-    .Method("Stop", &ParticleSystem::Stop)
-FF_END
-// clang-format on
+FF_TYPE(ParticleSystem, "Engine.ParticleSystem", Behaviour) {
+    t.Field("MaxParticles", &ParticleSystem::MaxParticles)
+        .Range(0, 4096)
+        .Field("PlayOnAwake", &ParticleSystem::PlayOnAwake)
+        .Field("EmissionRate", &ParticleSystem::EmissionRate)
+        .Range(0, 10000)
+        .Field("BurstCount", &ParticleSystem::BurstCount)
+        .Range(0, 4096)
+        .Field("Lifetime", &ParticleSystem::Lifetime)
+        .Field("Speed", &ParticleSystem::Speed)
+        .Field("Direction", &ParticleSystem::Direction)
+        .Field("SpreadAngle", &ParticleSystem::SpreadAngle)
+        .Range(0, 180)
+        .Field("ShapeRadius", &ParticleSystem::ShapeRadius)
+        .Field("Gravity", &ParticleSystem::Gravity)
+        .Field("Drag", &ParticleSystem::Drag)
+        .Field("StartSize", &ParticleSystem::StartSize)
+        .Field("EndSizeScale", &ParticleSystem::EndSizeScale)
+        .Field("AngularSpeed", &ParticleSystem::AngularSpeed)
+        .Field("StartColor", &ParticleSystem::StartColor)
+        .Field("StartColor2", &ParticleSystem::StartColor2)
+        .Field("EndAlpha", &ParticleSystem::EndAlpha)
+        .Field("Palette", &ParticleSystem::Palette)
+        .Field("Texture", &ParticleSystem::Texture)
+        .Field("SortingOrder", &ParticleSystem::SortingOrder)
+        .Field("UnscaledTime", &ParticleSystem::UnscaledTime)
+        .Field("MinQualityLevel", &ParticleSystem::MinQualityLevel)
+        .Field("Seed", &ParticleSystem::Seed)
+        .Method("Play", &ParticleSystem::Play)
+        .Method("Stop", &ParticleSystem::Stop);
+}
 
 } // namespace Engine

@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/core/Behaviour.hpp"
-#include "engine/core/Math.hpp"
+#include "engine/core/object/Behaviour.hpp"
+#include "engine/core/util/Math.hpp"
 
 #include <cstdint>
 #include <vector>

@@ -1,6 +1,6 @@
-#include "engine/render/Programs.hpp"
+#include "engine/render/detail/Programs.hpp"
 
-#include "engine/core/Log.hpp"
+#include "engine/core/util/Log.hpp"
 
 namespace Engine::RenderDetail {
 

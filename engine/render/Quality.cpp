@@ -1,6 +1,6 @@
 #include "engine/render/Quality.hpp"
 
-#include "engine/core/Log.hpp"
+#include "engine/core/util/Log.hpp"
 
 #include <algorithm>
 

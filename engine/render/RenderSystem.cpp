@@ -1,7 +1,7 @@
 #include "engine/render/RenderSystem.hpp"
 
-#include "engine/core/Log.hpp"
-#include "engine/core/Time.hpp"
+#include "engine/core/time/Time.hpp"
+#include "engine/core/util/Log.hpp"
 #include "engine/render/GraphicsContext.hpp"
 #include "engine/render/Quality.hpp"
 #include "engine/render/Screen.hpp"

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/core/World.hpp"
+#include "engine/core/world/World.hpp"
 #include "engine/render/DynamicResolution.hpp"
 #include "engine/render/Renderer.hpp"
 

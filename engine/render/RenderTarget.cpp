@@ -1,6 +1,6 @@
-#include "engine/render/RenderTarget.hpp"
+#include "engine/render/detail/RenderTarget.hpp"
 
-#include "engine/core/Log.hpp"
+#include "engine/core/util/Log.hpp"
 
 namespace Engine::RenderDetail {
 

@@ -1,4 +1,4 @@
-#include "engine/render/Shaders.hpp"
+#include "engine/render/detail/Shaders.hpp"
 
 namespace Engine::RenderDetail {
 

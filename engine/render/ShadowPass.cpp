@@ -1,14 +1,14 @@
-#include "engine/render/ShadowPass.hpp"
+#include "engine/render/detail/ShadowPass.hpp"
 
-#include "engine/core/Log.hpp"
-#include "engine/core/Mesh.hpp"
+#include "engine/core/geometry/Mesh.hpp"
+#include "engine/core/util/Log.hpp"
 #include "engine/render/Camera.hpp"
-#include "engine/render/GpuCache.hpp"
 #include "engine/render/Light.hpp"
 #include "engine/render/MeshRenderer.hpp"
-#include "engine/render/Programs.hpp"
 #include "engine/render/Quality.hpp"
 #include "engine/render/Renderer.hpp"
+#include "engine/render/detail/GpuCache.hpp"
+#include "engine/render/detail/Programs.hpp"
 
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>

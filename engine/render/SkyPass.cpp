@@ -1,7 +1,7 @@
-#include "engine/render/SkyPass.hpp"
+#include "engine/render/detail/SkyPass.hpp"
 
-#include "engine/render/Programs.hpp"
 #include "engine/render/Renderer.hpp"
+#include "engine/render/detail/Programs.hpp"
 
 namespace Engine::RenderDetail {
 

@@ -1,7 +1,7 @@
 #include "engine/render/Texture.hpp"
 
-#include "engine/core/FileRead.hpp"
-#include "engine/core/Log.hpp"
+#include "engine/core/asset/FileRead.hpp"
+#include "engine/core/util/Log.hpp"
 
 #include <stb/stb_image.h>
 #include <stb/stb_image_write.h>
@@ -14,8 +14,7 @@
 
 namespace Engine {
 
-FF_TYPE(Texture, "Engine.Texture", Asset)
-FF_END
+FF_TYPE(Texture, "Engine.Texture", Asset) {}
 
 namespace {
 uint8_t ToByte(float v) {

@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/core/Assets.hpp"
-#include "engine/core/Math.hpp"
+#include "engine/core/asset/Assets.hpp"
+#include "engine/core/util/Math.hpp"
 
 #include <cstdint>
 #include <filesystem>

@@ -1,12 +1,12 @@
-#include "engine/render/UiPass.hpp"
+#include "engine/render/detail/UiPass.hpp"
 
 #include "engine/render/DrawList.hpp"
-#include "engine/render/GpuCache.hpp"
 #include "engine/render/ParticleSystem.hpp"
-#include "engine/render/Programs.hpp"
 #include "engine/render/Renderer.hpp"
 #include "engine/render/SpriteRenderer.hpp"
 #include "engine/render/Texture.hpp"
+#include "engine/render/detail/GpuCache.hpp"
+#include "engine/render/detail/Programs.hpp"
 
 #include <glm/gtc/type_ptr.hpp>
 

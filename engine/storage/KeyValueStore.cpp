@@ -4,7 +4,7 @@
 #include <emscripten.h>
 #endif
 
-#include "engine/core/Log.hpp"
+#include "engine/core/util/Log.hpp"
 
 #include <sqlite3.h>
 

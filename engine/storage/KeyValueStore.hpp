@@ -12,7 +12,7 @@
 // journal's checkpoints stay off the main thread. Writes keep their order: a
 // background write prepared before a flush of the main thread is dropped if
 // that flush reaches the file first.
-#include "engine/core/World.hpp"
+#include "engine/core/world/World.hpp"
 
 #include <atomic>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Generated sprites every UI can use without shipping image files:
 // "UISprite" (a rounded rectangle for sliced images, borders of 12 pixels),
 // "Knob" (a disc), "Star" (a five-pointed star for ratings) and "Checkmark".
-#include "engine/core/Assets.hpp"
+#include "engine/core/asset/Assets.hpp"
 #include "engine/render/Texture.hpp"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "engine/ui/Canvas.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Log.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/util/Log.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/Screen.hpp"
 #include "engine/ui/UiSystem.hpp"
@@ -12,28 +12,31 @@
 
 namespace Engine {
 
-FF_TYPE(Canvas, "Engine.Canvas", Behaviour)
-    .Field("RenderMode", &Canvas::RenderMode)
-    .Field("SortingOrder", &Canvas::SortingOrder)
-    .Field("WorldCamera", &Canvas::WorldCamera) FF_END
+FF_TYPE(Canvas, "Engine.Canvas", Behaviour) {
+    t.Field("RenderMode", &Canvas::RenderMode)
+        .Field("SortingOrder", &Canvas::SortingOrder)
+        .Field("WorldCamera", &Canvas::WorldCamera);
+}
 
-    FF_TYPE(CanvasScaler, "Engine.CanvasScaler", Behaviour)
-    .Field("UiScaleMode", &CanvasScaler::UiScaleMode)
-    .Field("ScaleFactor", &CanvasScaler::ScaleFactor)
-    .Field("ReferenceResolution", &CanvasScaler::ReferenceResolution)
-    .Field("MatchWidthOrHeight", &CanvasScaler::MatchWidthOrHeight) FF_END
+FF_TYPE(CanvasScaler, "Engine.CanvasScaler", Behaviour) {
+    t.Field("UiScaleMode", &CanvasScaler::UiScaleMode)
+        .Field("ScaleFactor", &CanvasScaler::ScaleFactor)
+        .Field("ReferenceResolution", &CanvasScaler::ReferenceResolution)
+        .Field("MatchWidthOrHeight", &CanvasScaler::MatchWidthOrHeight);
+}
 
-    FF_TYPE(CanvasGroup, "Engine.CanvasGroup", Behaviour)
-    .Field("Alpha", &CanvasGroup::Alpha)
-    .Field("Interactable", &CanvasGroup::Interactable)
-    .Field("BlocksRaycasts", &CanvasGroup::BlocksRaycasts)
-    .Field("IgnoreParentGroups", &CanvasGroup::IgnoreParentGroups) FF_END
+FF_TYPE(CanvasGroup, "Engine.CanvasGroup", Behaviour) {
+    t.Field("Alpha", &CanvasGroup::Alpha)
+        .Field("Interactable", &CanvasGroup::Interactable)
+        .Field("BlocksRaycasts", &CanvasGroup::BlocksRaycasts)
+        .Field("IgnoreParentGroups", &CanvasGroup::IgnoreParentGroups);
+}
 
-    namespace {
-    std::vector<Canvas*>& Registry() {
-        static std::vector<Canvas*> canvases;
-        return canvases;
-    }
+namespace {
+std::vector<Canvas*>& Registry() {
+    static std::vector<Canvas*> canvases;
+    return canvases;
+}
 } // namespace
 
 Canvas::~Canvas() {

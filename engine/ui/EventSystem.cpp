@@ -11,25 +11,19 @@
 
 namespace Engine {
 
-FF_INTERFACE_TYPE(IPointerDownHandler, "Engine.IPointerDownHandler")
-FF_END
-FF_INTERFACE_TYPE(IPointerUpHandler, "Engine.IPointerUpHandler")
-FF_END
-FF_INTERFACE_TYPE(IPointerClickHandler, "Engine.IPointerClickHandler")
-FF_END
-FF_INTERFACE_TYPE(IInitializePotentialDragHandler, "Engine.IInitializePotentialDragHandler")
-FF_END
-FF_INTERFACE_TYPE(IBeginDragHandler, "Engine.IBeginDragHandler")
-FF_END
-FF_INTERFACE_TYPE(IDragHandler, "Engine.IDragHandler")
-FF_END
-FF_INTERFACE_TYPE(IEndDragHandler, "Engine.IEndDragHandler")
-FF_END
+FF_INTERFACE_TYPE(IPointerDownHandler, "Engine.IPointerDownHandler") {}
+FF_INTERFACE_TYPE(IPointerUpHandler, "Engine.IPointerUpHandler") {}
+FF_INTERFACE_TYPE(IPointerClickHandler, "Engine.IPointerClickHandler") {}
+FF_INTERFACE_TYPE(IInitializePotentialDragHandler, "Engine.IInitializePotentialDragHandler") {}
+FF_INTERFACE_TYPE(IBeginDragHandler, "Engine.IBeginDragHandler") {}
+FF_INTERFACE_TYPE(IDragHandler, "Engine.IDragHandler") {}
+FF_INTERFACE_TYPE(IEndDragHandler, "Engine.IEndDragHandler") {}
 
-FF_TYPE(EventSystem, "Engine.EventSystem", Behaviour)
-    .Field("PixelDragThreshold", &EventSystem::PixelDragThreshold) FF_END
+FF_TYPE(EventSystem, "Engine.EventSystem", Behaviour) {
+    t.Field("PixelDragThreshold", &EventSystem::PixelDragThreshold);
+}
 
-    GameObject* EventSystem::CurrentSelected() {
+GameObject* EventSystem::CurrentSelected() {
     World* w = World::Current();
     UiSystem* ui = w ? w->FindSystem<UiSystem>() : nullptr;
     return ui ? ui->Router().Selected() : nullptr;

@@ -1,7 +1,7 @@
 #pragma once
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Math.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/util/Math.hpp"
+#include "engine/core/world/World.hpp"
 #include "engine/input/Input.hpp"
 
 #include <map>

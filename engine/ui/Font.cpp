@@ -1,7 +1,7 @@
 #include "engine/ui/Font.hpp"
 
-#include "engine/core/FileRead.hpp"
-#include "engine/core/Log.hpp"
+#include "engine/core/asset/FileRead.hpp"
+#include "engine/core/util/Log.hpp"
 
 #include <stb/stb_truetype.h>
 
@@ -13,8 +13,7 @@
 
 namespace Engine {
 
-FF_TYPE(Font, "Engine.Font", Asset)
-FF_END
+FF_TYPE(Font, "Engine.Font", Asset) {}
 
 namespace {
 // The font reader (stb_truetype) trusts every offset and count in the file, so

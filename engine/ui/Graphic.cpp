@@ -1,6 +1,6 @@
 #include "engine/ui/Graphic.hpp"
 
-#include "engine/core/GameObject.hpp"
+#include "engine/core/object/GameObject.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/UiSystem.hpp"
 
@@ -9,11 +9,11 @@
 
 namespace Engine {
 
-FF_TYPE(Graphic, "Engine.Graphic", Behaviour)
-    .Field("Color", &Graphic::Color)
-    .Field("RaycastTarget", &Graphic::RaycastTarget) FF_END
+FF_TYPE(Graphic, "Engine.Graphic", Behaviour) {
+    t.Field("Color", &Graphic::Color).Field("RaycastTarget", &Graphic::RaycastTarget);
+}
 
-    RectTransform* Graphic::GetRectTransform() const {
+RectTransform* Graphic::GetRectTransform() const {
     // An object keeps the transform it was made with.
     if (!rectTransformKnown) {
         rectTransform = GetGameObject()->GetRectTransform();

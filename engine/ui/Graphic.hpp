@@ -1,7 +1,7 @@
 #pragma once
-#include "engine/core/Behaviour.hpp"
-#include "engine/core/Math.hpp"
-#include "engine/core/Transform.hpp"
+#include "engine/core/object/Behaviour.hpp"
+#include "engine/core/object/Transform.hpp"
+#include "engine/core/util/Math.hpp"
 #include "engine/render/DrawList.hpp"
 
 #include <cstring>

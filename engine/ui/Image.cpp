@@ -1,48 +1,49 @@
 #include "engine/ui/Image.hpp"
 
-#include "engine/core/GameObject.hpp"
+#include "engine/core/object/GameObject.hpp"
 
 #include <algorithm>
 #include <cmath>
 
 namespace Engine {
 
-FF_TYPE(Image, "Engine.Image", Graphic)
-    .Field("Sprite", &Image::Sprite)
-    .Field("Type", &Image::Type)
-    .Field("SliceBorder", &Image::SliceBorder)
-    .Field("PixelsPerUnit", &Image::PixelsPerUnit)
-    .Field("FillCenter", &Image::FillCenter)
-    .Field("FillMethod", &Image::FillMethod)
-    .Field("FillOrigin", &Image::FillOrigin)
-    .Field("FillAmount", &Image::FillAmount)
-    .Field("FillClockwise", &Image::FillClockwise)
-    .Field("PreserveAspect", &Image::PreserveAspect) FF_END
+FF_TYPE(Image, "Engine.Image", Graphic) {
+    t.Field("Sprite", &Image::Sprite)
+        .Field("Type", &Image::Type)
+        .Field("SliceBorder", &Image::SliceBorder)
+        .Field("PixelsPerUnit", &Image::PixelsPerUnit)
+        .Field("FillCenter", &Image::FillCenter)
+        .Field("FillMethod", &Image::FillMethod)
+        .Field("FillOrigin", &Image::FillOrigin)
+        .Field("FillAmount", &Image::FillAmount)
+        .Field("FillClockwise", &Image::FillClockwise)
+        .Field("PreserveAspect", &Image::PreserveAspect);
+}
 
-    namespace {
+namespace {
 
-    constexpr float Pi = 3.14159265358979323846f;
+constexpr float Pi = 3.14159265358979323846f;
 
-    Vector3 ToWorld(const Matrix4& m, float x, float y) {
-        return Vector3(m * Vector4(x, y, 0, 1));
-    }
+Vector3 ToWorld(const Matrix4& m, float x, float y) {
+    return Vector3(m * Vector4(x, y, 0, 1));
+}
 
-    // Fits the rectangle to the texture's aspect ratio, centred on the pivot's side.
-    RectTransform::Rect Fit(RectTransform::Rect r, const Texture* tex) {
-        if (!tex || tex->Width() <= 0 || tex->Height() <= 0 || r.width <= 0 || r.height <= 0)
-            return r;
-        const float aspect = static_cast<float>(tex->Width()) / static_cast<float>(tex->Height());
-        if (r.width / r.height > aspect) {
-            const float w = r.height * aspect;
-            r.x += (r.width - w) * 0.5f;
-            r.width = w;
-        } else {
-            const float h = r.width / aspect;
-            r.y += (r.height - h) * 0.5f;
-            r.height = h;
-        }
+// Fits the rectangle to the texture's aspect ratio, centred on the pivot's side.
+RectTransform::Rect Fit(RectTransform::Rect r, const Texture* tex) {
+    if (!tex || tex->Width() <= 0 || tex->Height() <= 0 || r.width <= 0 || r.height <= 0)
         return r;
+    const float aspect = static_cast<float>(tex->Width()) / static_cast<float>(tex->Height());
+    if (r.width / r.height > aspect) {
+        const float w = r.height * aspect;
+        r.x += (r.width - w) * 0.5f;
+        r.width = w;
+    } else {
+        const float h = r.width / aspect;
+        r.y += (r.height - h) * 0.5f;
+        r.height = h;
     }
+    return r;
+}
 
 } // namespace
 
@@ -66,9 +67,10 @@ Image::Settings Image::Current() const {
 
 bool Image::Settings::operator==(const Settings& o) const {
     return sprite == o.sprite && width == o.width && height == o.height && type == o.type &&
-           Same(sliceBorder, o.sliceBorder) && Same(pixelsPerUnit, o.pixelsPerUnit) && fillCenter == o.fillCenter &&
-           fillMethod == o.fillMethod && fillOrigin == o.fillOrigin && Same(fillAmount, o.fillAmount) &&
-           fillClockwise == o.fillClockwise && preserveAspect == o.preserveAspect;
+           Same(sliceBorder, o.sliceBorder) && Same(pixelsPerUnit, o.pixelsPerUnit) &&
+           fillCenter == o.fillCenter && fillMethod == o.fillMethod && fillOrigin == o.fillOrigin &&
+           Same(fillAmount, o.fillAmount) && fillClockwise == o.fillClockwise &&
+           preserveAspect == o.preserveAspect;
 }
 
 bool Image::ChangedSinceBuilt() const {

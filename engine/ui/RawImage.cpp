@@ -2,12 +2,13 @@
 
 namespace Engine {
 
-FF_TYPE(RawImage, "Engine.RawImage", Graphic)
-    .Field("Texture", &RawImage::Texture)
-    .Field("UvRect", &RawImage::UvRect) FF_END
+FF_TYPE(RawImage, "Engine.RawImage", Graphic) {
+    t.Field("Texture", &RawImage::Texture).Field("UvRect", &RawImage::UvRect);
+}
 
-    bool RawImage::ChangedSinceBuilt() const {
-    return Graphic::ChangedSinceBuilt() || builtTexture != AssetId(Texture.Get()) || !Same(builtUvRect, UvRect);
+bool RawImage::ChangedSinceBuilt() const {
+    return Graphic::ChangedSinceBuilt() || builtTexture != AssetId(Texture.Get()) ||
+           !Same(builtUvRect, UvRect);
 }
 
 void RawImage::KeepBuiltState() {

@@ -1,6 +1,6 @@
 #include "engine/ui/Text.hpp"
 
-#include "engine/core/GameObject.hpp"
+#include "engine/core/object/GameObject.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -8,81 +8,82 @@
 
 namespace Engine {
 
-FF_TYPE(Text, "Engine.Text", Graphic)
-    .Field("Text", &Text::Value)
-    .Field("Font", &Text::Font)
-    .Field("FontSize", &Text::FontSize)
-    .Field("Alignment", &Text::Alignment)
-    .Field("HorizontalOverflow", &Text::HorizontalOverflow)
-    .Field("VerticalOverflow", &Text::VerticalOverflow)
-    .Field("LineSpacing", &Text::LineSpacing) FF_END
+FF_TYPE(Text, "Engine.Text", Graphic) {
+    t.Field("Text", &Text::Value)
+        .Field("Font", &Text::Font)
+        .Field("FontSize", &Text::FontSize)
+        .Field("Alignment", &Text::Alignment)
+        .Field("HorizontalOverflow", &Text::HorizontalOverflow)
+        .Field("VerticalOverflow", &Text::VerticalOverflow)
+        .Field("LineSpacing", &Text::LineSpacing);
+}
 
-    namespace {
+namespace {
 
-    int PixelSize(int fontSize, float pixelScale) {
-        return std::clamp(static_cast<int>(std::lround(static_cast<float>(fontSize) * pixelScale)), 1, 512);
+int PixelSize(int fontSize, float pixelScale) {
+    return std::clamp(static_cast<int>(std::lround(static_cast<float>(fontSize) * pixelScale)), 1, 512);
+}
+
+// Chinese and Japanese put no spaces between words: a line may break
+// between any two of their characters.
+bool IsIdeographic(char32_t c) {
+    return (c >= 0x2E80 && c <= 0x312F) || (c >= 0x31C0 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF9F) || (c >= 0x20000 && c <= 0x3FFFF);
+}
+
+// Closing punctuation, small kana and the prolonged sound mark never start a line.
+bool NoBreakBefore(char32_t c) {
+    static constexpr std::u32string_view closing =
+        U")]}>,.:;!?%\u2019\u201D\u2026\u00BB\u3001\u3002\uFF0C\uFF0E\u30FB\uFF1A\uFF1B\uFF1F\uFF01"
+        U"\uFF09\uFF3D\uFF5D\u3015\u3009\u300B\u300D\u300F\u3011\u3019\u3017\u301F\u30FC\u309D\u309E"
+        U"\u30FD\u30FE\u3005\u303B\u3041\u3043\u3045\u3047\u3049\u3063\u3083\u3085\u3087\u308E\u3095"
+        U"\u3096\u30A1\u30A3\u30A5\u30A7\u30A9\u30C3\u30E3\u30E5\u30E7\u30EE\u30F5\u30F6\uFF5E\u301C";
+    return closing.find(c) != std::u32string_view::npos;
+}
+
+// Opening brackets and quotes never end a line.
+bool NoBreakAfter(char32_t c) {
+    static constexpr std::u32string_view opening =
+        U"([{<\u2018\u201C\u00AB\uFF08\uFF3B\uFF5B\u3014\u3008\u300A\u300C\u300E\u3010\u3018\u3016\u301D";
+    return opening.find(c) != std::u32string_view::npos;
+}
+
+// Whether a line may break between `prev` and `c` without a space. Korean
+// separates its words with spaces, so Hangul breaks at spaces as Latin
+// does, and inside a word only when the word is longer than the line.
+bool BreaksBetween(char32_t prev, char32_t c) {
+    if (NoBreakBefore(c) || NoBreakAfter(prev))
+        return false;
+    return IsIdeographic(prev) || IsIdeographic(c);
+}
+
+float Measure(GlyphAtlas& atlas, const std::u32string& s, size_t from, size_t to) {
+    float w = 0;
+    const Glyph* prev = nullptr;
+    for (size_t i = from; i < to; ++i) {
+        const Glyph& g = atlas.Get(s[i]);
+        if (prev)
+            w += atlas.Kerning(*prev, g);
+        w += g.advance;
+        prev = &g;
     }
+    return w;
+}
 
-    // Chinese and Japanese put no spaces between words: a line may break
-    // between any two of their characters.
-    bool IsIdeographic(char32_t c) {
-        return (c >= 0x2E80 && c <= 0x312F) || (c >= 0x31C0 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
-               (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF9F) || (c >= 0x20000 && c <= 0x3FFFF);
+// Calls `f` with the [start, end) of every line of the text ("\n" ends one;
+// an empty text is one empty line).
+template <class F> void ForEachParagraph(const std::u32string& all, F&& f) {
+    size_t start = 0;
+    while (start <= all.size()) {
+        size_t end = all.find(U'\n', start);
+        if (end == std::u32string::npos)
+            end = all.size();
+        f(start, end);
+        if (end >= all.size())
+            break;
+        start = end + 1;
     }
-
-    // Closing punctuation, small kana and the prolonged sound mark never start a line.
-    bool NoBreakBefore(char32_t c) {
-        static constexpr std::u32string_view closing =
-            U")]}>,.:;!?%\u2019\u201D\u2026\u00BB\u3001\u3002\uFF0C\uFF0E\u30FB\uFF1A\uFF1B\uFF1F\uFF01"
-            U"\uFF09\uFF3D\uFF5D\u3015\u3009\u300B\u300D\u300F\u3011\u3019\u3017\u301F\u30FC\u309D\u309E"
-            U"\u30FD\u30FE\u3005\u303B\u3041\u3043\u3045\u3047\u3049\u3063\u3083\u3085\u3087\u308E\u3095"
-            U"\u3096\u30A1\u30A3\u30A5\u30A7\u30A9\u30C3\u30E3\u30E5\u30E7\u30EE\u30F5\u30F6\uFF5E\u301C";
-        return closing.find(c) != std::u32string_view::npos;
-    }
-
-    // Opening brackets and quotes never end a line.
-    bool NoBreakAfter(char32_t c) {
-        static constexpr std::u32string_view opening =
-            U"([{<\u2018\u201C\u00AB\uFF08\uFF3B\uFF5B\u3014\u3008\u300A\u300C\u300E\u3010\u3018\u3016\u301D";
-        return opening.find(c) != std::u32string_view::npos;
-    }
-
-    // Whether a line may break between `prev` and `c` without a space. Korean
-    // separates its words with spaces, so Hangul breaks at spaces as Latin
-    // does, and inside a word only when the word is longer than the line.
-    bool BreaksBetween(char32_t prev, char32_t c) {
-        if (NoBreakBefore(c) || NoBreakAfter(prev))
-            return false;
-        return IsIdeographic(prev) || IsIdeographic(c);
-    }
-
-    float Measure(GlyphAtlas & atlas, const std::u32string& s, size_t from, size_t to) {
-        float w = 0;
-        const Glyph* prev = nullptr;
-        for (size_t i = from; i < to; ++i) {
-            const Glyph& g = atlas.Get(s[i]);
-            if (prev)
-                w += atlas.Kerning(*prev, g);
-            w += g.advance;
-            prev = &g;
-        }
-        return w;
-    }
-
-    // Calls `f` with the [start, end) of every line of the text ("\n" ends one;
-    // an empty text is one empty line).
-    template <class F> void ForEachParagraph(const std::u32string& all, F&& f) {
-        size_t start = 0;
-        while (start <= all.size()) {
-            size_t end = all.find(U'\n', start);
-            if (end == std::u32string::npos)
-                end = all.size();
-            f(start, end);
-            if (end >= all.size())
-                break;
-            start = end + 1;
-        }
-    }
+}
 
 } // namespace
 
@@ -238,8 +239,9 @@ bool Text::ChangedSinceBuilt() const {
     if (Graphic::ChangedSinceBuilt())
         return true;
     const Engine::Font* font = ResolvedFont();
-    return built.text != Value || built.font != AssetId(font) || built.fontLoaded != (font && font->IsLoaded()) ||
-           built.fontSize != FontSize || built.alignment != Alignment || built.hOverflow != HorizontalOverflow ||
+    return built.text != Value || built.font != AssetId(font) ||
+           built.fontLoaded != (font && font->IsLoaded()) || built.fontSize != FontSize ||
+           built.alignment != Alignment || built.hOverflow != HorizontalOverflow ||
            built.vOverflow != VerticalOverflow || !Same(built.lineSpacing, LineSpacing);
 }
 

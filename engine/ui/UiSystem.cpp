@@ -1,7 +1,7 @@
 #include "engine/ui/UiSystem.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Time.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/time/Time.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/Screen.hpp"
@@ -183,8 +183,8 @@ UiStats UiSystem::BuildGeometry() {
 const std::vector<Canvas*>& UiSystem::RootCanvases() {
     // Listed again only when a canvas came, went or moved (or any object
     // changed parent), or a sorting order changed.
-    if (!rootsListed || rootsStructure != structureVersion || rootsHierarchy != Transform::HierarchyVersion() ||
-        !Canvas::InDrawingOrder(canvases)) {
+    if (!rootsListed || rootsStructure != structureVersion ||
+        rootsHierarchy != Transform::HierarchyVersion() || !Canvas::InDrawingOrder(canvases)) {
         Canvas::AllRootCanvases(canvases);
         rootsListed = true;
         rootsStructure = structureVersion;

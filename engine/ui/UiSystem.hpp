@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/core/World.hpp"
+#include "engine/core/world/World.hpp"
 #include "engine/render/RenderSystem.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/EventSystem.hpp"

@@ -1,7 +1,7 @@
 #include "engine/ui/Widgets.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Log.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/util/Log.hpp"
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/Image.hpp"
 
@@ -11,58 +11,62 @@
 
 namespace Engine {
 
-FF_STRUCT_TYPE(PersistentCall, "Engine.PersistentCall")
-    .Field("Target", &PersistentCall::Target)
-    .Field("Method", &PersistentCall::Method) FF_END
+FF_STRUCT_TYPE(PersistentCall, "Engine.PersistentCall") {
+    t.Field("Target", &PersistentCall::Target).Field("Method", &PersistentCall::Method);
+}
 
-    FF_TYPE(Selectable, "Engine.Selectable", Behaviour)
-    .Implements<IPointerDownHandler, IPointerUpHandler>()
-    .Field("TargetGraphic", &Selectable::TargetGraphic)
-    .Field("Interactable", &Selectable::Interactable)
-    .Field("NormalColor", &Selectable::NormalColor)
-    .Field("PressedColor", &Selectable::PressedColor)
-    .Field("DisabledColor", &Selectable::DisabledColor) FF_END
+FF_TYPE(Selectable, "Engine.Selectable", Behaviour) {
+    t.Implements<IPointerDownHandler, IPointerUpHandler>()
+        .Field("TargetGraphic", &Selectable::TargetGraphic)
+        .Field("Interactable", &Selectable::Interactable)
+        .Field("NormalColor", &Selectable::NormalColor)
+        .Field("PressedColor", &Selectable::PressedColor)
+        .Field("DisabledColor", &Selectable::DisabledColor);
+}
 
-    FF_TYPE(Button, "Engine.Button", Selectable)
-    .Implements<IPointerClickHandler>()
-    .Field("OnClickCalls", &Button::OnClickCalls) FF_END
+FF_TYPE(Button, "Engine.Button", Selectable) {
+    t.Implements<IPointerClickHandler>().Field("OnClickCalls", &Button::OnClickCalls);
+}
 
-    FF_TYPE(Slider, "Engine.Slider", Selectable)
-    .Implements<IInitializePotentialDragHandler, IDragHandler>()
-    .Field("MinValue", &Slider::MinValue)
-    .Field("MaxValue", &Slider::MaxValue)
-    .Field("Value", &Slider::Value)
-    .Field("WholeNumbers", &Slider::WholeNumbers)
-    .Field("Direction", &Slider::Direction)
-    .Field("FillRect", &Slider::FillRect)
-    .Field("HandleRect", &Slider::HandleRect)
-    .Field("OnValueChangedCalls", &Slider::OnValueChangedCalls) FF_END
+FF_TYPE(Slider, "Engine.Slider", Selectable) {
+    t.Implements<IInitializePotentialDragHandler, IDragHandler>()
+        .Field("MinValue", &Slider::MinValue)
+        .Field("MaxValue", &Slider::MaxValue)
+        .Field("Value", &Slider::Value)
+        .Field("WholeNumbers", &Slider::WholeNumbers)
+        .Field("Direction", &Slider::Direction)
+        .Field("FillRect", &Slider::FillRect)
+        .Field("HandleRect", &Slider::HandleRect)
+        .Field("OnValueChangedCalls", &Slider::OnValueChangedCalls);
+}
 
-    FF_TYPE(DropdownItem, "Engine.DropdownItem", Behaviour)
-    .Implements<IPointerClickHandler>()
-    .Field("Index", &DropdownItem::Index)
-    .Field("Owner", &DropdownItem::Owner) FF_END
+FF_TYPE(DropdownItem, "Engine.DropdownItem", Behaviour) {
+    t.Implements<IPointerClickHandler>()
+        .Field("Index", &DropdownItem::Index)
+        .Field("Owner", &DropdownItem::Owner);
+}
 
-    FF_TYPE(DropdownBlocker, "Engine.DropdownBlocker", Behaviour)
-    .Implements<IPointerClickHandler>()
-    .Field("Owner", &DropdownBlocker::Owner) FF_END
+FF_TYPE(DropdownBlocker, "Engine.DropdownBlocker", Behaviour) {
+    t.Implements<IPointerClickHandler>().Field("Owner", &DropdownBlocker::Owner);
+}
 
-    FF_TYPE(Dropdown, "Engine.Dropdown", Selectable)
-    .Implements<IPointerClickHandler>()
-    .Field("Options", &Dropdown::Options)
-    .Field("Value", &Dropdown::Value)
-    .Field("CaptionText", &Dropdown::CaptionText)
-    .Field("ItemHeight", &Dropdown::ItemHeight)
-    .Field("ItemFont", &Dropdown::ItemFont)
-    .Field("ItemFontSize", &Dropdown::ItemFontSize)
-    .Field("ListColor", &Dropdown::ListColor)
-    .Field("ItemColor", &Dropdown::ItemColor)
-    .Field("SelectedItemColor", &Dropdown::SelectedItemColor)
-    .Field("ItemTextColor", &Dropdown::ItemTextColor)
-    .Field("OnValueChangedCalls", &Dropdown::OnValueChangedCalls) FF_END
+FF_TYPE(Dropdown, "Engine.Dropdown", Selectable) {
+    t.Implements<IPointerClickHandler>()
+        .Field("Options", &Dropdown::Options)
+        .Field("Value", &Dropdown::Value)
+        .Field("CaptionText", &Dropdown::CaptionText)
+        .Field("ItemHeight", &Dropdown::ItemHeight)
+        .Field("ItemFont", &Dropdown::ItemFont)
+        .Field("ItemFontSize", &Dropdown::ItemFontSize)
+        .Field("ListColor", &Dropdown::ListColor)
+        .Field("ItemColor", &Dropdown::ItemColor)
+        .Field("SelectedItemColor", &Dropdown::SelectedItemColor)
+        .Field("ItemTextColor", &Dropdown::ItemTextColor)
+        .Field("OnValueChangedCalls", &Dropdown::OnValueChangedCalls);
+}
 
-    // ---------------------------------------------------------------------------
-    bool Selectable::IsInteractable() const {
+// ---------------------------------------------------------------------------
+bool Selectable::IsInteractable() const {
     if (!Interactable)
         return false;
     for (Transform* t = GetTransform(); t; t = t->GetParent()) {

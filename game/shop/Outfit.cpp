@@ -95,27 +95,25 @@ Engine::Texture* OutfitPatternTexture(const Outfit& outfit) {
     return kept;
 }
 
-// clang-format off
-FF_STRUCT_TYPE(Outfit, "Game.Outfit")
-    .Field("Id", &Outfit::Id)
-    .Field("TitleKey", &Outfit::TitleKey)
-    .Field("Price", &Outfit::Price)
-    .Field("Top", &Outfit::Top)
-    .Field("Bottom", &Outfit::Bottom)
-    .Field("Hair", &Outfit::Hair)
-    .Field("Shoes", &Outfit::Shoes)
-    .Field("Skin", &Outfit::Skin)
-    .Field("Pattern", &Outfit::Pattern)
-    .Field("PatternColor", &Outfit::PatternColor)
-    .Field("Helmet", &Outfit::Helmet)
-    .Field("HelmetColor", &Outfit::HelmetColor)
-    .Field("Cape", &Outfit::Cape)
-    .Field("CapeColor", &Outfit::CapeColor)
-FF_END
+FF_STRUCT_TYPE(Outfit, "Game.Outfit") {
+    t.Field("Id", &Outfit::Id)
+        .Field("TitleKey", &Outfit::TitleKey)
+        .Field("Price", &Outfit::Price)
+        .Field("Top", &Outfit::Top)
+        .Field("Bottom", &Outfit::Bottom)
+        .Field("Hair", &Outfit::Hair)
+        .Field("Shoes", &Outfit::Shoes)
+        .Field("Skin", &Outfit::Skin)
+        .Field("Pattern", &Outfit::Pattern)
+        .Field("PatternColor", &Outfit::PatternColor)
+        .Field("Helmet", &Outfit::Helmet)
+        .Field("HelmetColor", &Outfit::HelmetColor)
+        .Field("Cape", &Outfit::Cape)
+        .Field("CapeColor", &Outfit::CapeColor);
+}
 
-FF_TYPE(OutfitCatalog, "Game.OutfitCatalog", Engine::Asset)
-    .Field("Outfits", &OutfitCatalog::Outfits)
-FF_END
-// clang-format on
+FF_TYPE(OutfitCatalog, "Game.OutfitCatalog", Engine::Asset) {
+    t.Field("Outfits", &OutfitCatalog::Outfits);
+}
 
 } // namespace Game

@@ -1,7 +1,7 @@
 #pragma once
-#include "engine/core/Assets.hpp"
-#include "engine/core/Math.hpp"
-#include "engine/core/TypeInfo.hpp"
+#include "engine/core/asset/Assets.hpp"
+#include "engine/core/reflect/TypeInfo.hpp"
+#include "engine/core/util/Math.hpp"
 
 #include <string>
 #include <vector>

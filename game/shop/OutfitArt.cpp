@@ -5,7 +5,7 @@
 // "@figure_shoes", "@figure_helmet", "@figure_cape" and the top's marks
 // "@figure_top_stripes", "@figure_top_dots", "@figure_top_stars". The layers
 // share one frame, so stacked in one rectangle they make the figure.
-#include "engine/core/Assets.hpp"
+#include "engine/core/asset/Assets.hpp"
 #include "engine/render/Texture.hpp"
 
 #include <algorithm>

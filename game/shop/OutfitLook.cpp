@@ -2,10 +2,10 @@
 
 #include "game/shop/Outfit.hpp"
 
-#include "engine/core/Assets.hpp"
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Mesh.hpp"
-#include "engine/core/Transform.hpp"
+#include "engine/core/asset/Assets.hpp"
+#include "engine/core/geometry/Mesh.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/object/Transform.hpp"
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/render/Texture.hpp"
 
@@ -86,20 +86,18 @@ void OutfitLook::Apply(const Outfit& outfit) {
     worn = outfit.Id;
 }
 
-// clang-format off
-FF_TYPE(OutfitLook, "Game.OutfitLook", Engine::Behaviour)
-    .Field("TopParts", &OutfitLook::TopParts)
-    .Field("BottomParts", &OutfitLook::BottomParts)
-    .Field("HairParts", &OutfitLook::HairParts)
-    .Field("ShoeParts", &OutfitLook::ShoeParts)
-    .Field("SkinParts", &OutfitLook::SkinParts)
-    .Field("HelmetParent", &OutfitLook::HelmetParent)
-    .Field("HelmetPosition", &OutfitLook::HelmetPosition)
-    .Field("HelmetScale", &OutfitLook::HelmetScale)
-    .Field("CapeParent", &OutfitLook::CapeParent)
-    .Field("CapePosition", &OutfitLook::CapePosition)
-    .Field("CapeScale", &OutfitLook::CapeScale)
-FF_END
-// clang-format on
+FF_TYPE(OutfitLook, "Game.OutfitLook", Engine::Behaviour) {
+    t.Field("TopParts", &OutfitLook::TopParts)
+        .Field("BottomParts", &OutfitLook::BottomParts)
+        .Field("HairParts", &OutfitLook::HairParts)
+        .Field("ShoeParts", &OutfitLook::ShoeParts)
+        .Field("SkinParts", &OutfitLook::SkinParts)
+        .Field("HelmetParent", &OutfitLook::HelmetParent)
+        .Field("HelmetPosition", &OutfitLook::HelmetPosition)
+        .Field("HelmetScale", &OutfitLook::HelmetScale)
+        .Field("CapeParent", &OutfitLook::CapeParent)
+        .Field("CapePosition", &OutfitLook::CapePosition)
+        .Field("CapeScale", &OutfitLook::CapeScale);
+}
 
 } // namespace Game

@@ -7,9 +7,9 @@
 #include "template/global/sound/ISoundManager.hpp"
 #include "template/local/menu/IMenuView.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/Time.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/time/Time.hpp"
+#include "engine/core/util/Log.hpp"
 #include "engine/render/Texture.hpp"
 
 #include <cmath>
@@ -238,58 +238,57 @@ void ShopUIController::CardClicked(int index) {
     Refresh();
 }
 
-// clang-format off
-FF_STRUCT_TYPE(ShopCard, "Game.ShopCard")
-    .Field("Button", &ShopCard::Button)
-    .Field("Background", &ShopCard::Background)
-    .Field("Title", &ShopCard::Title)
-    .Field("PriceRow", &ShopCard::PriceRow)
-    .Field("Price", &ShopCard::Price)
-    .Field("State", &ShopCard::State)
-    .Field("Skin", &ShopCard::Skin)
-    .Field("Hair", &ShopCard::Hair)
-    .Field("Top", &ShopCard::Top)
-    .Field("Marks", &ShopCard::Marks)
-    .Field("Bottom", &ShopCard::Bottom)
-    .Field("Shoes", &ShopCard::Shoes)
-    .Field("Helmet", &ShopCard::Helmet)
-    .Field("Cape", &ShopCard::Cape)
-FF_END
+FF_STRUCT_TYPE(ShopCard, "Game.ShopCard") {
+    t.Field("Button", &ShopCard::Button)
+        .Field("Background", &ShopCard::Background)
+        .Field("Title", &ShopCard::Title)
+        .Field("PriceRow", &ShopCard::PriceRow)
+        .Field("Price", &ShopCard::Price)
+        .Field("State", &ShopCard::State)
+        .Field("Skin", &ShopCard::Skin)
+        .Field("Hair", &ShopCard::Hair)
+        .Field("Top", &ShopCard::Top)
+        .Field("Marks", &ShopCard::Marks)
+        .Field("Bottom", &ShopCard::Bottom)
+        .Field("Shoes", &ShopCard::Shoes)
+        .Field("Helmet", &ShopCard::Helmet)
+        .Field("Cape", &ShopCard::Cape);
+}
 
-FF_INTERFACE_TYPE(IShopView, "Game.IShopView")
-    .Extends<Quorvane::Template::Common::PanelManager::UI::IView>()
-FF_END
+FF_INTERFACE_TYPE(IShopView, "Game.IShopView") {
+    t.Extends<Quorvane::Template::Common::PanelManager::UI::IView>();
+}
 
-FF_INTERFACE_TYPE(IShopUIController, "Game.IShopUIController")
-    .Extends<Quorvane::Template::Common::PanelManager::UI::IUIController>()
-FF_END
+FF_INTERFACE_TYPE(IShopUIController, "Game.IShopUIController") {
+    t.Extends<Quorvane::Template::Common::PanelManager::UI::IUIController>();
+}
 
-FF_TYPE(ShopView, "Game.ShopView", Quorvane::Template::Common::PanelManager::UI::BaseView)
-    .Implements<IShopView, Quorvane::Template::Common::PanelManager::UI::IBackButtonHandler>()
-    .Field("MoneyText", &ShopView::MoneyText)
-    .Field("Cards", &ShopView::Cards)
-    .Field("CardColor", &ShopView::CardColor)
-    .Field("SelectedCardColor", &ShopView::SelectedCardColor)
-    .Field("PriceColor", &ShopView::PriceColor)
-    .Field("TooExpensiveColor", &ShopView::TooExpensiveColor)
-    .Field("OwnedColor", &ShopView::OwnedColor)
-    .Field("SelectedColor", &ShopView::SelectedColor)
-    .Inject("controller", &ShopView::controller)
-    .Inject("menuView", &ShopView::menuView)
-    .Method("OpenClick", &ShopView::OpenClick)
-    .Method("BackClick", &ShopView::BackClick)
-FF_END
+FF_TYPE(ShopView, "Game.ShopView", Quorvane::Template::Common::PanelManager::UI::BaseView) {
+    t.Implements<IShopView, Quorvane::Template::Common::PanelManager::UI::IBackButtonHandler>()
+        .Field("MoneyText", &ShopView::MoneyText)
+        .Field("Cards", &ShopView::Cards)
+        .Field("CardColor", &ShopView::CardColor)
+        .Field("SelectedCardColor", &ShopView::SelectedCardColor)
+        .Field("PriceColor", &ShopView::PriceColor)
+        .Field("TooExpensiveColor", &ShopView::TooExpensiveColor)
+        .Field("OwnedColor", &ShopView::OwnedColor)
+        .Field("SelectedColor", &ShopView::SelectedColor)
+        .Inject("controller", &ShopView::controller)
+        .Inject("menuView", &ShopView::menuView)
+        .Method("OpenClick", &ShopView::OpenClick)
+        .Method("BackClick", &ShopView::BackClick);
+}
 
-FF_TYPE(ShopUIController, "Game.ShopUIController", Quorvane::Template::Common::PanelManager::UI::BaseUIController)
-    .Implements<IShopUIController, Quorvane::Template::Kestrin::Core::IPostResolved>()
-    .PostResolveDependency<Quorvane::Template::Global::Preference::IPreferenceManager>()
-    .Field("catalog", &ShopUIController::catalog)
-    .Field("looks", &ShopUIController::looks)
-    .Inject("view", &ShopUIController::view)
-    .Inject("preferenceManager", &ShopUIController::preferenceManager)
-    .Inject("soundManager", &ShopUIController::soundManager)
-    .Inject("hapticsManager", &ShopUIController::hapticsManager)
-FF_END
-// clang-format on
+FF_TYPE(ShopUIController, "Game.ShopUIController",
+        Quorvane::Template::Common::PanelManager::UI::BaseUIController) {
+    t.Implements<IShopUIController, Quorvane::Template::Kestrin::Core::IPostResolved>()
+        .PostResolveDependency<Quorvane::Template::Global::Preference::IPreferenceManager>()
+        .Field("catalog", &ShopUIController::catalog)
+        .Field("looks", &ShopUIController::looks)
+        .Inject("view", &ShopUIController::view)
+        .Inject("preferenceManager", &ShopUIController::preferenceManager)
+        .Inject("soundManager", &ShopUIController::soundManager)
+        .Inject("hapticsManager", &ShopUIController::hapticsManager);
+}
 
 } // namespace Game

@@ -3,7 +3,7 @@
 #include "game/GameManager.hpp"
 #include "template/global/preference/IPreferenceManager.hpp"
 
-#include "engine/core/Log.hpp"
+#include "engine/core/util/Log.hpp"
 #include "engine/storage/KeyValueStore.hpp"
 
 #include <algorithm>

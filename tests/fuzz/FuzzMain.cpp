@@ -1,7 +1,7 @@
 // The libFuzzer entry of one target, chosen by FF_FUZZ_TARGET at build time.
 #include "tests/fuzz/FuzzTargets.hpp"
 
-#include "engine/core/Log.hpp"
+#include "engine/core/util/Log.hpp"
 
 #include <cstdlib>
 

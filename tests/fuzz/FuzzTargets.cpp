@@ -5,11 +5,11 @@
 #include "template/global/json/JSONSerializer.hpp"
 #include "template/global/localization/LocalizationFileManager.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/Object.hpp"
-#include "engine/core/SceneReader.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/detail/SceneReader.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/object/Object.hpp"
+#include "engine/core/util/Log.hpp"
+#include "engine/core/world/World.hpp"
 #include "engine/input/Input.hpp"
 
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "engine/core/GameObject.hpp"
+#include "engine/core/object/GameObject.hpp"
 #include "engine/physics/Joint.hpp"
 #include "engine/physics/Rigidbody.hpp"
 #include "tests/support/TestWorld.hpp"

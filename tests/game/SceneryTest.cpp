@@ -1,5 +1,5 @@
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Time.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/time/Time.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 #include "engine/physics/Rigidbody.hpp"

@@ -4,7 +4,7 @@
 // download), so that neither shows an empty box.
 #include "tests/play/GameFixture.hpp"
 
-#include "engine/core/World.hpp"
+#include "engine/core/world/World.hpp"
 #include "engine/ui/Text.hpp"
 #include "engine/ui/Widgets.hpp"
 #include "template/global/localization/ILocalizationManager.hpp"

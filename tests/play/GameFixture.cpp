@@ -1,9 +1,9 @@
 #include "tests/play/GameFixture.hpp"
 
 #include "engine/ads/AdsSdk.hpp"
-#include "engine/core/Time.hpp"
-#include "engine/core/Transform.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/object/Transform.hpp"
+#include "engine/core/time/Time.hpp"
+#include "engine/core/world/World.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/physics/Physics.hpp"
 #include "game/GameManager.hpp"

@@ -3,8 +3,8 @@
 // driven through the input system like a player's finger.
 #include "tests/support/TestWorld.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Math.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/util/Math.hpp"
 
 #include <functional>
 #include <string>

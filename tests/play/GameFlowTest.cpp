@@ -1,8 +1,8 @@
 #include "tests/play/GameFixture.hpp"
 
-#include "engine/core/Assets.hpp"
-#include "engine/core/Time.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/asset/Assets.hpp"
+#include "engine/core/time/Time.hpp"
+#include "engine/core/world/World.hpp"
 #include "engine/storage/KeyValueStore.hpp"
 #include "engine/ui/Text.hpp"
 #include "game/FinishZone.hpp"

@@ -4,7 +4,7 @@
 // language each label fits its box on as many lines as it has room for.
 #include "tests/play/GameFixture.hpp"
 
-#include "engine/core/Transform.hpp"
+#include "engine/core/object/Transform.hpp"
 #include "engine/render/Screen.hpp"
 #include "engine/ui/EventSystem.hpp"
 #include "engine/ui/Text.hpp"

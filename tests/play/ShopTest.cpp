@@ -3,7 +3,7 @@
 // is in the store at once and there again after a restart.
 #include "tests/play/GameFixture.hpp"
 
-#include "engine/core/Assets.hpp"
+#include "engine/core/asset/Assets.hpp"
 #include "engine/render/MeshRenderer.hpp"
 #include "engine/storage/KeyValueStore.hpp"
 #include "engine/ui/Text.hpp"

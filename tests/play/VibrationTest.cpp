@@ -2,7 +2,7 @@
 // win, and the settings switch that turns all of it off, for good.
 #include "tests/play/GameFixture.hpp"
 
-#include "engine/core/Assets.hpp"
+#include "engine/core/asset/Assets.hpp"
 #include "engine/device/Haptics.hpp"
 #include "game/Obstacle.hpp"
 #include "game/PlayerMove.hpp"

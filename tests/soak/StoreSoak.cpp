@@ -25,9 +25,9 @@
 #include "template/global/preference/IPreferenceManager.hpp"
 #include "template/kestrin/core/GlobalContext.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/util/Log.hpp"
+#include "engine/core/world/World.hpp"
 #include "engine/storage/KeyValueStore.hpp"
 
 #include <algorithm>

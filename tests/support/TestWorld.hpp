@@ -1,9 +1,9 @@
 #pragma once
 // The shared fixture of every suite: a headless world with a manual clock,
 // scenes from files or inline JSON, and a captured log.
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/util/Log.hpp"
+#include "engine/core/world/World.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Internal to the engine core: where a registered field lives in an object,
 // for the scene reader and the cloner alike.
-#include "engine/core/TypeInfo.hpp"
+#include "engine/core/reflect/TypeInfo.hpp"
 
 namespace Engine {
 

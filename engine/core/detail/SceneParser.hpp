@@ -3,8 +3,8 @@
 // parts. The value readers turn JSON into registered fields; the parser
 // turns object descriptions into staged objects, one at a time, and reads
 // their settings once every object of the file exists.
-#include "engine/core/GameObject.hpp"
-#include "engine/core/TypeInfo.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/reflect/TypeInfo.hpp"
 
 #include <nlohmann/json.hpp>
 

@@ -2,10 +2,10 @@
 // Internal to the engine core: the one door through which the scene reader
 // and the cloner make staged objects (template objects outside any scene,
 // lifecycle-free) and fill in what a finished object keeps private.
-#include "engine/core/Component.hpp"
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Transform.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/object/Component.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/object/Transform.hpp"
+#include "engine/core/world/World.hpp"
 
 #include <memory>
 #include <string>

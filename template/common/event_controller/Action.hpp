@@ -7,7 +7,7 @@
 // Bound to an engine object, an action reads as none once the object is
 // destroyed: a subscription that outlives its listener is skipped, never
 // called on freed memory. Actions are main-thread values, like engine objects.
-#include "engine/core/Object.hpp"
+#include "engine/core/object/Object.hpp"
 
 #include <cstring>
 #include <functional>

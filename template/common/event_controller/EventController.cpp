@@ -1,6 +1,6 @@
 #include "template/common/event_controller/EventController.hpp"
 
-#include "engine/core/Log.hpp"
+#include "engine/core/util/Log.hpp"
 
 namespace Quorvane::Template::Common::EventController::detail {
 

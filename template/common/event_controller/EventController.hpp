@@ -5,7 +5,7 @@
 #include "template/common/event_controller/IEventController.hpp"
 #include "template/common/event_controller/ISceneUnloadNotifier.hpp"
 
-#include "engine/core/Component.hpp"
+#include "engine/core/object/Component.hpp"
 
 #include <array>
 #include <memory>

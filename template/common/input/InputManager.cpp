@@ -81,23 +81,17 @@ void StandaloneInputsManager::ChangeUseStandaloneInputsStatus(bool status) {
         inputManager->SetStandaloneInputsStatus(status);
 }
 
-// Type registrations last, where the formatter cannot run them into the code after them.
-// clang-format off
-FF_INTERFACE_TYPE(IInputManager, "Quorvane.Template.Common.Input.IInputManager")
-    .Extends<Kestrin::Core::IBean>()
-FF_END
+FF_TYPE(InputManager, "Quorvane.Template.Common.Input.InputManager", Engine::Behaviour) {
+    t.Implements<IInputManager, Kestrin::Core::IPostResolved>()
+        .Singleton()
+        .PostResolveDependency<Global::Preference::IPreferenceManager>();
+}
 
-FF_TYPE(InputManager, "Quorvane.Template.Common.Input.InputManager", Engine::Behaviour)
-    .Implements<IInputManager, Kestrin::Core::IPostResolved>()
-    .Singleton()
-    .PostResolveDependency<Global::Preference::IPreferenceManager>()
-FF_END
-
-FF_TYPE(StandaloneInputsManager, "Quorvane.Template.Common.Input.StandaloneInputsManager", Engine::Behaviour)
-    .Implements<Kestrin::Core::IPostResolved>()
-    .Field("Sensivity", &StandaloneInputsManager::Sensivity)
-    .Inject("inputManager", &StandaloneInputsManager::inputManager)
-FF_END
-// clang-format on
+FF_TYPE(StandaloneInputsManager, "Quorvane.Template.Common.Input.StandaloneInputsManager",
+        Engine::Behaviour) {
+    t.Implements<Kestrin::Core::IPostResolved>()
+        .Field("Sensivity", &StandaloneInputsManager::Sensivity)
+        .Inject("inputManager", &StandaloneInputsManager::inputManager);
+}
 
 } // namespace Quorvane::Template::Common::Input

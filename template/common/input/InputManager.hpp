@@ -1,7 +1,7 @@
 #pragma once
 #include "template/common/input/IInputManager.hpp"
 
-#include "engine/core/Behaviour.hpp"
+#include "engine/core/object/Behaviour.hpp"
 
 #include <memory>
 #include <vector>

@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/core/TypeInfo.hpp"
+#include "engine/core/reflect/TypeInfo.hpp"
 
 namespace Quorvane::Template::Common::Input {
 

@@ -5,8 +5,8 @@
 #include "template/global/back_button/IBackButtonManager.hpp"
 #include "template/global/sound/ISoundManager.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Transform.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/object/Transform.hpp"
 
 #include <algorithm>
 #include <stdexcept>
@@ -293,24 +293,11 @@ bool PanelManager::TryProcessBackButtonClick() {
     return true;
 }
 
-// Type registrations last, where the formatter cannot run them into the code after them.
-// clang-format off
-FF_INTERFACE_TYPE(IUIHider, "Quorvane.Template.Common.PanelManager.IUIHider")
-FF_END
-
-FF_INTERFACE_TYPE(UI::IBackButtonHandler, "Quorvane.Template.Common.PanelManager.UI.IBackButtonHandler")
-FF_END
-
-FF_INTERFACE_TYPE(IPanelManager, "Quorvane.Template.Common.PanelManager.IPanelManager")
-    .Extends<Kestrin::Core::IBean>()
-FF_END
-
-FF_TYPE(PanelManager, "Quorvane.Template.Common.PanelManager.PanelManager", Engine::Behaviour)
-    .Implements<IPanelManager, Kestrin::Core::IPostResolved>()
-    .Singleton()
-    .Inject("backButtonManager", &PanelManager::backButtonManager)
-    .Inject("soundManager", &PanelManager::soundManager)
-FF_END
-// clang-format on
+FF_TYPE(PanelManager, "Quorvane.Template.Common.PanelManager.PanelManager", Engine::Behaviour) {
+    t.Implements<IPanelManager, Kestrin::Core::IPostResolved>()
+        .Singleton()
+        .Inject("backButtonManager", &PanelManager::backButtonManager)
+        .Inject("soundManager", &PanelManager::soundManager);
+}
 
 } // namespace Quorvane::Template::Common::PanelManager

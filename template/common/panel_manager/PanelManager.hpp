@@ -3,7 +3,7 @@
 #include "template/common/panel_manager/ui/IReturnablePanel.hpp"
 #include "template/kestrin/core/IBean.hpp"
 
-#include "engine/core/Behaviour.hpp"
+#include "engine/core/object/Behaviour.hpp"
 
 #include <memory>
 #include <vector>

@@ -2,8 +2,8 @@
 #include "template/common/pool/PoolEventProcessor.hpp"
 #include "template/kestrin/core/IBean.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Math.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/util/Math.hpp"
 
 #include <type_traits>
 

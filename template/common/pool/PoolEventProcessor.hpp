@@ -1,5 +1,5 @@
 #pragma once
-#include "engine/core/Object.hpp"
+#include "engine/core/object/Object.hpp"
 
 #include <cstdint>
 #include <functional>

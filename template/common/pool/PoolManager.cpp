@@ -1,7 +1,7 @@
 #include "template/common/pool/PoolManager.hpp"
 
-#include "engine/core/Log.hpp"
-#include "engine/core/Transform.hpp"
+#include "engine/core/object/Transform.hpp"
+#include "engine/core/util/Log.hpp"
 
 #include <algorithm>
 #include <stdexcept>
@@ -312,31 +312,20 @@ const PoolManager::PoolFillRequest* PoolManager::FindFillRequest(const std::stri
     return nullptr;
 }
 
-// Type registrations last, where the formatter cannot run them into the code after them.
-// clang-format off
-FF_INTERFACE_TYPE(IInitable, "Quorvane.Template.Common.Pool.IInitable")
-FF_END
+FF_STRUCT_TYPE(PreinitInfo, "Quorvane.Template.Common.Pool.PreinitInfo") {
+    t.Field("Prefab", &PreinitInfo::Prefab).Field("Count", &PreinitInfo::Count).Range(0, 10000);
+}
 
-FF_STRUCT_TYPE(PreinitInfo, "Quorvane.Template.Common.Pool.PreinitInfo")
-    .Field("Prefab", &PreinitInfo::Prefab)
-    .Field("Count", &PreinitInfo::Count).Range(0, 10000)
-FF_END
+FF_TYPE(PreinitConfig, "Quorvane.Template.Common.Pool.PreinitConfig", Engine::Asset) {
+    t.Field("PreinitList", &PreinitConfig::PreinitList);
+}
 
-FF_TYPE(PreinitConfig, "Quorvane.Template.Common.Pool.PreinitConfig", Engine::Asset)
-    .Field("PreinitList", &PreinitConfig::PreinitList)
-FF_END
-
-FF_INTERFACE_TYPE(IPoolManager, "Quorvane.Template.Common.Pool.IPoolManager")
-    .Extends<Kestrin::Core::IBean>()
-FF_END
-
-FF_TYPE(PoolManager, "Quorvane.Template.Common.Pool.PoolManager", Engine::Behaviour)
-    .Implements<IPoolManager, Kestrin::Core::IPostResolved>()
-    .Singleton()
-    .Inject("qualityManager", &PoolManager::qualityManager)
-    .Field("createPoint", &PoolManager::createPoint)
-    .Field("preinitConfig", &PoolManager::preinitConfig)
-FF_END
-// clang-format on
+FF_TYPE(PoolManager, "Quorvane.Template.Common.Pool.PoolManager", Engine::Behaviour) {
+    t.Implements<IPoolManager, Kestrin::Core::IPostResolved>()
+        .Singleton()
+        .Inject("qualityManager", &PoolManager::qualityManager)
+        .Field("createPoint", &PoolManager::createPoint)
+        .Field("preinitConfig", &PoolManager::preinitConfig);
+}
 
 } // namespace Quorvane::Template::Common::Pool

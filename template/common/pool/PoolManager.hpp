@@ -7,8 +7,8 @@
 #include "template/global/quality/IQualityManager.hpp"
 #include "template/kestrin/core/IBean.hpp"
 
-#include "engine/core/Behaviour.hpp"
-#include "engine/core/GameObject.hpp"
+#include "engine/core/object/Behaviour.hpp"
+#include "engine/core/object/GameObject.hpp"
 
 #include <memory>
 #include <string>

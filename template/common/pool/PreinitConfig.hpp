@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/core/Assets.hpp"
-#include "engine/core/GameObject.hpp"
+#include "engine/core/asset/Assets.hpp"
+#include "engine/core/object/GameObject.hpp"
 
 #include <vector>
 

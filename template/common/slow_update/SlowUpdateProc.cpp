@@ -1,6 +1,6 @@
 #include "template/common/slow_update/SlowUpdateProc.hpp"
 
-#include "engine/core/Time.hpp"
+#include "engine/core/time/Time.hpp"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #include "template/global/ads/AdsBannerView.hpp"
 
-#include "engine/core/GameObject.hpp"
+#include "engine/core/object/GameObject.hpp"
 #include "engine/device/Device.hpp"
 
 namespace Quorvane::Template::Global::Ads {
@@ -79,19 +79,17 @@ Engine::Vector2 AdsBannerView::GetBannerPanelSize(bool showing) {
     return bannerSize;
 }
 
-// clang-format off
-FF_TYPE(AdsBannerView, "Quorvane.Template.Global.Ads.AdsBannerView", Engine::Behaviour)
-    .Implements<IAdsBannerView, Kestrin::Core::IPostResolved>()
-    .Singleton()
-    .Field("rootCanvasTransform", &AdsBannerView::rootCanvasTransform)
-    .Field("rootPanel", &AdsBannerView::rootPanel)
-    .Field("offlineBannerPanel", &AdsBannerView::offlineBannerPanel)
-    .Field("title", &AdsBannerView::title)
-    .Field("splash", &AdsBannerView::splash)
-    .Field("wrapper", &AdsBannerView::wrapper)
-    .Field("downloadButton", &AdsBannerView::downloadButton)
-    .Inject("adsBannerController", &AdsBannerView::adsBannerController)
-FF_END
-// clang-format on
+FF_TYPE(AdsBannerView, "Quorvane.Template.Global.Ads.AdsBannerView", Engine::Behaviour) {
+    t.Implements<IAdsBannerView, Kestrin::Core::IPostResolved>()
+        .Singleton()
+        .Field("rootCanvasTransform", &AdsBannerView::rootCanvasTransform)
+        .Field("rootPanel", &AdsBannerView::rootPanel)
+        .Field("offlineBannerPanel", &AdsBannerView::offlineBannerPanel)
+        .Field("title", &AdsBannerView::title)
+        .Field("splash", &AdsBannerView::splash)
+        .Field("wrapper", &AdsBannerView::wrapper)
+        .Field("downloadButton", &AdsBannerView::downloadButton)
+        .Inject("adsBannerController", &AdsBannerView::adsBannerController);
+}
 
 } // namespace Quorvane::Template::Global::Ads

@@ -3,9 +3,9 @@
 #include "template/global/ads/IAdsBannerController.hpp"
 #include "template/global/ads/IAdsBannerView.hpp"
 
-#include "engine/core/Behaviour.hpp"
-#include "engine/core/Math.hpp"
-#include "engine/core/Transform.hpp"
+#include "engine/core/object/Behaviour.hpp"
+#include "engine/core/object/Transform.hpp"
+#include "engine/core/util/Math.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
 #include "engine/ui/Widgets.hpp"

@@ -1,6 +1,6 @@
 #include "template/global/ads/AdsCanvasManager.hpp"
 
-#include "engine/core/GameObject.hpp"
+#include "engine/core/object/GameObject.hpp"
 #include "engine/ui/Canvas.hpp"
 
 namespace Quorvane::Template::Global::Ads {
@@ -18,11 +18,8 @@ void AdsCanvasManager::Activate() {
         canvas->SetEnabled(true);
 }
 
-// clang-format off
-FF_TYPE(AdsCanvasManager, "Quorvane.Template.Global.Ads.AdsCanvasManager", Engine::Behaviour)
-    .Implements<Kestrin::Core::IPostResolved>()
-    .Singleton()
-FF_END
-// clang-format on
+FF_TYPE(AdsCanvasManager, "Quorvane.Template.Global.Ads.AdsCanvasManager", Engine::Behaviour) {
+    t.Implements<Kestrin::Core::IPostResolved>().Singleton();
+}
 
 } // namespace Quorvane::Template::Global::Ads

@@ -1,6 +1,6 @@
 #include "template/global/ads/AdsFullScreenView.hpp"
 
-#include "engine/core/GameObject.hpp"
+#include "engine/core/object/GameObject.hpp"
 
 #include <algorithm>
 
@@ -84,22 +84,20 @@ void AdsFullScreenView::CloseButtonClick() {
     Close();
 }
 
-// clang-format off
-FF_TYPE(AdsFullScreenView, "Quorvane.Template.Global.Ads.AdsFullScreenView", Engine::Behaviour)
-    .Implements<IAdsFullScreenView, Kestrin::Core::IPostResolved>()
-    .Singleton()
-    .Field("appRootContent", &AdsFullScreenView::appRootContent)
-    .Field("loadingRootContent", &AdsFullScreenView::loadingRootContent)
-    .Field("title", &AdsFullScreenView::title)
-    .Field("feedback", &AdsFullScreenView::feedback)
-    .Field("icon", &AdsFullScreenView::icon)
-    .Field("splash", &AdsFullScreenView::splash)
-    .Field("stars", &AdsFullScreenView::stars)
-    .Field("wrapper", &AdsFullScreenView::wrapper)
-    .Field("downloadButton", &AdsFullScreenView::downloadButton)
-    .Field("closeButton", &AdsFullScreenView::closeButton)
-    .Inject("adsFullScreenController", &AdsFullScreenView::adsFullScreenController)
-FF_END
-// clang-format on
+FF_TYPE(AdsFullScreenView, "Quorvane.Template.Global.Ads.AdsFullScreenView", Engine::Behaviour) {
+    t.Implements<IAdsFullScreenView, Kestrin::Core::IPostResolved>()
+        .Singleton()
+        .Field("appRootContent", &AdsFullScreenView::appRootContent)
+        .Field("loadingRootContent", &AdsFullScreenView::loadingRootContent)
+        .Field("title", &AdsFullScreenView::title)
+        .Field("feedback", &AdsFullScreenView::feedback)
+        .Field("icon", &AdsFullScreenView::icon)
+        .Field("splash", &AdsFullScreenView::splash)
+        .Field("stars", &AdsFullScreenView::stars)
+        .Field("wrapper", &AdsFullScreenView::wrapper)
+        .Field("downloadButton", &AdsFullScreenView::downloadButton)
+        .Field("closeButton", &AdsFullScreenView::closeButton)
+        .Inject("adsFullScreenController", &AdsFullScreenView::adsFullScreenController);
+}
 
 } // namespace Quorvane::Template::Global::Ads

@@ -3,8 +3,8 @@
 #include "template/global/ads/IAdsFullScreenController.hpp"
 #include "template/global/ads/IAdsFullScreenView.hpp"
 
-#include "engine/core/Behaviour.hpp"
-#include "engine/core/Transform.hpp"
+#include "engine/core/object/Behaviour.hpp"
+#include "engine/core/object/Transform.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
 #include "engine/ui/Widgets.hpp"

@@ -2,7 +2,7 @@
 
 #include "template/common/keys/AdsKeysContainer.hpp"
 
-#include "engine/core/Time.hpp"
+#include "engine/core/time/Time.hpp"
 #include "engine/device/Device.hpp"
 
 namespace Quorvane::Template::Global::Ads {
@@ -170,28 +170,22 @@ void AdsManager::MakeAdsFree() {
         showBannerRequestTime = -1;
 }
 
-// clang-format off
-FF_INTERFACE_TYPE(IAdsManager, "Quorvane.Template.Global.Ads.IAdsManager")
-    .Extends<Kestrin::Core::IBean>()
-FF_END
-
-FF_TYPE(AdsManager, "Quorvane.Template.Global.Ads.AdsManager", Engine::Behaviour)
-    .Implements<IAdsManager, Kestrin::Core::IPostResolved>()
-    .Singleton()
-    .PostResolveDependency<Preference::IPreferenceManager, MainThread::IMainThreadExecutor>()
-    .Inject("preferenceManager", &AdsManager::preferenceManager)
-    .Inject("mainThreadExecutor", &AdsManager::mainThreadExecutor)
-    .Inject("offlineAdsManager", &AdsManager::offlineAdsManager)
-    .Inject("adsFullScreenView", &AdsManager::adsFullScreenView)
-    .Inject("adsBannerView", &AdsManager::adsBannerView)
-    .Field("addMobBannerIdAndroid", &AdsManager::addMobBannerIdAndroid)
-    .Field("addMobInterstitialIdAndroid", &AdsManager::addMobInterstitialIdAndroid)
-    .Field("addMobRewardedIdAndroid", &AdsManager::addMobRewardedIdAndroid)
-    .Field("addMobBannerIdIos", &AdsManager::addMobBannerIdIos)
-    .Field("addMobInterstitialIdIos", &AdsManager::addMobInterstitialIdIos)
-    .Field("addMobRewardedIdIos", &AdsManager::addMobRewardedIdIos)
-    .Field("testDeviceID", &AdsManager::testDeviceID)
-FF_END
-// clang-format on
+FF_TYPE(AdsManager, "Quorvane.Template.Global.Ads.AdsManager", Engine::Behaviour) {
+    t.Implements<IAdsManager, Kestrin::Core::IPostResolved>()
+        .Singleton()
+        .PostResolveDependency<Preference::IPreferenceManager, MainThread::IMainThreadExecutor>()
+        .Inject("preferenceManager", &AdsManager::preferenceManager)
+        .Inject("mainThreadExecutor", &AdsManager::mainThreadExecutor)
+        .Inject("offlineAdsManager", &AdsManager::offlineAdsManager)
+        .Inject("adsFullScreenView", &AdsManager::adsFullScreenView)
+        .Inject("adsBannerView", &AdsManager::adsBannerView)
+        .Field("addMobBannerIdAndroid", &AdsManager::addMobBannerIdAndroid)
+        .Field("addMobInterstitialIdAndroid", &AdsManager::addMobInterstitialIdAndroid)
+        .Field("addMobRewardedIdAndroid", &AdsManager::addMobRewardedIdAndroid)
+        .Field("addMobBannerIdIos", &AdsManager::addMobBannerIdIos)
+        .Field("addMobInterstitialIdIos", &AdsManager::addMobInterstitialIdIos)
+        .Field("addMobRewardedIdIos", &AdsManager::addMobRewardedIdIos)
+        .Field("testDeviceID", &AdsManager::testDeviceID);
+}
 
 } // namespace Quorvane::Template::Global::Ads

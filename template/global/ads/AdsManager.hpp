@@ -8,7 +8,7 @@
 #include "template/global/main_thread/IMainThreadExecutor.hpp"
 #include "template/global/preference/IPreferenceManager.hpp"
 
-#include "engine/core/Behaviour.hpp"
+#include "engine/core/object/Behaviour.hpp"
 
 #include <memory>
 #include <string>

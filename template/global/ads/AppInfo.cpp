@@ -3,20 +3,18 @@
 
 namespace Quorvane::Template::Global::Ads {
 
-// clang-format off
-FF_TYPE(AppInfo, "Quorvane.Template.Global.Ads.AppInfo", Engine::Asset)
-    .Field("appName", &AppInfo::appName)
-    .Field("feedbackCount", &AppInfo::feedbackCount)
-    .Field("rate", &AppInfo::rate)
-    .Field("icon", &AppInfo::icon)
-    .Field("fullScreenSplash", &AppInfo::fullScreenSplash)
-    .Field("bannerSplash", &AppInfo::bannerSplash)
-    .Field("packageName", &AppInfo::packageName)
-FF_END
+FF_TYPE(AppInfo, "Quorvane.Template.Global.Ads.AppInfo", Engine::Asset) {
+    t.Field("appName", &AppInfo::appName)
+        .Field("feedbackCount", &AppInfo::feedbackCount)
+        .Field("rate", &AppInfo::rate)
+        .Field("icon", &AppInfo::icon)
+        .Field("fullScreenSplash", &AppInfo::fullScreenSplash)
+        .Field("bannerSplash", &AppInfo::bannerSplash)
+        .Field("packageName", &AppInfo::packageName);
+}
 
-FF_TYPE(AdsApps, "Quorvane.Template.Global.Ads.AdsApps", Engine::Asset)
-    .Field("apps", &AdsApps::apps)
-FF_END
-// clang-format on
+FF_TYPE(AdsApps, "Quorvane.Template.Global.Ads.AdsApps", Engine::Asset) {
+    t.Field("apps", &AdsApps::apps);
+}
 
 } // namespace Quorvane::Template::Global::Ads

@@ -15,23 +15,21 @@ void AdsFullScreenController::OnClose() {
         timeScaleManager->Resume(this);
 }
 
-// clang-format off
 FF_TYPE(AdsBannerController, "Quorvane.Template.Global.Ads.AdsBannerController",
-        Common::PanelManager::UI::BaseUIController)
-    .Implements<IAdsBannerController>()
-    .Singleton()
-    .Inject("adsBannerView", &AdsBannerController::adsBannerView)
-    .Inject("offlineAdsManager", &AdsBannerController::offlineAdsManager)
-FF_END
+        Common::PanelManager::UI::BaseUIController) {
+    t.Implements<IAdsBannerController>()
+        .Singleton()
+        .Inject("adsBannerView", &AdsBannerController::adsBannerView)
+        .Inject("offlineAdsManager", &AdsBannerController::offlineAdsManager);
+}
 
 FF_TYPE(AdsFullScreenController, "Quorvane.Template.Global.Ads.AdsFullScreenController",
-        Common::PanelManager::UI::BaseUIController)
-    .Implements<IAdsFullScreenController, TimeScale::ITimeScaleChanger>()
-    .Singleton()
-    .Inject("adsFullScreenView", &AdsFullScreenController::adsFullScreenView)
-    .Inject("offlineAdsManager", &AdsFullScreenController::offlineAdsManager)
-    .Inject("timeScaleManager", &AdsFullScreenController::timeScaleManager)
-FF_END
-// clang-format on
+        Common::PanelManager::UI::BaseUIController) {
+    t.Implements<IAdsFullScreenController, TimeScale::ITimeScaleChanger>()
+        .Singleton()
+        .Inject("adsFullScreenView", &AdsFullScreenController::adsFullScreenView)
+        .Inject("offlineAdsManager", &AdsFullScreenController::offlineAdsManager)
+        .Inject("timeScaleManager", &AdsFullScreenController::timeScaleManager);
+}
 
 } // namespace Quorvane::Template::Global::Ads

@@ -2,11 +2,8 @@
 
 namespace Quorvane::Template::Global::Ads {
 
-// clang-format off
-FF_TYPE(DisabledAdsManager, "Quorvane.Template.Global.Ads.DisabledAdsManager", Engine::Behaviour)
-    .Implements<IAdsManager, Kestrin::Core::IPostResolved>()
-    .Singleton()
-FF_END
-// clang-format on
+FF_TYPE(DisabledAdsManager, "Quorvane.Template.Global.Ads.DisabledAdsManager", Engine::Behaviour) {
+    t.Implements<IAdsManager, Kestrin::Core::IPostResolved>().Singleton();
+}
 
 } // namespace Quorvane::Template::Global::Ads

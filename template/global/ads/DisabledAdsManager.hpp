@@ -1,7 +1,7 @@
 #pragma once
 #include "template/global/ads/IAdsManager.hpp"
 
-#include "engine/core/Behaviour.hpp"
+#include "engine/core/object/Behaviour.hpp"
 
 namespace Quorvane::Template::Global::Ads {
 

@@ -1,7 +1,7 @@
 #include "template/global/ads/OfflineAdsManager.hpp"
 
-#include "engine/core/Log.hpp"
-#include "engine/core/Random.hpp"
+#include "engine/core/util/Log.hpp"
+#include "engine/core/util/Random.hpp"
 #include "engine/device/Device.hpp"
 
 #include <cctype>
@@ -114,15 +114,13 @@ void OfflineAdsManager::ShowInterstitial(std::function<void()> closeCallback) {
     adsFullScreenView->SetOnClosed(std::move(closeCallback));
 }
 
-// clang-format off
-FF_TYPE(OfflineAdsManager, "Quorvane.Template.Global.Ads.OfflineAdsManager", Engine::Behaviour)
-    .Implements<IOfflineAdsManager>()
-    .Singleton()
-    .Field("apps", &OfflineAdsManager::apps)
-    .Field("storeHost", &OfflineAdsManager::storeHost)
-    .Inject("adsFullScreenView", &OfflineAdsManager::adsFullScreenView)
-    .Inject("adsBannerView", &OfflineAdsManager::adsBannerView)
-FF_END
-// clang-format on
+FF_TYPE(OfflineAdsManager, "Quorvane.Template.Global.Ads.OfflineAdsManager", Engine::Behaviour) {
+    t.Implements<IOfflineAdsManager>()
+        .Singleton()
+        .Field("apps", &OfflineAdsManager::apps)
+        .Field("storeHost", &OfflineAdsManager::storeHost)
+        .Inject("adsFullScreenView", &OfflineAdsManager::adsFullScreenView)
+        .Inject("adsBannerView", &OfflineAdsManager::adsBannerView);
+}
 
 } // namespace Quorvane::Template::Global::Ads

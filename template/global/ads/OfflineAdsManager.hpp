@@ -4,7 +4,7 @@
 #include "template/global/ads/IAdsFullScreenView.hpp"
 #include "template/global/ads/IOfflineAdsManager.hpp"
 
-#include "engine/core/Behaviour.hpp"
+#include "engine/core/object/Behaviour.hpp"
 
 #include <string>
 

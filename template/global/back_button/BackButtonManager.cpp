@@ -32,16 +32,8 @@ void BackButtonManager::BackButtonClicked() {
         manager->TryProcessBackButtonClick();
 }
 
-// Type registrations last, where the formatter cannot run them into the code after them.
-// clang-format off
-FF_INTERFACE_TYPE(IBackButtonManager, "Quorvane.Template.Global.BackButton.IBackButtonManager")
-    .Extends<Kestrin::Core::IBean>()
-FF_END
-
-FF_TYPE(BackButtonManager, "Quorvane.Template.Global.BackButton.BackButtonManager", Engine::Behaviour)
-    .Implements<IBackButtonManager>()
-    .Singleton()
-FF_END
-// clang-format on
+FF_TYPE(BackButtonManager, "Quorvane.Template.Global.BackButton.BackButtonManager", Engine::Behaviour) {
+    t.Implements<IBackButtonManager>().Singleton();
+}
 
 } // namespace Quorvane::Template::Global::BackButton

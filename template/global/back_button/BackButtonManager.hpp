@@ -1,7 +1,7 @@
 #pragma once
 #include "template/global/back_button/IBackButtonManager.hpp"
 
-#include "engine/core/Behaviour.hpp"
+#include "engine/core/object/Behaviour.hpp"
 
 namespace Quorvane::Template::Global::BackButton {
 

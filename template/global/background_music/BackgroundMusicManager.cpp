@@ -21,14 +21,13 @@ void BackgroundMusicManager::StopMusic() {
         soundManager->Stop(playbackID);
 }
 
-// clang-format off
-FF_TYPE(BackgroundMusicManager, "Quorvane.Template.Global.BackgroundMusic.BackgroundMusicManager", Engine::Behaviour)
-    .Implements<IBackgroundMusicManager, Kestrin::Core::IPostResolved>()
-    .Singleton()
-    .PostResolveDependency<Sound::ISoundManager>()
-    .Field("soundType", &BackgroundMusicManager::soundType)
-    .Inject("soundManager", &BackgroundMusicManager::soundManager)
-FF_END
-// clang-format on
+FF_TYPE(BackgroundMusicManager, "Quorvane.Template.Global.BackgroundMusic.BackgroundMusicManager",
+        Engine::Behaviour) {
+    t.Implements<IBackgroundMusicManager, Kestrin::Core::IPostResolved>()
+        .Singleton()
+        .PostResolveDependency<Sound::ISoundManager>()
+        .Field("soundType", &BackgroundMusicManager::soundType)
+        .Inject("soundManager", &BackgroundMusicManager::soundManager);
+}
 
 } // namespace Quorvane::Template::Global::BackgroundMusic

@@ -2,7 +2,7 @@
 #include "template/global/background_music/IBackgroundMusicManager.hpp"
 #include "template/global/sound/ISoundManager.hpp"
 
-#include "engine/core/Behaviour.hpp"
+#include "engine/core/object/Behaviour.hpp"
 
 #include <string>
 

@@ -2,10 +2,9 @@
 
 namespace Quorvane::Template::Global::BackgroundMusic {
 
-// clang-format off
-FF_INTERFACE_TYPE(IBackgroundMusicManager, "Quorvane.Template.Global.BackgroundMusic.IBackgroundMusicManager")
-    .Extends<Kestrin::Core::IBean>()
-FF_END
-// clang-format on
+FF_INTERFACE_TYPE(IBackgroundMusicManager,
+                  "Quorvane.Template.Global.BackgroundMusic.IBackgroundMusicManager") {
+    t.Extends<Kestrin::Core::IBean>();
+}
 
 } // namespace Quorvane::Template::Global::BackgroundMusic

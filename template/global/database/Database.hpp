@@ -2,7 +2,7 @@
 #include "template/global/database/IDatabase.hpp"
 #include "template/global/database/IInfo.hpp"
 
-#include "engine/core/Assets.hpp"
+#include "engine/core/asset/Assets.hpp"
 
 #include <stdexcept>
 #include <string>
@@ -20,11 +20,10 @@ public:
 };
 
 // A data asset holding a list of records of one type. A concrete database
-// derives from it and registers its list with FF_DATABASE_ENTITIES:
+// derives from it and registers its list with DescribeEntities:
 //
 //   class SoundDatabase : public Database<SoundInfo> { FF_OBJECT(SoundDatabase) };
-//   FF_TYPE(SoundDatabase, "Full.Name.SoundDatabase", BaseDatabase) FF_DATABASE_ENTITIES(SoundDatabase)
-//   FF_END
+//   FF_TYPE(SoundDatabase, "Full.Name.SoundDatabase", BaseDatabase) { DescribeEntities(t); }
 //
 // and its file is {"type": "Full.Name.SoundDatabase", "entities": [{...}, ...]}.
 template <class T> class Database : public BaseDatabase, public IDatabase<T> {
@@ -51,6 +50,9 @@ public:
     std::vector<T> entities;
 };
 
-} // namespace Quorvane::Template::Global::Database
+// The entity list of a concrete database, in its type's description.
+template <class Db, class Base> void DescribeEntities(Engine::TypeBuilder<Db, Base>& t) {
+    t.template Field<typename Db::EntityList>("entities", &Db::entities);
+}
 
-#define FF_DATABASE_ENTITIES(Db) .template Field<typename Db::EntityList>("entities", &Db::entities)
+} // namespace Quorvane::Template::Global::Database

@@ -33,23 +33,11 @@ IInfo& DatabaseManager::GetIndexedInfo(const std::string& infoName) {
     return *it->second;
 }
 
-// Type registrations last, where the formatter cannot run them into the code after them.
-// clang-format off
-FF_INTERFACE_TYPE(IInfo, "Quorvane.Template.Global.Database.IInfo")
-FF_END
+FF_TYPE(BaseDatabase, "Quorvane.Template.Global.Database.BaseDatabase", Engine::Asset) {}
 
-FF_TYPE(BaseDatabase, "Quorvane.Template.Global.Database.BaseDatabase", Engine::Asset)
-FF_END
-
-FF_INTERFACE_TYPE(IDatabaseManager, "Quorvane.Template.Global.Database.IDatabaseManager")
-    .Extends<Kestrin::Core::IBean>()
-FF_END
-
-FF_TYPE(DatabaseManager, "Quorvane.Template.Global.Database.DatabaseManager", Engine::Behaviour)
-    .Implements<IDatabaseManager, Kestrin::Core::IPostResolved>()
-    .Singleton()
-    .Field("soundDatabase", &DatabaseManager::soundDatabase)
-FF_END
-// clang-format on
+FF_TYPE(DatabaseManager, "Quorvane.Template.Global.Database.DatabaseManager", Engine::Behaviour) {
+    t.Implements<IDatabaseManager, Kestrin::Core::IPostResolved>().Singleton().Field(
+        "soundDatabase", &DatabaseManager::soundDatabase);
+}
 
 } // namespace Quorvane::Template::Global::Database

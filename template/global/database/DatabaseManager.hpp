@@ -3,7 +3,7 @@
 #include "template/global/database/IDatabaseManager.hpp"
 #include "template/kestrin/core/IBean.hpp"
 
-#include "engine/core/Behaviour.hpp"
+#include "engine/core/object/Behaviour.hpp"
 
 #include <string>
 #include <unordered_map>

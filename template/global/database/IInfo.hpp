@@ -1,6 +1,6 @@
 #pragma once
-#include "engine/core/Object.hpp"
-#include "engine/core/TypeInfo.hpp"
+#include "engine/core/object/Object.hpp"
+#include "engine/core/reflect/TypeInfo.hpp"
 
 #include <string>
 #include <type_traits>
@@ -15,8 +15,8 @@ namespace Quorvane::Template::Global::Database {
 //       std::string Name;
 //       std::string GetName() const override { return Name; }
 //   };
-//   FF_STRUCT_TYPE(SoundInfo, "Full.Name.SoundInfo").Implements<IInfo>().Field("Name", &SoundInfo::Name)
-//   FF_END
+//   FF_STRUCT_TYPE(SoundInfo, "Full.Name.SoundInfo") { t.Implements<IInfo>().Field("Name", &SoundInfo::Name);
+//   }
 class IInfo {
     FF_INTERFACE(IInfo)
 public:

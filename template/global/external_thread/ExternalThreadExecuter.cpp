@@ -1,6 +1,6 @@
 #include "template/global/external_thread/ExternalThreadExecuter.hpp"
 
-#include "engine/core/Log.hpp"
+#include "engine/core/util/Log.hpp"
 
 #include <string>
 #include <vector>
@@ -63,19 +63,13 @@ void ExternalThreadExecuter::OnDestroy() {
     worker.Stop();
 }
 
-// Type registrations last: nothing follows them, so the formatter leaves the file alone.
-// clang-format off
-FF_INTERFACE_TYPE(IExternalThreadExecuter, "Quorvane.Template.Global.ExternalThread.IExternalThreadExecuter")
-    .Extends<Kestrin::Core::IBean>()
-FF_END
-
-FF_TYPE(ExternalThreadExecuter, "Quorvane.Template.Global.ExternalThread.ExternalThreadExecuter", Engine::Behaviour)
-    .Implements<IExternalThreadExecuter, Kestrin::Core::IPostResolved>()
-    .Singleton()
-    .PostResolveDependency<LoadScene::ILoadSceneManager>()
-    .Inject("mainThreadExecutor", &ExternalThreadExecuter::mainThreadExecutor)
-    .Inject("loadSceneManager", &ExternalThreadExecuter::loadSceneManager)
-FF_END
-// clang-format on
+FF_TYPE(ExternalThreadExecuter, "Quorvane.Template.Global.ExternalThread.ExternalThreadExecuter",
+        Engine::Behaviour) {
+    t.Implements<IExternalThreadExecuter, Kestrin::Core::IPostResolved>()
+        .Singleton()
+        .PostResolveDependency<LoadScene::ILoadSceneManager>()
+        .Inject("mainThreadExecutor", &ExternalThreadExecuter::mainThreadExecutor)
+        .Inject("loadSceneManager", &ExternalThreadExecuter::loadSceneManager);
+}
 
 } // namespace Quorvane::Template::Global::ExternalThread

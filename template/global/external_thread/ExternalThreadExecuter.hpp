@@ -3,8 +3,8 @@
 #include "template/global/load_scene/ILoadSceneManager.hpp"
 #include "template/global/main_thread/IMainThreadExecutor.hpp"
 
-#include "engine/core/Behaviour.hpp"
-#include "engine/core/WorkerThread.hpp"
+#include "engine/core/object/Behaviour.hpp"
+#include "engine/core/util/WorkerThread.hpp"
 
 #include <atomic>
 #include <cstddef>

@@ -2,7 +2,7 @@
 
 #include "template/common/keys/OptionsKeysContainer.hpp"
 
-#include "engine/core/Time.hpp"
+#include "engine/core/time/Time.hpp"
 #include "engine/device/Haptics.hpp"
 
 namespace Quorvane::Template::Global::Haptics {
@@ -50,17 +50,11 @@ void HapticsManager::Play(HapticType type) {
     }
 }
 
-// clang-format off
-FF_INTERFACE_TYPE(IHapticsManager, "Quorvane.Template.Global.Haptics.IHapticsManager")
-    .Extends<Kestrin::Core::IBean>()
-FF_END
-
-FF_TYPE(HapticsManager, "Quorvane.Template.Global.Haptics.HapticsManager", Engine::Behaviour)
-    .Implements<IHapticsManager, Kestrin::Core::IPostResolved>()
-    .Singleton()
-    .PostResolveDependency<Preference::IPreferenceManager>()
-    .Inject("preferenceManager", &HapticsManager::preferenceManager)
-FF_END
-// clang-format on
+FF_TYPE(HapticsManager, "Quorvane.Template.Global.Haptics.HapticsManager", Engine::Behaviour) {
+    t.Implements<IHapticsManager, Kestrin::Core::IPostResolved>()
+        .Singleton()
+        .PostResolveDependency<Preference::IPreferenceManager>()
+        .Inject("preferenceManager", &HapticsManager::preferenceManager);
+}
 
 } // namespace Quorvane::Template::Global::Haptics

@@ -2,7 +2,7 @@
 #include "template/global/haptics/IHapticsManager.hpp"
 #include "template/global/preference/IPreferenceManager.hpp"
 
-#include "engine/core/Behaviour.hpp"
+#include "engine/core/object/Behaviour.hpp"
 
 namespace Quorvane::Template::Global::Haptics {
 

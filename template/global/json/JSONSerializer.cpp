@@ -116,16 +116,8 @@ BoxedValue JSONSerializer::Deserialize(const std::string& str) const {
     return {};
 }
 
-// Type registrations last: nothing follows them, so the formatter leaves the file alone.
-// clang-format off
-FF_INTERFACE_TYPE(IJSONSerializer, "Quorvane.Template.Global.Json.IJSONSerializer")
-    .Extends<Kestrin::Core::IBean>()
-FF_END
-
-FF_TYPE(JSONSerializer, "Quorvane.Template.Global.Json.JSONSerializer", Engine::Behaviour)
-    .Implements<IJSONSerializer>()
-    .Singleton()
-FF_END
-// clang-format on
+FF_TYPE(JSONSerializer, "Quorvane.Template.Global.Json.JSONSerializer", Engine::Behaviour) {
+    t.Implements<IJSONSerializer>().Singleton();
+}
 
 } // namespace Quorvane::Template::Global::Json

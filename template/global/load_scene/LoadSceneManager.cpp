@@ -1,9 +1,9 @@
 #include "template/global/load_scene/LoadSceneManager.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/Scene.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/scene/Scene.hpp"
+#include "engine/core/util/Log.hpp"
+#include "engine/core/world/World.hpp"
 
 namespace Quorvane::Template::Global::LoadScene {
 
@@ -103,17 +103,8 @@ void LoadSceneManager::OnSceneUnload(Engine::Scene scene) {
         SceneEventParametrs{scene, scene.GetName(), Engine::LoadSceneMode::Single});
 }
 
-// Type registrations last: nothing follows them, so the formatter leaves the file alone.
-// clang-format off
-FF_INTERFACE_TYPE(ILoadSceneManager, "Quorvane.Template.Global.LoadScene.ILoadSceneManager")
-    .Extends<Kestrin::Core::IBean>()
-FF_END
-
-FF_TYPE(LoadSceneManager, "Quorvane.Template.Global.LoadScene.LoadSceneManager", Engine::Behaviour)
-    .Implements<ILoadSceneManager, Kestrin::Core::IPostResolved>()
-    .Singleton()
-    .PostResolveDependency<>()
-FF_END
-// clang-format on
+FF_TYPE(LoadSceneManager, "Quorvane.Template.Global.LoadScene.LoadSceneManager", Engine::Behaviour) {
+    t.Implements<ILoadSceneManager, Kestrin::Core::IPostResolved>().Singleton().PostResolveDependency<>();
+}
 
 } // namespace Quorvane::Template::Global::LoadScene

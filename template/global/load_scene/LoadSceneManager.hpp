@@ -2,7 +2,7 @@
 #include "template/common/event_controller/EventController.hpp"
 #include "template/global/load_scene/ILoadSceneManager.hpp"
 
-#include "engine/core/Behaviour.hpp"
+#include "engine/core/object/Behaviour.hpp"
 
 #include <memory>
 

@@ -2,7 +2,7 @@
 // The scene events: raised by the scene loading manager.
 #include "template/common/event_controller/BaseEvent.hpp"
 
-#include "engine/core/Scene.hpp"
+#include "engine/core/scene/Scene.hpp"
 
 #include <string>
 

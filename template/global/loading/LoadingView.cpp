@@ -2,9 +2,9 @@
 
 #include "template/kestrin/core/SceneContext.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Random.hpp"
-#include "engine/core/Time.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/time/Time.hpp"
+#include "engine/core/util/Random.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -170,31 +170,24 @@ Engine::Texture* LoadingView::CurrentBackground() const {
     return image ? image->Texture.Get() : nullptr;
 }
 
-// Type registrations last, where the formatter cannot run them into the code after them.
-// clang-format off
-FF_INTERFACE_TYPE(ILoadingView, "Quorvane.Template.Global.Loading.ILoadingView")
-    .Extends<Common::PanelManager::UI::IView>()
-FF_END
+FF_STRUCT_TYPE(SpecificBackgroundsPack, "Quorvane.Template.Global.Loading.SpecificBackgroundsPack") {
+    t.Field("SceneName", &SpecificBackgroundsPack::SceneName)
+        .Field("Backgrounds", &SpecificBackgroundsPack::Backgrounds);
+}
 
-FF_STRUCT_TYPE(SpecificBackgroundsPack, "Quorvane.Template.Global.Loading.SpecificBackgroundsPack")
-    .Field("SceneName", &SpecificBackgroundsPack::SceneName)
-    .Field("Backgrounds", &SpecificBackgroundsPack::Backgrounds)
-FF_END
-
-FF_TYPE(LoadingView, "Quorvane.Template.Global.Loading.LoadingView", Engine::Behaviour)
-    .Implements<ILoadingView, Kestrin::Core::IPostResolved>()
-    .Singleton()
-    .PostResolveDependency<>()
-    .Inject("localizationManager", &LoadingView::localizationManager)
-    .Inject("loadSceneManager", &LoadingView::loadSceneManager)
-    .Field("backgroundImage", &LoadingView::backgroundImage)
-    .Field("loadingSlder", &LoadingView::loadingSlder)
-    .Field("loadingPercentText", &LoadingView::loadingPercentText)
-    .Field("hintPanel", &LoadingView::hintPanel)
-    .Field("hintText", &LoadingView::hintText)
-    .Field("backgroundTextures", &LoadingView::backgroundTextures)
-    .Field("specificBackgroundsPacks", &LoadingView::specificBackgroundsPacks)
-FF_END
-// clang-format on
+FF_TYPE(LoadingView, "Quorvane.Template.Global.Loading.LoadingView", Engine::Behaviour) {
+    t.Implements<ILoadingView, Kestrin::Core::IPostResolved>()
+        .Singleton()
+        .PostResolveDependency<>()
+        .Inject("localizationManager", &LoadingView::localizationManager)
+        .Inject("loadSceneManager", &LoadingView::loadSceneManager)
+        .Field("backgroundImage", &LoadingView::backgroundImage)
+        .Field("loadingSlder", &LoadingView::loadingSlder)
+        .Field("loadingPercentText", &LoadingView::loadingPercentText)
+        .Field("hintPanel", &LoadingView::hintPanel)
+        .Field("hintText", &LoadingView::hintText)
+        .Field("backgroundTextures", &LoadingView::backgroundTextures)
+        .Field("specificBackgroundsPacks", &LoadingView::specificBackgroundsPacks);
+}
 
 } // namespace Quorvane::Template::Global::Loading

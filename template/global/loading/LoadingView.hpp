@@ -4,7 +4,7 @@
 #include "template/global/loading/SpecificBackgroundsPack.hpp"
 #include "template/global/localization/ILocalizationManager.hpp"
 
-#include "engine/core/Behaviour.hpp"
+#include "engine/core/object/Behaviour.hpp"
 #include "engine/ui/RawImage.hpp"
 #include "engine/ui/Text.hpp"
 #include "engine/ui/Widgets.hpp"

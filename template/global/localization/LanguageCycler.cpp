@@ -1,6 +1,6 @@
 #include "template/global/localization/LanguageCycler.hpp"
 
-#include "engine/core/Time.hpp"
+#include "engine/core/time/Time.hpp"
 
 #include <cmath>
 
@@ -34,16 +34,13 @@ void LanguageCycler::Show(size_t index) {
     }
 }
 
-// Type registrations last, where the formatter cannot run them into the code after them.
-// clang-format off
-FF_TYPE(LanguageCycler, "Quorvane.Template.Global.Localization.LanguageCycler", Engine::Behaviour)
-    .Implements<Kestrin::Core::IPostResolved>()
-    .Singleton()
-    .PostResolveDependency<ILocalizationManager>()
-    .Inject("localizationManager", &LanguageCycler::localizationManager)
-    .Field("SecondsPerLanguage", &LanguageCycler::SecondsPerLanguage)
-    .Field("NameLabel", &LanguageCycler::NameLabel)
-FF_END
-// clang-format on
+FF_TYPE(LanguageCycler, "Quorvane.Template.Global.Localization.LanguageCycler", Engine::Behaviour) {
+    t.Implements<Kestrin::Core::IPostResolved>()
+        .Singleton()
+        .PostResolveDependency<ILocalizationManager>()
+        .Inject("localizationManager", &LanguageCycler::localizationManager)
+        .Field("SecondsPerLanguage", &LanguageCycler::SecondsPerLanguage)
+        .Field("NameLabel", &LanguageCycler::NameLabel);
+}
 
 } // namespace Quorvane::Template::Global::Localization

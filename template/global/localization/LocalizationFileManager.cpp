@@ -2,8 +2,8 @@
 
 #include "template/global/localization/LocalizationUtils.hpp"
 
-#include "engine/core/Assets.hpp"
-#include "engine/core/Log.hpp"
+#include "engine/core/asset/Assets.hpp"
+#include "engine/core/util/Log.hpp"
 
 #include <fmt/format.h>
 

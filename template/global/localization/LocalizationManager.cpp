@@ -2,8 +2,8 @@
 
 #include "template/global/localization/LocalizationUtils.hpp"
 
-#include "engine/core/Assets.hpp"
-#include "engine/core/Log.hpp"
+#include "engine/core/asset/Assets.hpp"
+#include "engine/core/util/Log.hpp"
 
 #include <algorithm>
 #include <stdexcept>
@@ -174,22 +174,19 @@ void LocalizationManager::RemoveListenerByKey(Common::EventController::EventKey 
     Controller().RemoveListenerByKey(eventClass, action, eventContextType);
 }
 
-// Type registrations last, where the formatter cannot run them into the code after them.
-// clang-format off
-FF_STRUCT_TYPE(LanguageParametrs, "Quorvane.Template.Global.Localization.LanguageParametrs")
-    .Field("LanguageType", &LanguageParametrs::LanguageType)
-    .Field("LanguageFont", &LanguageParametrs::LanguageFont)
-FF_END
+FF_STRUCT_TYPE(LanguageParametrs, "Quorvane.Template.Global.Localization.LanguageParametrs") {
+    t.Field("LanguageType", &LanguageParametrs::LanguageType)
+        .Field("LanguageFont", &LanguageParametrs::LanguageFont);
+}
 
-FF_TYPE(LocalizationManager, "Quorvane.Template.Global.Localization.LocalizationManager", Engine::Behaviour)
-    .Implements<ILocalizationManager, Kestrin::Core::IPostResolved>()
-    .Singleton()
-    .PostResolveDependency<Preference::IPreferenceManager, LoadScene::ILoadSceneManager>()
-    .Inject("preferenceManager", &LocalizationManager::preferenceManager)
-    .Inject("loadSceneManager", &LocalizationManager::loadSceneManager)
-    .Field("SpecificParametrs", &LocalizationManager::SpecificParametrs)
-    .Field("WriteUnusedKeysInFiles", &LocalizationManager::WriteUnusedKeysInFiles)
-FF_END
-// clang-format on
+FF_TYPE(LocalizationManager, "Quorvane.Template.Global.Localization.LocalizationManager", Engine::Behaviour) {
+    t.Implements<ILocalizationManager, Kestrin::Core::IPostResolved>()
+        .Singleton()
+        .PostResolveDependency<Preference::IPreferenceManager, LoadScene::ILoadSceneManager>()
+        .Inject("preferenceManager", &LocalizationManager::preferenceManager)
+        .Inject("loadSceneManager", &LocalizationManager::loadSceneManager)
+        .Field("SpecificParametrs", &LocalizationManager::SpecificParametrs)
+        .Field("WriteUnusedKeysInFiles", &LocalizationManager::WriteUnusedKeysInFiles);
+}
 
 } // namespace Quorvane::Template::Global::Localization

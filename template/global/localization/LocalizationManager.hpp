@@ -7,7 +7,7 @@
 #include "template/global/load_scene/ILoadSceneManager.hpp"
 #include "template/global/preference/IPreferenceManager.hpp"
 
-#include "engine/core/Behaviour.hpp"
+#include "engine/core/object/Behaviour.hpp"
 
 #include <map>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "template/global/localization/LocalizedText.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Log.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/util/Log.hpp"
 
 namespace Quorvane::Template::Global::Localization {
 
@@ -76,21 +76,18 @@ void LocalizedFont::OnLanguageChanged(const LanguageChangedEventParametrs&) {
     ApplyFont();
 }
 
-// Type registrations last, where the formatter cannot run them into the code after them.
-// clang-format off
-FF_TYPE(LocalizedText, "Quorvane.Template.Global.Localization.LocalizedText", Engine::Behaviour)
-    .Implements<Kestrin::Core::IPostResolved>()
-    .PostResolveDependency<ILocalizationManager>()
-    .Inject("localizationManager", &LocalizedText::localizationManager)
-    .Field("inGlobalContext", &LocalizedText::inGlobalContext)
-FF_END
+FF_TYPE(LocalizedText, "Quorvane.Template.Global.Localization.LocalizedText", Engine::Behaviour) {
+    t.Implements<Kestrin::Core::IPostResolved>()
+        .PostResolveDependency<ILocalizationManager>()
+        .Inject("localizationManager", &LocalizedText::localizationManager)
+        .Field("inGlobalContext", &LocalizedText::inGlobalContext);
+}
 
-FF_TYPE(LocalizedFont, "Quorvane.Template.Global.Localization.LocalizedFont", Engine::Behaviour)
-    .Implements<Kestrin::Core::IPostResolved>()
-    .PostResolveDependency<ILocalizationManager>()
-    .Inject("localizationManager", &LocalizedFont::localizationManager)
-    .Field("inGlobalContext", &LocalizedFont::inGlobalContext)
-FF_END
-// clang-format on
+FF_TYPE(LocalizedFont, "Quorvane.Template.Global.Localization.LocalizedFont", Engine::Behaviour) {
+    t.Implements<Kestrin::Core::IPostResolved>()
+        .PostResolveDependency<ILocalizationManager>()
+        .Inject("localizationManager", &LocalizedFont::localizationManager)
+        .Field("inGlobalContext", &LocalizedFont::inGlobalContext);
+}
 
 } // namespace Quorvane::Template::Global::Localization

@@ -1,7 +1,7 @@
 #pragma once
 #include "template/global/localization/ILocalizationManager.hpp"
 
-#include "engine/core/Behaviour.hpp"
+#include "engine/core/object/Behaviour.hpp"
 #include "engine/ui/Text.hpp"
 
 #include <string>

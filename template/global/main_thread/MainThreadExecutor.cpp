@@ -1,6 +1,6 @@
 #include "template/global/main_thread/MainThreadExecutor.hpp"
 
-#include "engine/core/Log.hpp"
+#include "engine/core/util/Log.hpp"
 
 #include <exception>
 
@@ -72,18 +72,11 @@ void MainThreadExecutor::OnSceneUnload(const LoadScene::SceneEventParametrs&) {
     sceneRunnables.clear();
 }
 
-// Type registrations last: nothing follows them, so the formatter leaves the file alone.
-// clang-format off
-FF_INTERFACE_TYPE(IMainThreadExecutor, "Quorvane.Template.Global.MainThread.IMainThreadExecutor")
-    .Extends<Kestrin::Core::IBean>()
-FF_END
-
-FF_TYPE(MainThreadExecutor, "Quorvane.Template.Global.MainThread.MainThreadExecutor", Engine::Behaviour)
-    .Implements<IMainThreadExecutor, Kestrin::Core::IPostResolved>()
-    .Singleton()
-    .PostResolveDependency<LoadScene::ILoadSceneManager>()
-    .Inject("loadSceneManager", &MainThreadExecutor::loadSceneManager)
-FF_END
-// clang-format on
+FF_TYPE(MainThreadExecutor, "Quorvane.Template.Global.MainThread.MainThreadExecutor", Engine::Behaviour) {
+    t.Implements<IMainThreadExecutor, Kestrin::Core::IPostResolved>()
+        .Singleton()
+        .PostResolveDependency<LoadScene::ILoadSceneManager>()
+        .Inject("loadSceneManager", &MainThreadExecutor::loadSceneManager);
+}
 
 } // namespace Quorvane::Template::Global::MainThread

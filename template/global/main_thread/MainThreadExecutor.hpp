@@ -2,7 +2,7 @@
 #include "template/global/load_scene/ILoadSceneManager.hpp"
 #include "template/global/main_thread/IMainThreadExecutor.hpp"
 
-#include "engine/core/Behaviour.hpp"
+#include "engine/core/object/Behaviour.hpp"
 
 #include <deque>
 #include <mutex>

@@ -1,7 +1,7 @@
 #pragma once
 // Tells an owner of a background thread, synchronously, that an object its
 // thread uses is about to go, whatever order the engine destroys objects in.
-#include "engine/core/World.hpp"
+#include "engine/core/world/World.hpp"
 
 #include <functional>
 #include <vector>

@@ -3,9 +3,9 @@
 #include "template/global/preference/DestructionWatch.hpp"
 #include "template/kestrin/core/KestrinContext.hpp"
 
-#include "engine/core/Log.hpp"
-#include "engine/core/Strings.hpp"
-#include "engine/core/Time.hpp"
+#include "engine/core/time/Time.hpp"
+#include "engine/core/util/Log.hpp"
+#include "engine/core/util/Strings.hpp"
 #include "engine/storage/KeyValueStore.hpp"
 
 #include <algorithm>
@@ -509,20 +509,14 @@ void PreferenceManager::OnDestroy() {
     StopWorker(false);
 }
 
-// Type registrations last: nothing follows them, so the formatter leaves the file alone.
-// clang-format off
-FF_INTERFACE_TYPE(IPreferenceManager, "Quorvane.Template.Global.Preference.IPreferenceManager")
-    .Extends<Kestrin::Core::IBean>()
-FF_END
-
-FF_TYPE(PreferenceManager, "Quorvane.Template.Global.Preference.PreferenceManager", Engine::Behaviour)
-    .Implements<IPreferenceManager, Kestrin::Core::IPostResolved>()
-    .Singleton()
-    .PostResolveDependency<MainThread::IMainThreadExecutor, ISerializationKeyBuilder, Json::IJSONSerializer>()
-    .Inject("serializer", &PreferenceManager::serializer)
-    .Inject("mainThreadExecutor", &PreferenceManager::mainThreadExecutor)
-    .Inject("serializationKeyBuilder", &PreferenceManager::serializationKeyBuilder)
-FF_END
-// clang-format on
+FF_TYPE(PreferenceManager, "Quorvane.Template.Global.Preference.PreferenceManager", Engine::Behaviour) {
+    t.Implements<IPreferenceManager, Kestrin::Core::IPostResolved>()
+        .Singleton()
+        .PostResolveDependency<MainThread::IMainThreadExecutor, ISerializationKeyBuilder,
+                               Json::IJSONSerializer>()
+        .Inject("serializer", &PreferenceManager::serializer)
+        .Inject("mainThreadExecutor", &PreferenceManager::mainThreadExecutor)
+        .Inject("serializationKeyBuilder", &PreferenceManager::serializationKeyBuilder);
+}
 
 } // namespace Quorvane::Template::Global::Preference

@@ -5,8 +5,8 @@
 #include "template/global/preference/IPreferenceManager.hpp"
 #include "template/global/preference/ISerializationKeyBuilder.hpp"
 
-#include "engine/core/Behaviour.hpp"
-#include "engine/core/WorkerThread.hpp"
+#include "engine/core/object/Behaviour.hpp"
+#include "engine/core/util/WorkerThread.hpp"
 #include "engine/storage/KeyValueStore.hpp"
 
 #include <cstdint>

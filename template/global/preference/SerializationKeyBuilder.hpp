@@ -1,7 +1,7 @@
 #pragma once
 #include "template/global/preference/ISerializationKeyBuilder.hpp"
 
-#include "engine/core/Behaviour.hpp"
+#include "engine/core/object/Behaviour.hpp"
 
 namespace Quorvane::Template::Global::Preference {
 

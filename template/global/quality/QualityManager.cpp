@@ -2,7 +2,7 @@
 
 #include "template/common/keys/OptionsKeysContainer.hpp"
 
-#include "engine/core/Log.hpp"
+#include "engine/core/util/Log.hpp"
 #include "engine/render/Quality.hpp"
 
 #include <stdexcept>
@@ -102,18 +102,15 @@ void QualityManager::RemoveListenerByKey(Common::EventController::EventKey event
     Controller().RemoveListenerByKey(eventClass, action, eventContextType);
 }
 
-// Type registrations last, where the formatter cannot run them into the code after them.
-// clang-format off
-FF_TYPE(QualityManager, "Quorvane.Template.Global.Quality.QualityManager", Engine::Behaviour)
-    .Implements<IQualityManager>()
-    .Singleton()
-    .PostResolveDependency<LoadScene::ILoadSceneManager, Preference::IPreferenceManager>()
-    .Inject("preferenceManager", &QualityManager::preferenceManager)
-    .Inject("loadSceneManager", &QualityManager::loadSceneManager)
-    .Field("preloadShaders", &QualityManager::preloadShaders)
-    .Field("defaultConfigIndex", &QualityManager::defaultConfigIndex)
-    .Field("configs", &QualityManager::configs)
-FF_END
-// clang-format on
+FF_TYPE(QualityManager, "Quorvane.Template.Global.Quality.QualityManager", Engine::Behaviour) {
+    t.Implements<IQualityManager>()
+        .Singleton()
+        .PostResolveDependency<LoadScene::ILoadSceneManager, Preference::IPreferenceManager>()
+        .Inject("preferenceManager", &QualityManager::preferenceManager)
+        .Inject("loadSceneManager", &QualityManager::loadSceneManager)
+        .Field("preloadShaders", &QualityManager::preloadShaders)
+        .Field("defaultConfigIndex", &QualityManager::defaultConfigIndex)
+        .Field("configs", &QualityManager::configs);
+}
 
 } // namespace Quorvane::Template::Global::Quality

@@ -1,6 +1,6 @@
 #include "template/global/sound/ChannelManager.hpp"
 
-#include "engine/core/GameObject.hpp"
+#include "engine/core/object/GameObject.hpp"
 
 #include <algorithm>
 #include <limits>
@@ -85,26 +85,20 @@ const ChannelManager::Channel* ChannelManager::FindChannel(const Engine::AudioSo
     return it == map.end() ? nullptr : it->second.get();
 }
 
-// clang-format off
-FF_INTERFACE_TYPE(IChannelManager, "Quorvane.Template.Global.Sound.IChannelManager")
-    .Extends<Kestrin::Core::IBean>()
-FF_END
+FF_STRUCT_TYPE(SoundChannelSetting, "Quorvane.Template.Global.Sound.SoundChannelSetting") {
+    t.Field("sourceIdentifier", &SoundChannelSetting::sourceIdentifier)
+        .Field("quantityLimit", &SoundChannelSetting::quantityLimit);
+}
 
-FF_STRUCT_TYPE(SoundChannelSetting, "Quorvane.Template.Global.Sound.SoundChannelSetting")
-    .Field("sourceIdentifier", &SoundChannelSetting::sourceIdentifier)
-    .Field("quantityLimit", &SoundChannelSetting::quantityLimit)
-FF_END
-
-FF_TYPE(ChannelManager, "Quorvane.Template.Global.Sound.ChannelManager", Engine::Behaviour)
-    .Implements<IChannelManager>()
-    .Singleton()
-    .PostResolveDependency<LoadScene::ILoadSceneManager>()
-    .Field("defaultQuantityLimit", &ChannelManager::defaultQuantityLimit)
-    .Field("minCriticalRadius", &ChannelManager::minCriticalRadius)
-    .Field("channelsSetting", &ChannelManager::channelsSetting)
-    .Inject("soundManager", &ChannelManager::soundManager)
-    .Inject("loadSceneManager", &ChannelManager::loadSceneManager)
-FF_END
-// clang-format on
+FF_TYPE(ChannelManager, "Quorvane.Template.Global.Sound.ChannelManager", Engine::Behaviour) {
+    t.Implements<IChannelManager>()
+        .Singleton()
+        .PostResolveDependency<LoadScene::ILoadSceneManager>()
+        .Field("defaultQuantityLimit", &ChannelManager::defaultQuantityLimit)
+        .Field("minCriticalRadius", &ChannelManager::minCriticalRadius)
+        .Field("channelsSetting", &ChannelManager::channelsSetting)
+        .Inject("soundManager", &ChannelManager::soundManager)
+        .Inject("loadSceneManager", &ChannelManager::loadSceneManager);
+}
 
 } // namespace Quorvane::Template::Global::Sound

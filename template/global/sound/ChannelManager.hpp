@@ -5,7 +5,7 @@
 #include "template/global/load_scene/ILoadSceneManager.hpp"
 
 #include "engine/audio/AudioSource.hpp"
-#include "engine/core/Behaviour.hpp"
+#include "engine/core/object/Behaviour.hpp"
 
 #include <memory>
 #include <unordered_map>

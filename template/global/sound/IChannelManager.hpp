@@ -2,7 +2,7 @@
 #include "template/global/sound/RuntimeSoundInfo.hpp"
 #include "template/kestrin/core/IBean.hpp"
 
-#include "engine/core/Math.hpp"
+#include "engine/core/util/Math.hpp"
 
 namespace Quorvane::Template::Global::Sound {
 

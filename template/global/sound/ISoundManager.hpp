@@ -2,7 +2,7 @@
 #include "template/global/sound/ISoundPauseChanger.hpp"
 #include "template/kestrin/core/IBean.hpp"
 
-#include "engine/core/Math.hpp"
+#include "engine/core/util/Math.hpp"
 
 #include <string>
 

@@ -1,7 +1,7 @@
 #include "template/global/sound/Playback.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Time.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/time/Time.hpp"
 
 #include <algorithm>
 #include <limits>

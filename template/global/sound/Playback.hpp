@@ -3,7 +3,7 @@
 #include "template/global/sound/RuntimeSoundInfo.hpp"
 
 #include "engine/audio/AudioSource.hpp"
-#include "engine/core/Transform.hpp"
+#include "engine/core/object/Transform.hpp"
 
 namespace Quorvane::Template::Global::Sound {
 

@@ -1,6 +1,6 @@
 #include "template/global/sound/SoundInfo.hpp"
 
-#include "engine/core/Random.hpp"
+#include "engine/core/util/Random.hpp"
 
 namespace Quorvane::Template::Global::Sound {
 
@@ -14,17 +14,15 @@ RuntimeSoundInfo SoundInfo::GetRuntimeSoundInfo() const {
     return info;
 }
 
-// clang-format off
-FF_STRUCT_TYPE(SoundInfo, "Quorvane.Template.Global.Sound.SoundInfo")
-    .Implements<Database::IInfo>()
-    .Field("soundType", &SoundInfo::soundType)
-    .Field("sourcePrefab", &SoundInfo::sourcePrefab)
-    .Field("clips", &SoundInfo::clips)
-FF_END
+FF_STRUCT_TYPE(SoundInfo, "Quorvane.Template.Global.Sound.SoundInfo") {
+    t.Implements<Database::IInfo>()
+        .Field("soundType", &SoundInfo::soundType)
+        .Field("sourcePrefab", &SoundInfo::sourcePrefab)
+        .Field("clips", &SoundInfo::clips);
+}
 
-FF_TYPE(SoundDatabase, "Quorvane.Template.Global.Sound.SoundDatabase", Database::BaseDatabase)
-    FF_DATABASE_ENTITIES(SoundDatabase)
-FF_END
-// clang-format on
+FF_TYPE(SoundDatabase, "Quorvane.Template.Global.Sound.SoundDatabase", Database::BaseDatabase) {
+    DescribeEntities(t); // found with the base class, in Database
+}
 
 } // namespace Quorvane::Template::Global::Sound

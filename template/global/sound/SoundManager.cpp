@@ -4,7 +4,7 @@
 #include "template/global/sound/SoundInfo.hpp"
 #include "template/selective_strings/SoundType.hpp"
 
-#include "engine/core/Time.hpp"
+#include "engine/core/time/Time.hpp"
 
 #include <algorithm>
 #include <cmath>
@@ -316,20 +316,19 @@ void SoundManager::OnSceneUnload(const LoadScene::SceneEventParametrs&) {
     }
 }
 
-// clang-format off
-FF_TYPE(SoundManager, "Quorvane.Template.Global.Sound.SoundManager", Engine::Behaviour)
-    .Implements<ISoundManager>()
-    .Singleton()
-    .PostResolveDependency<Preference::IPreferenceManager, Common::Pool::IPoolManager, LoadScene::ILoadSceneManager>()
-    .Field("Mixer", &SoundManager::Mixer)
-    .Field("uiSoundEmitter", &SoundManager::uiSoundEmitter)
-    .Inject("poolManager", &SoundManager::poolManager)
-    .Inject("preferenceManager", &SoundManager::preferenceManager)
-    .Inject("context", &SoundManager::context)
-    .Inject("loadSceneManager", &SoundManager::loadSceneManager)
-    .Inject("databaseManager", &SoundManager::databaseManager)
-    .Inject("channelManager", &SoundManager::channelManager)
-FF_END
-// clang-format on
+FF_TYPE(SoundManager, "Quorvane.Template.Global.Sound.SoundManager", Engine::Behaviour) {
+    t.Implements<ISoundManager>()
+        .Singleton()
+        .PostResolveDependency<Preference::IPreferenceManager, Common::Pool::IPoolManager,
+                               LoadScene::ILoadSceneManager>()
+        .Field("Mixer", &SoundManager::Mixer)
+        .Field("uiSoundEmitter", &SoundManager::uiSoundEmitter)
+        .Inject("poolManager", &SoundManager::poolManager)
+        .Inject("preferenceManager", &SoundManager::preferenceManager)
+        .Inject("context", &SoundManager::context)
+        .Inject("loadSceneManager", &SoundManager::loadSceneManager)
+        .Inject("databaseManager", &SoundManager::databaseManager)
+        .Inject("channelManager", &SoundManager::channelManager);
+}
 
 } // namespace Quorvane::Template::Global::Sound

@@ -3,8 +3,8 @@
 #include "template/kestrin/core/GlobalContext.hpp"
 #include "template/kestrin/core/KestrinException.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Log.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/util/Log.hpp"
 
 namespace Quorvane::Template::Global::Sound {
 
@@ -66,19 +66,17 @@ void OnSliderValueChangeSound::onValueChange(float) {
         soundManager->Play(Sound, 0.0f);
 }
 
-// clang-format off
-FF_TYPE(ButtonClickSound, "Quorvane.Template.Global.Sound.ButtonClickSound", Engine::Behaviour)
-    .Field("sound", &ButtonClickSound::sound)
-FF_END
+FF_TYPE(ButtonClickSound, "Quorvane.Template.Global.Sound.ButtonClickSound", Engine::Behaviour) {
+    t.Field("sound", &ButtonClickSound::sound);
+}
 
-FF_TYPE(PointerDownSound, "Quorvane.Template.Global.Sound.PointerDownSound", Engine::Behaviour)
-    .Implements<Engine::IPointerDownHandler>()
-    .Field("Sound", &PointerDownSound::Sound)
-FF_END
+FF_TYPE(PointerDownSound, "Quorvane.Template.Global.Sound.PointerDownSound", Engine::Behaviour) {
+    t.Implements<Engine::IPointerDownHandler>().Field("Sound", &PointerDownSound::Sound);
+}
 
-FF_TYPE(OnSliderValueChangeSound, "Quorvane.Template.Global.Sound.OnSliderValueChangeSound", Engine::Behaviour)
-    .Field("Sound", &OnSliderValueChangeSound::Sound)
-FF_END
-// clang-format on
+FF_TYPE(OnSliderValueChangeSound, "Quorvane.Template.Global.Sound.OnSliderValueChangeSound",
+        Engine::Behaviour) {
+    t.Field("Sound", &OnSliderValueChangeSound::Sound);
+}
 
 } // namespace Quorvane::Template::Global::Sound

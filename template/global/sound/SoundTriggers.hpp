@@ -3,7 +3,7 @@
 // each looks the sound manager up in the global context on its first frame.
 #include "template/global/sound/ISoundManager.hpp"
 
-#include "engine/core/Behaviour.hpp"
+#include "engine/core/object/Behaviour.hpp"
 #include "engine/ui/EventSystem.hpp"
 #include "engine/ui/Widgets.hpp"
 

@@ -1,6 +1,6 @@
 #include "template/global/time_scale/TimeScaleManager.hpp"
 
-#include "engine/core/Time.hpp"
+#include "engine/core/time/Time.hpp"
 
 #include <algorithm>
 
@@ -39,20 +39,9 @@ void TimeScaleManager::ChangeTimeScale(float value) {
     Engine::Time::SetTimeScale(value);
 }
 
-// Type registrations last, where the formatter cannot run them into the code after them.
-// clang-format off
-FF_INTERFACE_TYPE(ITimeScaleChanger, "Quorvane.Template.Global.TimeScale.ITimeScaleChanger")
-FF_END
-
-FF_INTERFACE_TYPE(ITimeScaleManager, "Quorvane.Template.Global.TimeScale.ITimeScaleManager")
-    .Extends<Kestrin::Core::IBean>()
-FF_END
-
-FF_TYPE(TimeScaleManager, "Quorvane.Template.Global.TimeScale.TimeScaleManager", Engine::Behaviour)
-    .Implements<ITimeScaleManager, Kestrin::Core::IPostResolved>()
-    .Singleton()
-    .Field("reduceTimeScale", &TimeScaleManager::reduceTimeScale)
-FF_END
-// clang-format on
+FF_TYPE(TimeScaleManager, "Quorvane.Template.Global.TimeScale.TimeScaleManager", Engine::Behaviour) {
+    t.Implements<ITimeScaleManager, Kestrin::Core::IPostResolved>().Singleton().Field(
+        "reduceTimeScale", &TimeScaleManager::reduceTimeScale);
+}
 
 } // namespace Quorvane::Template::Global::TimeScale

@@ -2,7 +2,7 @@
 #include "template/global/time_scale/ITimeScaleManager.hpp"
 #include "template/kestrin/core/IBean.hpp"
 
-#include "engine/core/Behaviour.hpp"
+#include "engine/core/object/Behaviour.hpp"
 
 #include <vector>
 

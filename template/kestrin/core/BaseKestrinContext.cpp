@@ -3,7 +3,7 @@
 #include "template/kestrin/core/BaseKestrinContext.hpp"
 
 #include "template/kestrin/core/BeanInjector.hpp"
-#include "template/kestrin/core/ContextDetail.hpp"
+#include "template/kestrin/core/detail/ContextDetail.hpp"
 
 #include <array>
 #include <cstdint>
@@ -17,23 +17,20 @@ using Engine::Component;
 using Engine::GameObject;
 using Engine::TypeInfo;
 
-// clang-format off
-FF_TYPE(BaseKestrinContext, "Quorvane.Template.Kestrin.Core.BaseKestrinContext", Engine::Behaviour)
-    .Implements<KestrinContext, IBean>()
-    .Field("SingletonBeanPrefabs", &BaseKestrinContext::SingletonBeanPrefabs)
-    .Field("SingletonBeanPresetObjects", &BaseKestrinContext::SingletonBeanPresetObjects)
-    .Field("PrototypeBeanPrefabs", &BaseKestrinContext::PrototypeBeanPrefabs)
-    .Field("IsTestContext", &BaseKestrinContext::IsTestContext)
-    .Field("IsDebug", &BaseKestrinContext::IsDebug)
-FF_END
-    // clang-format on
+FF_TYPE(BaseKestrinContext, "Quorvane.Template.Kestrin.Core.BaseKestrinContext", Engine::Behaviour) {
+    t.Implements<KestrinContext, IBean>()
+        .Field("SingletonBeanPrefabs", &BaseKestrinContext::SingletonBeanPrefabs)
+        .Field("SingletonBeanPresetObjects", &BaseKestrinContext::SingletonBeanPresetObjects)
+        .Field("PrototypeBeanPrefabs", &BaseKestrinContext::PrototypeBeanPrefabs)
+        .Field("IsTestContext", &BaseKestrinContext::IsTestContext)
+        .Field("IsDebug", &BaseKestrinContext::IsDebug);
+}
 
-    // ---------------------------------------------------------------------------
-    // Construction and bean types
+// ---------------------------------------------------------------------------
+// Construction and bean types
 
-    BaseKestrinContext::BaseKestrinContext()
-    : singletonContext(std::make_shared<BeanRegistry>()),
-globalContext(std::make_shared<BeanRegistry>()) {}
+BaseKestrinContext::BaseKestrinContext()
+    : singletonContext(std::make_shared<BeanRegistry>()), globalContext(std::make_shared<BeanRegistry>()) {}
 
 BaseKestrinContext::~BaseKestrinContext() = default;
 

@@ -9,8 +9,8 @@
 #include "template/kestrin/core/OrderedMap.hpp"
 #include "template/kestrin/core/PoolConfig.hpp"
 
-#include "engine/core/Behaviour.hpp"
-#include "engine/core/GameObject.hpp"
+#include "engine/core/object/Behaviour.hpp"
+#include "engine/core/object/GameObject.hpp"
 
 #include <cstdint>
 #include <list>

@@ -2,7 +2,7 @@
 
 #include "template/kestrin/core/BaseKestrinContext.hpp"
 
-#include "engine/core/Log.hpp"
+#include "engine/core/util/Log.hpp"
 
 #include <array>
 #include <cstdint>

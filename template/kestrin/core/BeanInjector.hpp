@@ -4,7 +4,7 @@
 // level (BeanInjector::Plan).
 #include "template/kestrin/core/IBean.hpp"
 
-#include "engine/core/TypeInfo.hpp"
+#include "engine/core/reflect/TypeInfo.hpp"
 
 #include <unordered_map>
 #include <vector>

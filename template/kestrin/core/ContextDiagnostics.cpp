@@ -1,7 +1,7 @@
 // A context's reports: what it holds, and the dependency tree of its pooled objects.
 #include "template/kestrin/core/BaseKestrinContext.hpp"
 
-#include "engine/core/Log.hpp"
+#include "engine/core/util/Log.hpp"
 
 #include <fmt/format.h>
 
@@ -30,9 +30,8 @@ std::string BaseKestrinContext::DebugContext() const {
     std::string text = "Singltones: \n";
     for (const auto& [type, first] : *singletonContext) {
         text += "\t" + type->FullName() + ": \n";
-        singletonContext->ForEachValue(type, [&](IBean* b) {
-            text += fmt::format("\t \t{0} (id = {1}),\n", BeanText(b), BeanId(b));
-        });
+        singletonContext->ForEachValue(
+            type, [&](IBean* b) { text += fmt::format("\t \t{0} (id = {1}),\n", BeanText(b), BeanId(b)); });
     }
     text += "Prototypes: \n";
     for (const auto& [go, local] : gameObjectToLocalContexts) {

@@ -1,7 +1,7 @@
 #include "template/kestrin/core/ContextEventProcessor.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Log.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/util/Log.hpp"
 
 #include <atomic>
 #include <exception>

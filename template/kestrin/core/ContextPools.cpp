@@ -2,12 +2,12 @@
 // before-return events) and the prototypes it makes from templates.
 #include "template/kestrin/core/BaseKestrinContext.hpp"
 
-#include "template/kestrin/core/ContextDetail.hpp"
+#include "template/kestrin/core/detail/ContextDetail.hpp"
 
-#include "engine/core/Log.hpp"
-#include "engine/core/Routine.hpp"
-#include "engine/core/Transform.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/object/Transform.hpp"
+#include "engine/core/time/Routine.hpp"
+#include "engine/core/util/Log.hpp"
+#include "engine/core/world/World.hpp"
 
 #include <algorithm>
 #include <stdexcept>

@@ -8,13 +8,13 @@
 
 #include "template/kestrin/core/AddressSet.hpp"
 #include "template/kestrin/core/BeanInjector.hpp"
-#include "template/kestrin/core/ContextDetail.hpp"
 #include "template/kestrin/core/PostResolveOrder.hpp"
-#include "template/kestrin/core/StartupClasses.hpp"
+#include "template/kestrin/core/detail/ContextDetail.hpp"
+#include "template/kestrin/core/detail/StartupClasses.hpp"
 
-#include "engine/core/Log.hpp"
-#include "engine/core/Transform.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/object/Transform.hpp"
+#include "engine/core/util/Log.hpp"
+#include "engine/core/world/World.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,13 +1,10 @@
 #include "template/kestrin/core/GlobalContext.hpp"
 
-#include "engine/core/GameObject.hpp"
+#include "engine/core/object/GameObject.hpp"
 
 namespace Quorvane::Template::Kestrin::Core {
 
-// clang-format off
-FF_TYPE(GlobalContext, "Quorvane.Template.Kestrin.Core.GlobalContext", BaseKestrinContext)
-FF_END
-// clang-format on
+FF_TYPE(GlobalContext, "Quorvane.Template.Kestrin.Core.GlobalContext", BaseKestrinContext) {}
 
 Engine::Ref<GlobalContext> GlobalContext::instance;
 std::mutex GlobalContext::SyncRoot;

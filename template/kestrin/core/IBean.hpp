@@ -1,7 +1,7 @@
 #pragma once
 // The bean model: marker and lifecycle interfaces through which the container
 // calls beans. Interfaces that extend IBean derive from it virtually.
-#include "engine/core/TypeInfo.hpp"
+#include "engine/core/reflect/TypeInfo.hpp"
 
 namespace Engine {
 class GameObject;

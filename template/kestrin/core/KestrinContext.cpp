@@ -1,6 +1,6 @@
 #include "template/kestrin/core/KestrinContext.hpp"
 
-#include "engine/core/Behaviour.hpp"
+#include "engine/core/object/Behaviour.hpp"
 
 #include <cstddef>
 #include <cstdint>
@@ -9,77 +9,75 @@
 
 namespace Quorvane::Template::Kestrin::Core {
 
-// clang-format off
-FF_INTERFACE_TYPE(KestrinContext, "Quorvane.Template.Kestrin.Core.KestrinContext")
-    .Extends<IBean>()
-FF_END
-    // clang-format on
+FF_INTERFACE_TYPE(KestrinContext, "Quorvane.Template.Kestrin.Core.KestrinContext") {
+    t.Extends<IBean>();
+}
 
-    namespace {
-    // Where a base or interface lies inside an object is fixed by the object's
-    // concrete class, so it is found once per class (through the registry, or the
-    // language for the engine object itself) and then read from these tables. The
-    // concrete class and the whole object are read from the bean's virtual table,
-    // which costs no search.
-    constexpr ptrdiff_t NotA = PTRDIFF_MIN;
+namespace {
+// Where a base or interface lies inside an object is fixed by the object's
+// concrete class, so it is found once per class (through the registry, or the
+// language for the engine object itself) and then read from these tables. The
+// concrete class and the whole object are read from the bean's virtual table,
+// which costs no search.
+constexpr ptrdiff_t NotA = PTRDIFF_MIN;
 
-    struct CastKey {
-        const std::type_info* concrete;
-        const Engine::TypeInfo* target;
-        bool operator==(const CastKey& o) const { return concrete == o.concrete && target == o.target; }
-    };
-    struct CastKeyHash {
-        size_t operator()(const CastKey& k) const {
-            return std::hash<const void*>()(k.concrete) * 31u ^ std::hash<const void*>()(k.target);
-        }
-    };
-
-    char* WholeObject(IBean * bean) {
-        return static_cast<char*>(dynamic_cast<void*>(bean));
+struct CastKey {
+    const std::type_info* concrete;
+    const Engine::TypeInfo* target;
+    bool operator==(const CastKey& o) const { return concrete == o.concrete && target == o.target; }
+};
+struct CastKeyHash {
+    size_t operator()(const CastKey& k) const {
+        return std::hash<const void*>()(k.concrete) * 31u ^ std::hash<const void*>()(k.target);
     }
+};
 
-    // Start-up asks the same few classes again and again, ten thousand times over: a
-    // small direct-mapped table in front of each map answers those without hashing
-    // into a node. Plain data, so the thread-local needs no construction guard.
-    constexpr size_t FrontSlots = 64;
-    template <class K> struct FrontEntry {
-        K key{};
-        ptrdiff_t offset = NotA;
-        bool used = false;
-    };
-    struct FrontCache {
-        FrontEntry<const std::type_info*> component[FrontSlots];
-        FrontEntry<CastKey> componentAs[FrontSlots];
-        FrontEntry<CastKey> beanAs[FrontSlots];
-    };
-    thread_local FrontCache front;
+char* WholeObject(IBean* bean) {
+    return static_cast<char*>(dynamic_cast<void*>(bean));
+}
 
-    size_t SlotOf(const void* p) {
-        return (reinterpret_cast<uintptr_t>(p) >> 4) % FrontSlots;
-    }
-    size_t SlotOf(const CastKey& k) {
-        return ((reinterpret_cast<uintptr_t>(k.concrete) >> 4) * 31u ^
-                (reinterpret_cast<uintptr_t>(k.target) >> 4)) %
-               FrontSlots;
-    }
+// Start-up asks the same few classes again and again, ten thousand times over: a
+// small direct-mapped table in front of each map answers those without hashing
+// into a node. Plain data, so the thread-local needs no construction guard.
+constexpr size_t FrontSlots = 64;
+template <class K> struct FrontEntry {
+    K key{};
+    ptrdiff_t offset = NotA;
+    bool used = false;
+};
+struct FrontCache {
+    FrontEntry<const std::type_info*> component[FrontSlots];
+    FrontEntry<CastKey> componentAs[FrontSlots];
+    FrontEntry<CastKey> beanAs[FrontSlots];
+};
+thread_local FrontCache front;
 
-    ptrdiff_t ComponentOffset(IBean * bean, char* whole) {
-        const std::type_info* concrete = &typeid(*bean);
-        auto& slot = front.component[SlotOf(concrete)];
-        if (slot.used && slot.key == concrete)
-            return slot.offset;
-        thread_local std::unordered_map<const std::type_info*, ptrdiff_t> offsets;
-        ptrdiff_t off;
-        if (auto it = offsets.find(concrete); it != offsets.end()) {
-            off = it->second;
-        } else {
-            auto* c = dynamic_cast<Engine::Component*>(bean);
-            off = c ? reinterpret_cast<char*>(c) - whole : NotA;
-            offsets.emplace(concrete, off);
-        }
-        slot = {concrete, off, true};
-        return off;
+size_t SlotOf(const void* p) {
+    return (reinterpret_cast<uintptr_t>(p) >> 4) % FrontSlots;
+}
+size_t SlotOf(const CastKey& k) {
+    return ((reinterpret_cast<uintptr_t>(k.concrete) >> 4) * 31u ^
+            (reinterpret_cast<uintptr_t>(k.target) >> 4)) %
+           FrontSlots;
+}
+
+ptrdiff_t ComponentOffset(IBean* bean, char* whole) {
+    const std::type_info* concrete = &typeid(*bean);
+    auto& slot = front.component[SlotOf(concrete)];
+    if (slot.used && slot.key == concrete)
+        return slot.offset;
+    thread_local std::unordered_map<const std::type_info*, ptrdiff_t> offsets;
+    ptrdiff_t off;
+    if (auto it = offsets.find(concrete); it != offsets.end()) {
+        off = it->second;
+    } else {
+        auto* c = dynamic_cast<Engine::Component*>(bean);
+        off = c ? reinterpret_cast<char*>(c) - whole : NotA;
+        offsets.emplace(concrete, off);
     }
+    slot = {concrete, off, true};
+    return off;
+}
 } // namespace
 
 Engine::Component* ComponentOf(IBean* bean) {

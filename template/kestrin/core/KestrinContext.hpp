@@ -7,8 +7,8 @@
 #include "template/kestrin/core/KestrinException.hpp"
 #include "template/kestrin/core/PoolConfig.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Math.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/util/Math.hpp"
 
 #include <cstddef>
 #include <memory>

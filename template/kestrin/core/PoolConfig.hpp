@@ -1,7 +1,7 @@
 #pragma once
 #include "template/kestrin/core/OrderedMap.hpp"
 
-#include "engine/core/GameObject.hpp"
+#include "engine/core/object/GameObject.hpp"
 
 #include <algorithm>
 #include <string>

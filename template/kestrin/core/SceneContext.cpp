@@ -2,18 +2,16 @@
 
 #include "template/kestrin/core/GlobalContext.hpp"
 
-#include "engine/core/Log.hpp"
-#include "engine/core/Scene.hpp"
+#include "engine/core/scene/Scene.hpp"
+#include "engine/core/util/Log.hpp"
 
 namespace Quorvane::Template::Kestrin::Core {
 
-// clang-format off
-FF_TYPE(SceneContext, "Quorvane.Template.Kestrin.Core.SceneContext", BaseKestrinContext)
-    .Field("GlobalContextSceneName", &SceneContext::GlobalContextSceneName)
-FF_END
-    // clang-format on
+FF_TYPE(SceneContext, "Quorvane.Template.Kestrin.Core.SceneContext", BaseKestrinContext) {
+    t.Field("GlobalContextSceneName", &SceneContext::GlobalContextSceneName);
+}
 
-    Engine::Ref<SceneContext> SceneContext::instance;
+Engine::Ref<SceneContext> SceneContext::instance;
 std::mutex SceneContext::SyncRoot;
 
 SceneContext& SceneContext::Instance() {

@@ -1,7 +1,7 @@
 #pragma once
 #include "template/kestrin/core/BaseKestrinContext.hpp"
 
-#include "engine/core/Scene.hpp"
+#include "engine/core/scene/Scene.hpp"
 
 #include <mutex>
 #include <string>

@@ -4,8 +4,8 @@
 // registered injection points and started in the order they were added.
 #include "template/kestrin/core/IBean.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/world/World.hpp"
 
 #include <string>
 #include <vector>

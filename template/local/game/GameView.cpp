@@ -41,32 +41,22 @@ void GameView::OnApplicationPause(bool paused) {
         PauseClick();
 }
 
-// clang-format off
-FF_INTERFACE_TYPE(IGameView, "Quorvane.Template.Local.Game.IGameView")
-    .Extends<Common::PanelManager::UI::IView>()
-FF_END
-
-FF_INTERFACE_TYPE(IGameUIController, "Quorvane.Template.Local.Game.IGameUIController")
-    .Extends<Common::PanelManager::UI::IUIController>()
-FF_END
-
-FF_TYPE(GameView, "Quorvane.Template.Local.Game.GameView", Common::PanelManager::UI::BaseView)
-    .Implements<IGameView, Common::PanelManager::UI::IBackButtonHandler>()
-    .Field("coinText", &GameView::coinText)
-    .Field("levelText", &GameView::levelText)
-    .Field("progressLevel", &GameView::progressLevel)
-    .Inject("controller", &GameView::controller)
-    .Inject("pauseView", &GameView::pauseView)
-    .Inject("gameResultView", &GameView::gameResultView)
-    .Method("PauseClick", &GameView::PauseClick)
-    .Method("WinClick", &GameView::WinClick)
-    .Method("LooseClick", &GameView::LooseClick)
-FF_END
+FF_TYPE(GameView, "Quorvane.Template.Local.Game.GameView", Common::PanelManager::UI::BaseView) {
+    t.Implements<IGameView, Common::PanelManager::UI::IBackButtonHandler>()
+        .Field("coinText", &GameView::coinText)
+        .Field("levelText", &GameView::levelText)
+        .Field("progressLevel", &GameView::progressLevel)
+        .Inject("controller", &GameView::controller)
+        .Inject("pauseView", &GameView::pauseView)
+        .Inject("gameResultView", &GameView::gameResultView)
+        .Method("PauseClick", &GameView::PauseClick)
+        .Method("WinClick", &GameView::WinClick)
+        .Method("LooseClick", &GameView::LooseClick);
+}
 
 FF_TYPE(GameUIController, "Quorvane.Template.Local.Game.GameUIController",
-        Common::PanelManager::UI::BaseUIController)
-    .Implements<IGameUIController>()
-FF_END
-// clang-format on
+        Common::PanelManager::UI::BaseUIController) {
+    t.Implements<IGameUIController>();
+}
 
 } // namespace Quorvane::Template::Local::Game

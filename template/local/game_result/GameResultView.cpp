@@ -108,38 +108,29 @@ void GameResultUIController::Leave(const std::string& scene) {
         loadSceneManager->LoadScene(scene, Engine::LoadSceneMode::Single);
 }
 
-// clang-format off
-FF_INTERFACE_TYPE(IGameResultView, "Quorvane.Template.Local.GameResult.IGameResultView")
-    .Extends<Common::PanelManager::UI::IView>()
-FF_END
-
-FF_INTERFACE_TYPE(IGameResultUIController, "Quorvane.Template.Local.GameResult.IGameResultUIController")
-    .Extends<Common::PanelManager::UI::IUIController>()
-FF_END
-
-FF_TYPE(GameResultView, "Quorvane.Template.Local.GameResult.GameResultView", Common::PanelManager::UI::BaseView)
-    .Implements<IGameResultView>()
-    .Field("winRootContent", &GameResultView::winRootContent)
-    .Field("looseRootContent", &GameResultView::looseRootContent)
-    .Inject("controller", &GameResultView::controller)
-    .Method("ReplayClick", &GameResultView::ReplayClick)
-    .Method("NextClick", &GameResultView::NextClick)
-    .Method("MenuClick", &GameResultView::MenuClick)
-FF_END
+FF_TYPE(GameResultView, "Quorvane.Template.Local.GameResult.GameResultView",
+        Common::PanelManager::UI::BaseView) {
+    t.Implements<IGameResultView>()
+        .Field("winRootContent", &GameResultView::winRootContent)
+        .Field("looseRootContent", &GameResultView::looseRootContent)
+        .Inject("controller", &GameResultView::controller)
+        .Method("ReplayClick", &GameResultView::ReplayClick)
+        .Method("NextClick", &GameResultView::NextClick)
+        .Method("MenuClick", &GameResultView::MenuClick);
+}
 
 FF_TYPE(GameResultUIController, "Quorvane.Template.Local.GameResult.GameResultUIController",
-        Common::PanelManager::UI::BaseUIController)
-    .Implements<IGameResultUIController, Global::TimeScale::ITimeScaleChanger>()
-    .Field("menuScene", &GameResultUIController::menuScene)
-    .Field("gameScene", &GameResultUIController::gameScene)
-    .Inject("timeScaleManager", &GameResultUIController::timeScaleManager)
-    .Inject("soundManager", &GameResultUIController::soundManager)
-    .Inject("hapticsManager", &GameResultUIController::hapticsManager)
-    .Inject("loadSceneManager", &GameResultUIController::loadSceneManager)
-    .Inject("adsManager", &GameResultUIController::adsManager)
-    .Inject("gameView", &GameResultUIController::gameView)
-    .Inject("menuView", &GameResultUIController::menuView)
-FF_END
-// clang-format on
+        Common::PanelManager::UI::BaseUIController) {
+    t.Implements<IGameResultUIController, Global::TimeScale::ITimeScaleChanger>()
+        .Field("menuScene", &GameResultUIController::menuScene)
+        .Field("gameScene", &GameResultUIController::gameScene)
+        .Inject("timeScaleManager", &GameResultUIController::timeScaleManager)
+        .Inject("soundManager", &GameResultUIController::soundManager)
+        .Inject("hapticsManager", &GameResultUIController::hapticsManager)
+        .Inject("loadSceneManager", &GameResultUIController::loadSceneManager)
+        .Inject("adsManager", &GameResultUIController::adsManager)
+        .Inject("gameView", &GameResultUIController::gameView)
+        .Inject("menuView", &GameResultUIController::menuView);
+}
 
 } // namespace Quorvane::Template::Local::GameResult

@@ -8,7 +8,7 @@
 #include "template/global/time_scale/ITimeScaleManager.hpp"
 #include "template/local/game_result/IGameResultView.hpp"
 
-#include "engine/core/GameObject.hpp"
+#include "engine/core/object/GameObject.hpp"
 
 #include <string>
 

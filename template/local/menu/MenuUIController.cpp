@@ -2,8 +2,8 @@
 
 #include "template/local/game/ILevelFlow.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Log.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/util/Log.hpp"
 
 namespace Quorvane::Template::Local::Menu {
 
@@ -22,13 +22,11 @@ void MenuUIController::StartClicked() {
         Engine::Log::Error("{0}: the scene has no level flow to start", GetGameObject()->GetName());
 }
 
-// clang-format off
 FF_TYPE(MenuUIController, "Quorvane.Template.Local.Menu.MenuUIController",
-        Common::PanelManager::UI::BaseUIController)
-    .Implements<IMenuUIController>()
-    .Field("sceneToLoad", &MenuUIController::sceneToLoad)
-    .Inject("loadSceneManager", &MenuUIController::loadSceneManager)
-FF_END
-// clang-format on
+        Common::PanelManager::UI::BaseUIController) {
+    t.Implements<IMenuUIController>()
+        .Field("sceneToLoad", &MenuUIController::sceneToLoad)
+        .Inject("loadSceneManager", &MenuUIController::loadSceneManager);
+}
 
 } // namespace Quorvane::Template::Local::Menu

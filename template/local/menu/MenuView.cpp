@@ -48,27 +48,16 @@ void MenuView::SettingsClick() {
         settingsView->Open();
 }
 
-// Type registrations last, where the formatter cannot run them into the code after them.
-// clang-format off
-FF_INTERFACE_TYPE(IMenuView, "Quorvane.Template.Local.Menu.IMenuView")
-    .Extends<Common::PanelManager::UI::IView>()
-FF_END
-
-FF_INTERFACE_TYPE(IMenuUIController, "Quorvane.Template.Local.Menu.IMenuUIController")
-    .Extends<Common::PanelManager::UI::IUIController>()
-FF_END
-
-FF_TYPE(MenuView, "Quorvane.Template.Local.Menu.MenuView", Common::PanelManager::UI::BaseView)
-    .Implements<IMenuView>()
-    .Singleton()
-    .PostResolveDependency<Common::PanelManager::IPanelManager>()
-    .Field("MoneyText", &MenuView::MoneyText)
-    .Inject("controller", &MenuView::controller)
-    .Inject("settingsView", &MenuView::settingsView)
-    .Inject("gameView", &MenuView::gameView)
-    .Method("StartClick", &MenuView::StartClick)
-    .Method("SettingsClick", &MenuView::SettingsClick)
-FF_END
-// clang-format on
+FF_TYPE(MenuView, "Quorvane.Template.Local.Menu.MenuView", Common::PanelManager::UI::BaseView) {
+    t.Implements<IMenuView>()
+        .Singleton()
+        .PostResolveDependency<Common::PanelManager::IPanelManager>()
+        .Field("MoneyText", &MenuView::MoneyText)
+        .Inject("controller", &MenuView::controller)
+        .Inject("settingsView", &MenuView::settingsView)
+        .Inject("gameView", &MenuView::gameView)
+        .Method("StartClick", &MenuView::StartClick)
+        .Method("SettingsClick", &MenuView::SettingsClick);
+}
 
 } // namespace Quorvane::Template::Local::Menu

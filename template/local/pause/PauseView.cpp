@@ -44,30 +44,20 @@ void PauseUIController::ExitClicked() {
         loadSceneManager->LoadScene(sceneToLoad, Engine::LoadSceneMode::Single);
 }
 
-// clang-format off
-FF_INTERFACE_TYPE(IPauseView, "Quorvane.Template.Local.Pause.IPauseView")
-    .Extends<Common::PanelManager::UI::IView>()
-FF_END
-
-FF_INTERFACE_TYPE(IPauseUIController, "Quorvane.Template.Local.Pause.IPauseUIController")
-    .Extends<Common::PanelManager::UI::IUIController>()
-FF_END
-
-FF_TYPE(PauseView, "Quorvane.Template.Local.Pause.PauseView", Common::PanelManager::UI::BaseView)
-    .Implements<IPauseView, Common::PanelManager::UI::IBackButtonHandler>()
-    .Inject("controller", &PauseView::controller)
-    .Inject("gameView", &PauseView::gameView)
-    .Method("ResumeClick", &PauseView::ResumeClick)
-    .Method("ExitClick", &PauseView::ExitClick)
-FF_END
+FF_TYPE(PauseView, "Quorvane.Template.Local.Pause.PauseView", Common::PanelManager::UI::BaseView) {
+    t.Implements<IPauseView, Common::PanelManager::UI::IBackButtonHandler>()
+        .Inject("controller", &PauseView::controller)
+        .Inject("gameView", &PauseView::gameView)
+        .Method("ResumeClick", &PauseView::ResumeClick)
+        .Method("ExitClick", &PauseView::ExitClick);
+}
 
 FF_TYPE(PauseUIController, "Quorvane.Template.Local.Pause.PauseUIController",
-        Common::PanelManager::UI::BaseUIController)
-    .Implements<IPauseUIController, Global::TimeScale::ITimeScaleChanger>()
-    .Field("sceneToLoad", &PauseUIController::sceneToLoad)
-    .Inject("loadSceneManager", &PauseUIController::loadSceneManager)
-    .Inject("timeScaleManager", &PauseUIController::timeScaleManager)
-FF_END
-// clang-format on
+        Common::PanelManager::UI::BaseUIController) {
+    t.Implements<IPauseUIController, Global::TimeScale::ITimeScaleChanger>()
+        .Field("sceneToLoad", &PauseUIController::sceneToLoad)
+        .Inject("loadSceneManager", &PauseUIController::loadSceneManager)
+        .Inject("timeScaleManager", &PauseUIController::timeScaleManager);
+}
 
 } // namespace Quorvane::Template::Local::Pause

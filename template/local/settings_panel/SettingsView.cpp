@@ -3,8 +3,8 @@
 #include "template/common/event_controller/Action.hpp"
 #include "template/local/menu/IMenuView.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Log.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/util/Log.hpp"
 
 #include <algorithm>
 
@@ -197,45 +197,36 @@ void SettingsUIController::QualityChanged(int index) {
     qualityManager->SetConfig(index);
 }
 
-// clang-format off
-FF_INTERFACE_TYPE(ISettingsView, "Quorvane.Template.Local.SettingsPanel.ISettingsView")
-    .Extends<Common::PanelManager::UI::IView>()
-FF_END
-
-FF_INTERFACE_TYPE(ISettingsUIController, "Quorvane.Template.Local.SettingsPanel.ISettingsUIController")
-    .Extends<Common::PanelManager::UI::IUIController>()
-FF_END
-
-FF_TYPE(SettingsView, "Quorvane.Template.Local.SettingsPanel.SettingsView", Common::PanelManager::UI::BaseView)
-    .Implements<ISettingsView, Common::PanelManager::UI::IBackButtonHandler>()
-    .Field("soundSlider", &SettingsView::soundSlider)
-    .Field("musicSlider", &SettingsView::musicSlider)
-    .Field("languageDropdown", &SettingsView::languageDropdown)
-    .Field("qualityDropdown", &SettingsView::qualityDropdown)
-    .Field("vibrationTrack", &SettingsView::vibrationTrack)
-    .Field("vibrationKnob", &SettingsView::vibrationKnob)
-    .Field("vibrationOnColor", &SettingsView::vibrationOnColor)
-    .Field("vibrationOffColor", &SettingsView::vibrationOffColor)
-    .Inject("controller", &SettingsView::controller)
-    .Inject("menuView", &SettingsView::menuView)
-    .Method("SoundSliderValueChange", &SettingsView::SoundSliderValueChange)
-    .Method("MusicSliderValueChange", &SettingsView::MusicSliderValueChange)
-    .Method("LanguageDropdownValueChange", &SettingsView::LanguageDropdownValueChange)
-    .Method("QualityDropdownValueChange", &SettingsView::QualityDropdownValueChange)
-    .Method("BackClick", &SettingsView::BackClick)
-    .Method("VibrationClick", &SettingsView::VibrationClick)
-FF_END
+FF_TYPE(SettingsView, "Quorvane.Template.Local.SettingsPanel.SettingsView",
+        Common::PanelManager::UI::BaseView) {
+    t.Implements<ISettingsView, Common::PanelManager::UI::IBackButtonHandler>()
+        .Field("soundSlider", &SettingsView::soundSlider)
+        .Field("musicSlider", &SettingsView::musicSlider)
+        .Field("languageDropdown", &SettingsView::languageDropdown)
+        .Field("qualityDropdown", &SettingsView::qualityDropdown)
+        .Field("vibrationTrack", &SettingsView::vibrationTrack)
+        .Field("vibrationKnob", &SettingsView::vibrationKnob)
+        .Field("vibrationOnColor", &SettingsView::vibrationOnColor)
+        .Field("vibrationOffColor", &SettingsView::vibrationOffColor)
+        .Inject("controller", &SettingsView::controller)
+        .Inject("menuView", &SettingsView::menuView)
+        .Method("SoundSliderValueChange", &SettingsView::SoundSliderValueChange)
+        .Method("MusicSliderValueChange", &SettingsView::MusicSliderValueChange)
+        .Method("LanguageDropdownValueChange", &SettingsView::LanguageDropdownValueChange)
+        .Method("QualityDropdownValueChange", &SettingsView::QualityDropdownValueChange)
+        .Method("BackClick", &SettingsView::BackClick)
+        .Method("VibrationClick", &SettingsView::VibrationClick);
+}
 
 FF_TYPE(SettingsUIController, "Quorvane.Template.Local.SettingsPanel.SettingsUIController",
-        Common::PanelManager::UI::BaseUIController)
-    .Implements<ISettingsUIController, Kestrin::Core::IPostResolved>()
-    .PostResolveDependency<Global::Localization::ILocalizationManager, Global::Quality::IQualityManager>()
-    .Inject("view", &SettingsUIController::view)
-    .Inject("soundManager", &SettingsUIController::soundManager)
-    .Inject("localizationManager", &SettingsUIController::localizationManager)
-    .Inject("qualityManager", &SettingsUIController::qualityManager)
-    .Inject("hapticsManager", &SettingsUIController::hapticsManager)
-FF_END
-// clang-format on
+        Common::PanelManager::UI::BaseUIController) {
+    t.Implements<ISettingsUIController, Kestrin::Core::IPostResolved>()
+        .PostResolveDependency<Global::Localization::ILocalizationManager, Global::Quality::IQualityManager>()
+        .Inject("view", &SettingsUIController::view)
+        .Inject("soundManager", &SettingsUIController::soundManager)
+        .Inject("localizationManager", &SettingsUIController::localizationManager)
+        .Inject("qualityManager", &SettingsUIController::qualityManager)
+        .Inject("hapticsManager", &SettingsUIController::hapticsManager);
+}
 
 } // namespace Quorvane::Template::Local::SettingsPanel

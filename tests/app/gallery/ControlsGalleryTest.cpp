@@ -10,7 +10,7 @@
 
 #include "tests/support/TestWorld.hpp"
 
-#include "engine/core/GameObject.hpp"
+#include "engine/core/object/GameObject.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/render/Screen.hpp"
 

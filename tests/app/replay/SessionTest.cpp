@@ -1,7 +1,7 @@
 #include "app/replay/ReplaySession.hpp"
 
-#include "engine/core/Random.hpp"
-#include "engine/core/Time.hpp"
+#include "engine/core/time/Time.hpp"
+#include "engine/core/util/Random.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/render/Screen.hpp"
 #include "engine/storage/KeyValueStore.hpp"

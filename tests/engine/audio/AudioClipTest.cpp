@@ -3,8 +3,8 @@
 #include "tests/support/TestWorld.hpp"
 
 #include "engine/audio/AudioSource.hpp"
-#include "engine/core/Assets.hpp"
-#include "engine/core/GameObject.hpp"
+#include "engine/core/asset/Assets.hpp"
+#include "engine/core/object/GameObject.hpp"
 
 #include <gtest/gtest.h>
 

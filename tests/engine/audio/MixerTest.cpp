@@ -6,9 +6,9 @@
 
 #include "tests/support/TestWorld.hpp"
 
-#include "engine/core/Assets.hpp"
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Transform.hpp"
+#include "engine/core/asset/Assets.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/object/Transform.hpp"
 
 #include <gtest/gtest.h>
 

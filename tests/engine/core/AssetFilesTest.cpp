@@ -1,5 +1,5 @@
-#include "engine/core/Assets.hpp"
-#include "engine/core/FileRead.hpp"
+#include "engine/core/asset/Assets.hpp"
+#include "engine/core/asset/FileRead.hpp"
 #include "tests/support/TestWorld.hpp"
 
 #include <gmock/gmock.h>
@@ -19,7 +19,9 @@ class Tuning : public Asset {
 public:
     float Gain = 0;
 };
-FF_TYPE(Tuning, "AssetFileTests.Tuning", Asset).Field("Gain", &Tuning::Gain) FF_END;
+FF_TYPE(Tuning, "AssetFileTests.Tuning", Asset) {
+    t.Field("Gain", &Tuning::Gain);
+}
 
 namespace {
 

@@ -1,5 +1,5 @@
-#include "engine/core/Assets.hpp"
-#include "engine/core/Recycler.hpp"
+#include "engine/core/asset/Assets.hpp"
+#include "engine/core/object/Recycler.hpp"
 #include "tests/engine/core/Recorder.hpp"
 #include "tests/support/TestWorld.hpp"
 
@@ -23,12 +23,13 @@ public:
     int Power = 0;
 };
 
-FF_TYPE(Linker, "CloneTests.Linker", Behaviour)
-    .Field("Inside", &Linker::Inside)
-    .Field("InsideRecorder", &Linker::InsideRecorder)
-    .Field("Outside", &Linker::Outside)
-    .Field("Bones", &Linker::Bones)
-    .Field("Power", &Linker::Power) FF_END;
+FF_TYPE(Linker, "CloneTests.Linker", Behaviour) {
+    t.Field("Inside", &Linker::Inside)
+        .Field("InsideRecorder", &Linker::InsideRecorder)
+        .Field("Outside", &Linker::Outside)
+        .Field("Bones", &Linker::Bones)
+        .Field("Power", &Linker::Power);
+}
 
 namespace {
 

@@ -252,8 +252,7 @@ public:
     }
 };
 
-FF_TYPE(Thrower, "CoreTests.Thrower", Engine::Behaviour)
-FF_END;
+FF_TYPE(Thrower, "CoreTests.Thrower", Engine::Behaviour) {}
 
 TEST_F(Lifecycle, AHookThatThrowsIsLoggedAndTheFrameGoesOn) {
     GameObject* go = GameObject::Create("Bad");

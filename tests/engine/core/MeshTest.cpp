@@ -1,5 +1,5 @@
-#include "engine/core/Mesh.hpp"
-#include "engine/core/Assets.hpp"
+#include "engine/core/geometry/Mesh.hpp"
+#include "engine/core/asset/Assets.hpp"
 #include "tests/support/TestWorld.hpp"
 
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "engine/core/Random.hpp"
+#include "engine/core/util/Random.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Behaviours that write every hook they receive into one shared journal.
-#include "engine/core/Behaviour.hpp"
-#include "engine/core/GameObject.hpp"
+#include "engine/core/object/Behaviour.hpp"
+#include "engine/core/object/GameObject.hpp"
 
 #include <functional>
 #include <string>

@@ -1,11 +1,10 @@
-#include "engine/core/Recycler.hpp"
-#include "engine/core/AsanPoison.hpp"
+#include "engine/core/object/Recycler.hpp"
+#include "engine/core/util/AsanPoison.hpp"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <thread>
-
 
 using namespace Engine;
 

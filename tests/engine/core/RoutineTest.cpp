@@ -1,6 +1,6 @@
-#include "engine/core/Routine.hpp"
-#include "engine/core/RoutineScheduler.hpp"
-#include "engine/core/Time.hpp"
+#include "engine/core/time/Routine.hpp"
+#include "engine/core/time/RoutineScheduler.hpp"
+#include "engine/core/time/Time.hpp"
 #include "tests/engine/core/Recorder.hpp"
 #include "tests/support/TestWorld.hpp"
 

@@ -1,5 +1,5 @@
-#include "engine/core/SceneReader.hpp"
-#include "engine/core/Assets.hpp"
+#include "engine/core/asset/Assets.hpp"
+#include "engine/core/detail/SceneReader.hpp"
 #include "tests/engine/core/Recorder.hpp"
 #include "tests/support/TestWorld.hpp"
 
@@ -50,26 +50,29 @@ FF_ENUM(SceneFileTests::Mood, "SceneFileTests.Mood", {"Calm", 0}, {"Angry", 3})
 
 namespace SceneFileTests {
 
-FF_STRUCT_TYPE(Range, "SceneFileTests.Range").Field("Min", &Range::Min).Field("Max", &Range::Max) FF_END;
+FF_STRUCT_TYPE(Range, "SceneFileTests.Range") {
+    t.Field("Min", &Range::Min).Field("Max", &Range::Max);
+}
 
-FF_TYPE(Settings, "SceneFileTests.Settings", Behaviour)
-    .Field("Flag", &Settings::Flag)
-    .Field("Count", &Settings::Count)
-    .Field("Limited", &Settings::Limited)
-    .Range(0, 100)
-    .Field("Speed", &Settings::Speed)
-    .Field("Label", &Settings::Label)
-    .Field("Offset", &Settings::Offset)
-    .Field("Tint", &Settings::Tint)
-    .Field("Turn", &Settings::Turn)
-    .Field("Temper", &Settings::Temper)
-    .Field("Weights", &Settings::Weights)
-    .Field("Ranges", &Settings::Ranges)
-    .Field("Target", &Settings::Target)
-    .Field("TargetTransform", &Settings::TargetTransform)
-    .Field("TargetRecorder", &Settings::TargetRecorder)
-    .Field("Many", &Settings::Many)
-    .Field("Template", &Settings::Template) FF_END;
+FF_TYPE(Settings, "SceneFileTests.Settings", Behaviour) {
+    t.Field("Flag", &Settings::Flag)
+        .Field("Count", &Settings::Count)
+        .Field("Limited", &Settings::Limited)
+        .Range(0, 100)
+        .Field("Speed", &Settings::Speed)
+        .Field("Label", &Settings::Label)
+        .Field("Offset", &Settings::Offset)
+        .Field("Tint", &Settings::Tint)
+        .Field("Turn", &Settings::Turn)
+        .Field("Temper", &Settings::Temper)
+        .Field("Weights", &Settings::Weights)
+        .Field("Ranges", &Settings::Ranges)
+        .Field("Target", &Settings::Target)
+        .Field("TargetTransform", &Settings::TargetTransform)
+        .Field("TargetRecorder", &Settings::TargetRecorder)
+        .Field("Many", &Settings::Many)
+        .Field("Template", &Settings::Template);
+}
 
 namespace {
 

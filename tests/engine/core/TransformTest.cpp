@@ -1,9 +1,9 @@
 // The hierarchy's sibling order through every way children come and go, and
 // world poses set through a rotated, scaled chain of parents.
-#include "engine/core/Transform.hpp"
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Scene.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/object/Transform.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/scene/Scene.hpp"
+#include "engine/core/world/World.hpp"
 #include "tests/support/TestWorld.hpp"
 
 #include <gmock/gmock.h>

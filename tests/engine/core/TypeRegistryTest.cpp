@@ -1,5 +1,5 @@
-#include "engine/core/Behaviour.hpp"
-#include "engine/core/GameObject.hpp"
+#include "engine/core/object/Behaviour.hpp"
+#include "engine/core/object/GameObject.hpp"
 #include "tests/support/TestWorld.hpp"
 
 #include <gmock/gmock.h>
@@ -60,30 +60,37 @@ class Unmarked : public Derived {
     FF_OBJECT(Unmarked)
 };
 
-FF_INTERFACE_TYPE(IRoot, "RegistryTests.IRoot")
-FF_END;
-FF_INTERFACE_TYPE(ILeft, "RegistryTests.ILeft").Extends<IRoot>() FF_END;
-FF_INTERFACE_TYPE(IRight, "RegistryTests.IRight").Extends<IRoot>() FF_END;
-FF_INTERFACE_TYPE(IService, "RegistryTests.IService").Extends<ILeft, IRight>() FF_END;
-FF_STRUCT_TYPE(Dep, "RegistryTests.Dep") FF_END;
+FF_INTERFACE_TYPE(IRoot, "RegistryTests.IRoot") {}
+FF_INTERFACE_TYPE(ILeft, "RegistryTests.ILeft") {
+    t.Extends<IRoot>();
+}
+FF_INTERFACE_TYPE(IRight, "RegistryTests.IRight") {
+    t.Extends<IRoot>();
+}
+FF_INTERFACE_TYPE(IService, "RegistryTests.IService") {
+    t.Extends<ILeft, IRight>();
+}
+FF_STRUCT_TYPE(Dep, "RegistryTests.Dep") {}
 
-FF_TYPE(Base, "RegistryTests.Base", Behaviour)
-    .Implements<ILeft>()
-    .Singleton()
-    .PostResolveDependency<>()
-    .Field("BaseSetting", &Base::BaseSetting)
-    .Inject("injectedProtected", &Base::injectedProtected, Visibility::Protected)
-    .Inject("injectedPrivate", &Base::injectedPrivate, Visibility::Private) FF_END;
+FF_TYPE(Base, "RegistryTests.Base", Behaviour) {
+    t.Implements<ILeft>()
+        .Singleton()
+        .PostResolveDependency<>()
+        .Field("BaseSetting", &Base::BaseSetting)
+        .Inject("injectedProtected", &Base::injectedProtected, Visibility::Protected)
+        .Inject("injectedPrivate", &Base::injectedPrivate, Visibility::Private);
+}
 
-FF_TYPE(Derived, "RegistryTests.Derived", Base)
-    .Implements<IService>()
-    .Singleton()
-    .PostResolveDependency<IRight, Dep>()
-    .Field("DerivedSetting", &Derived::DerivedSetting)
-    .Inject("many", &Derived::many, Visibility::Public)
-    .Inject("collection", &Derived::collection, Visibility::Public) FF_END;
+FF_TYPE(Derived, "RegistryTests.Derived", Base) {
+    t.Implements<IService>()
+        .Singleton()
+        .PostResolveDependency<IRight, Dep>()
+        .Field("DerivedSetting", &Derived::DerivedSetting)
+        .Inject("many", &Derived::many, Visibility::Public)
+        .Inject("collection", &Derived::collection, Visibility::Public);
+}
 
-FF_TYPE(Unmarked, "RegistryTests.Unmarked", Derived) FF_END;
+FF_TYPE(Unmarked, "RegistryTests.Unmarked", Derived) {}
 
 namespace {
 

@@ -1,14 +1,14 @@
 // Bodies and colliders switched off and on again (pooled objects): they leave
 // the simulation, keep what they can reuse, and come back exactly as new ones.
-#include "engine/core/AsanPoison.hpp"
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Mesh.hpp"
-#include "engine/physics/BulletMemory.hpp"
+#include "engine/core/geometry/Mesh.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/util/AsanPoison.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/Joint.hpp"
 #include "engine/physics/Physics.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 #include "engine/physics/Rigidbody.hpp"
+#include "engine/physics/detail/BulletMemory.hpp"
 #include "tests/support/TestWorld.hpp"
 
 #include <gtest/gtest.h>
@@ -38,8 +38,7 @@ public:
 
 } // namespace ParkingTests
 
-FF_TYPE(ParkingTests::Counter, "ParkingTests.Counter", Engine::Behaviour)
-FF_END
+FF_TYPE(ParkingTests::Counter, "ParkingTests.Counter", Engine::Behaviour) {}
 
 namespace {
 

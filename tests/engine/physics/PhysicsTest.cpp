@@ -1,7 +1,7 @@
 #include "engine/physics/Physics.hpp"
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Mesh.hpp"
-#include "engine/core/Time.hpp"
+#include "engine/core/geometry/Mesh.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/time/Time.hpp"
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/Joint.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
@@ -32,8 +32,7 @@ public:
 
 } // namespace PhysicsTests
 
-FF_TYPE(PhysicsTests::Probe, "PhysicsTests.Probe", Engine::Behaviour)
-FF_END
+FF_TYPE(PhysicsTests::Probe, "PhysicsTests.Probe", Engine::Behaviour) {}
 
 namespace {
 

@@ -1,10 +1,10 @@
 // The particle emitter: its pool, its motion, its quality gate and its own
 // random stream; and that the renderer draws what it holds.
 #include "engine/render/ParticleSystem.hpp"
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Random.hpp"
-#include "engine/core/Time.hpp"
-#include "engine/core/Transform.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/object/Transform.hpp"
+#include "engine/core/time/Time.hpp"
+#include "engine/core/util/Random.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/GraphicsContext.hpp"
 #include "engine/render/Quality.hpp"

@@ -1,5 +1,5 @@
-#include "engine/core/Assets.hpp"
-#include "engine/core/GameObject.hpp"
+#include "engine/core/asset/Assets.hpp"
+#include "engine/core/object/GameObject.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/Quality.hpp"
 #include "engine/render/Screen.hpp"

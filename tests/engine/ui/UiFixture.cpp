@@ -1,6 +1,7 @@
 #include "tests/engine/ui/UiFixture.hpp"
 
-FF_TYPE(UiTests::EventProbe, "UiTests.EventProbe", Engine::Behaviour)
-    .Implements<Engine::IPointerDownHandler, Engine::IPointerUpHandler, Engine::IPointerClickHandler,
-                Engine::IInitializePotentialDragHandler, Engine::IBeginDragHandler, Engine::IDragHandler,
-                Engine::IEndDragHandler>() FF_END
+FF_TYPE(UiTests::EventProbe, "UiTests.EventProbe", Engine::Behaviour) {
+    t.Implements<Engine::IPointerDownHandler, Engine::IPointerUpHandler, Engine::IPointerClickHandler,
+                 Engine::IInitializePotentialDragHandler, Engine::IBeginDragHandler, Engine::IDragHandler,
+                 Engine::IEndDragHandler>();
+}

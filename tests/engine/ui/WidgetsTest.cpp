@@ -1,6 +1,6 @@
 #include "tests/engine/ui/UiFixture.hpp"
 
-#include "engine/core/Assets.hpp"
+#include "engine/core/asset/Assets.hpp"
 #include "engine/render/Camera.hpp"
 
 #include <gmock/gmock.h>

@@ -35,13 +35,10 @@ void InputButton::OnDisable() {
     ResetToDefaultState();
 }
 
-// Type registrations last, where the formatter cannot run them into the code after them.
-// clang-format off
-FF_TYPE(InputButton, "Quorvane.Template.Common.Input.AdditionalComponents.InputButton", InputCaller)
-    .Implements<Engine::IPointerDownHandler, Engine::IPointerUpHandler>()
-    .Field("Type", &InputButton::Type)
-    .Field("RaiseOnUp", &InputButton::RaiseOnUp)
-FF_END
-// clang-format on
+FF_TYPE(InputButton, "Quorvane.Template.Common.Input.AdditionalComponents.InputButton", InputCaller) {
+    t.Implements<Engine::IPointerDownHandler, Engine::IPointerUpHandler>()
+        .Field("Type", &InputButton::Type)
+        .Field("RaiseOnUp", &InputButton::RaiseOnUp);
+}
 
 } // namespace Quorvane::Template::Common::Input::AdditionalComponents

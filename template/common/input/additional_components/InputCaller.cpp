@@ -23,13 +23,10 @@ void InputCaller::RaiseInput(InputType type, bool value) {
     inputManager->RaiseLogicalInputEvent(type, value);
 }
 
-// Type registrations last, where the formatter cannot run them into the code after them.
-// clang-format off
-FF_TYPE(InputCaller, "Quorvane.Template.Common.Input.AdditionalComponents.InputCaller", Engine::Behaviour)
-    .Implements<Kestrin::Core::IBean>()
-    .Field("Sensitivity", &InputCaller::Sensitivity)
-    .Inject("inputManager", &InputCaller::inputManager, Engine::Visibility::Protected)
-FF_END
-// clang-format on
+FF_TYPE(InputCaller, "Quorvane.Template.Common.Input.AdditionalComponents.InputCaller", Engine::Behaviour) {
+    t.Implements<Kestrin::Core::IBean>()
+        .Field("Sensitivity", &InputCaller::Sensitivity)
+        .Inject("inputManager", &InputCaller::inputManager, Engine::Visibility::Protected);
+}
 
 } // namespace Quorvane::Template::Common::Input::AdditionalComponents

@@ -3,7 +3,7 @@
 #include "template/common/input/InputType.hpp"
 #include "template/kestrin/core/IBean.hpp"
 
-#include "engine/core/Behaviour.hpp"
+#include "engine/core/object/Behaviour.hpp"
 
 namespace Quorvane::Template::Common::Input::AdditionalComponents {
 

@@ -1,6 +1,6 @@
 #include "template/common/input/additional_components/InputHorizontalJoyStick.hpp"
 
-#include "engine/core/GameObject.hpp"
+#include "engine/core/object/GameObject.hpp"
 
 #include <algorithm>
 
@@ -71,18 +71,15 @@ void InputHorizontalJoyStick::ResetToDefaultState() {
     RaiseInput(Horizontal, 0.0f);
 }
 
-// Type registrations last, where the formatter cannot run them into the code after them.
-// clang-format off
-FF_TYPE(InputHorizontalJoyStick, "Quorvane.Template.Common.Input.AdditionalComponents.InputHorizontalJoyStick",
-        InputCaller)
-    .Implements<Kestrin::Core::IPostResolved, Engine::IPointerDownHandler, Engine::IPointerUpHandler,
-                Engine::IDragHandler, Engine::IEndDragHandler>()
-    .Field("Base", &InputHorizontalJoyStick::Base)
-    .Field("Thumb", &InputHorizontalJoyStick::Thumb)
-    .Field("Horizontal", &InputHorizontalJoyStick::Horizontal)
-    .Field("InvertX", &InputHorizontalJoyStick::InvertX)
-    .Field("MovementRange", &InputHorizontalJoyStick::MovementRange)
-FF_END
-// clang-format on
+FF_TYPE(InputHorizontalJoyStick,
+        "Quorvane.Template.Common.Input.AdditionalComponents.InputHorizontalJoyStick", InputCaller) {
+    t.Implements<Kestrin::Core::IPostResolved, Engine::IPointerDownHandler, Engine::IPointerUpHandler,
+                 Engine::IDragHandler, Engine::IEndDragHandler>()
+        .Field("Base", &InputHorizontalJoyStick::Base)
+        .Field("Thumb", &InputHorizontalJoyStick::Thumb)
+        .Field("Horizontal", &InputHorizontalJoyStick::Horizontal)
+        .Field("InvertX", &InputHorizontalJoyStick::InvertX)
+        .Field("MovementRange", &InputHorizontalJoyStick::MovementRange);
+}
 
 } // namespace Quorvane::Template::Common::Input::AdditionalComponents

@@ -1,6 +1,6 @@
 #include "template/common/input/additional_components/InputJoyStick.hpp"
 
-#include "engine/core/GameObject.hpp"
+#include "engine/core/object/GameObject.hpp"
 
 #include <algorithm>
 
@@ -74,19 +74,16 @@ void InputJoyStick::ResetToDefaultState() {
     RaiseInput(Verticle, 0.0f);
 }
 
-// Type registrations last, where the formatter cannot run them into the code after them.
-// clang-format off
-FF_TYPE(InputJoyStick, "Quorvane.Template.Common.Input.AdditionalComponents.InputJoyStick", InputCaller)
-    .Implements<Kestrin::Core::IPostResolved, Engine::IPointerDownHandler, Engine::IPointerUpHandler,
-                Engine::IDragHandler, Engine::IEndDragHandler>()
-    .Field("Base", &InputJoyStick::Base)
-    .Field("Thumb", &InputJoyStick::Thumb)
-    .Field("Horizontal", &InputJoyStick::Horizontal)
-    .Field("Verticle", &InputJoyStick::Verticle)
-    .Field("InvertX", &InputJoyStick::InvertX)
-    .Field("InvertY", &InputJoyStick::InvertY)
-    .Field("MovementRange", &InputJoyStick::MovementRange)
-FF_END
-// clang-format on
+FF_TYPE(InputJoyStick, "Quorvane.Template.Common.Input.AdditionalComponents.InputJoyStick", InputCaller) {
+    t.Implements<Kestrin::Core::IPostResolved, Engine::IPointerDownHandler, Engine::IPointerUpHandler,
+                 Engine::IDragHandler, Engine::IEndDragHandler>()
+        .Field("Base", &InputJoyStick::Base)
+        .Field("Thumb", &InputJoyStick::Thumb)
+        .Field("Horizontal", &InputJoyStick::Horizontal)
+        .Field("Verticle", &InputJoyStick::Verticle)
+        .Field("InvertX", &InputJoyStick::InvertX)
+        .Field("InvertY", &InputJoyStick::InvertY)
+        .Field("MovementRange", &InputJoyStick::MovementRange);
+}
 
 } // namespace Quorvane::Template::Common::Input::AdditionalComponents

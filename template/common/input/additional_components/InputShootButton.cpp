@@ -16,11 +16,9 @@ void InputShootButton::OnPointerUp(Engine::PointerEventData& eventData) {
         pad->OnEndDrag(eventData);
 }
 
-// Type registrations last, where the formatter cannot run them into the code after them.
-// clang-format off
-FF_TYPE(InputShootButton, "Quorvane.Template.Common.Input.AdditionalComponents.InputShootButton", InputButton)
-    .Field("TouchPad", &InputShootButton::TouchPad)
-FF_END
-// clang-format on
+FF_TYPE(InputShootButton, "Quorvane.Template.Common.Input.AdditionalComponents.InputShootButton",
+        InputButton) {
+    t.Field("TouchPad", &InputShootButton::TouchPad);
+}
 
 } // namespace Quorvane::Template::Common::Input::AdditionalComponents

@@ -48,13 +48,10 @@ void InputSlider::OnInputChanged(float value) {
     }
 }
 
-// Type registrations last, where the formatter cannot run them into the code after them.
-// clang-format off
-FF_TYPE(InputSlider, "Quorvane.Template.Common.Input.AdditionalComponents.InputSlider", InputCaller)
-    .Implements<Kestrin::Core::IPostResolved>()
-    .Field("slider", &InputSlider::slider)
-    .Field("inputType", &InputSlider::inputType)
-FF_END
-// clang-format on
+FF_TYPE(InputSlider, "Quorvane.Template.Common.Input.AdditionalComponents.InputSlider", InputCaller) {
+    t.Implements<Kestrin::Core::IPostResolved>()
+        .Field("slider", &InputSlider::slider)
+        .Field("inputType", &InputSlider::inputType);
+}
 
 } // namespace Quorvane::Template::Common::Input::AdditionalComponents

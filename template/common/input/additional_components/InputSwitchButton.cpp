@@ -1,6 +1,6 @@
 #include "template/common/input/additional_components/InputSwitchButton.hpp"
 
-#include "engine/core/GameObject.hpp"
+#include "engine/core/object/GameObject.hpp"
 
 namespace Quorvane::Template::Common::Input::AdditionalComponents {
 
@@ -12,12 +12,9 @@ void InputSwitchButton::SetEnable(bool isEnable) {
         off->GetGameObject()->SetActive(!status);
 }
 
-// Type registrations last, where the formatter cannot run them into the code after them.
-// clang-format off
-FF_TYPE(InputSwitchButton, "Quorvane.Template.Common.Input.AdditionalComponents.InputSwitchButton", InputButton)
-    .Field("enable", &InputSwitchButton::enable)
-    .Field("disable", &InputSwitchButton::disable)
-FF_END
-// clang-format on
+FF_TYPE(InputSwitchButton, "Quorvane.Template.Common.Input.AdditionalComponents.InputSwitchButton",
+        InputButton) {
+    t.Field("enable", &InputSwitchButton::enable).Field("disable", &InputSwitchButton::disable);
+}
 
 } // namespace Quorvane::Template::Common::Input::AdditionalComponents

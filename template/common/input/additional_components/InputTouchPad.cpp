@@ -77,17 +77,14 @@ void InputTouchPad::Update() {
     RaiseInput(VecrticalType, -delta.y);
 }
 
-// Type registrations last, where the formatter cannot run them into the code after them.
-// clang-format off
-FF_TYPE(InputTouchPad, "Quorvane.Template.Common.Input.AdditionalComponents.InputTouchPad", InputCaller)
-    .Implements<Engine::IInitializePotentialDragHandler, Engine::IPointerDownHandler, Engine::IPointerUpHandler,
-                Engine::IDragHandler, Engine::IEndDragHandler>()
-    .Field("HorizontalType", &InputTouchPad::HorizontalType)
-    .Field("VecrticalType", &InputTouchPad::VecrticalType)
-    .Field("downAndUpInputType", &InputTouchPad::downAndUpInputType)
-    .Field("activeInStandalone", &InputTouchPad::activeInStandalone)
-    .Inject("preferenceManager", &InputTouchPad::preferenceManager)
-FF_END
-// clang-format on
+FF_TYPE(InputTouchPad, "Quorvane.Template.Common.Input.AdditionalComponents.InputTouchPad", InputCaller) {
+    t.Implements<Engine::IInitializePotentialDragHandler, Engine::IPointerDownHandler,
+                 Engine::IPointerUpHandler, Engine::IDragHandler, Engine::IEndDragHandler>()
+        .Field("HorizontalType", &InputTouchPad::HorizontalType)
+        .Field("VecrticalType", &InputTouchPad::VecrticalType)
+        .Field("downAndUpInputType", &InputTouchPad::downAndUpInputType)
+        .Field("activeInStandalone", &InputTouchPad::activeInStandalone)
+        .Inject("preferenceManager", &InputTouchPad::preferenceManager);
+}
 
 } // namespace Quorvane::Template::Common::Input::AdditionalComponents

@@ -39,12 +39,9 @@ void PinchPad::Update() {
     RaiseInput(inputType, value);
 }
 
-// Type registrations last, where the formatter cannot run them into the code after them.
-// clang-format off
-FF_TYPE(PinchPad, "Quorvane.Template.Common.Input.AdditionalComponents.PinchPad", InputCaller)
-    .Implements<Engine::IPointerDownHandler, Engine::IPointerUpHandler>()
-    .Field("inputType", &PinchPad::inputType)
-FF_END
-// clang-format on
+FF_TYPE(PinchPad, "Quorvane.Template.Common.Input.AdditionalComponents.PinchPad", InputCaller) {
+    t.Implements<Engine::IPointerDownHandler, Engine::IPointerUpHandler>().Field("inputType",
+                                                                                 &PinchPad::inputType);
+}
 
 } // namespace Quorvane::Template::Common::Input::AdditionalComponents

@@ -2,11 +2,8 @@
 
 namespace Quorvane::Template::Common::PanelManager::UI {
 
-// Type registrations last, where the formatter cannot run them into the code after them.
-// clang-format off
-FF_TYPE(BaseUIController, "Quorvane.Template.Common.PanelManager.UI.BaseUIController", Engine::Behaviour)
-    .Implements<IUIController>()
-FF_END
-// clang-format on
+FF_TYPE(BaseUIController, "Quorvane.Template.Common.PanelManager.UI.BaseUIController", Engine::Behaviour) {
+    t.Implements<IUIController>();
+}
 
 } // namespace Quorvane::Template::Common::PanelManager::UI

@@ -1,7 +1,7 @@
 #pragma once
 #include "template/common/panel_manager/ui/IUIController.hpp"
 
-#include "engine/core/Behaviour.hpp"
+#include "engine/core/object/Behaviour.hpp"
 
 namespace Quorvane::Template::Common::PanelManager::UI {
 

@@ -3,7 +3,7 @@
 #include "template/common/input/additional_components/InputCaller.hpp"
 #include "template/common/panel_manager/ui/IReturnablePanel.hpp"
 
-#include "engine/core/GameObject.hpp"
+#include "engine/core/object/GameObject.hpp"
 
 namespace Quorvane::Template::Common::PanelManager::UI {
 
@@ -68,27 +68,9 @@ void BaseView::ResetInputCallers() {
             c->ResetToDefaultState();
 }
 
-// Type registrations last, where the formatter cannot run them into the code after them.
-// clang-format off
-FF_INTERFACE_TYPE(IView, "Quorvane.Template.Common.PanelManager.UI.IView")
-    .Extends<Kestrin::Core::IBean, Global::Sound::ISoundPauseChanger>()
-FF_END
-
-FF_INTERFACE_TYPE(IUIController, "Quorvane.Template.Common.PanelManager.UI.IUIController")
-    .Extends<Kestrin::Core::IBean>()
-FF_END
-
-FF_INTERFACE_TYPE(IFocusHandler, "Quorvane.Template.Common.PanelManager.UI.IFocusHandler")
-FF_END
-
-FF_INTERFACE_TYPE(IReturnablePanel, "Quorvane.Template.Common.PanelManager.UI.IReturnablePanel")
-FF_END
-
-FF_TYPE(BaseView, "Quorvane.Template.Common.PanelManager.UI.BaseView", Engine::Behaviour)
-    .Implements<IView, Kestrin::Core::IPostResolved>()
-    .PostResolveDependency<>()
-    .Inject("PanelManager", &BaseView::PanelManager, Engine::Visibility::Protected)
-FF_END
-// clang-format on
+FF_TYPE(BaseView, "Quorvane.Template.Common.PanelManager.UI.BaseView", Engine::Behaviour) {
+    t.Implements<IView, Kestrin::Core::IPostResolved>().PostResolveDependency<>().Inject(
+        "PanelManager", &BaseView::PanelManager, Engine::Visibility::Protected);
+}
 
 } // namespace Quorvane::Template::Common::PanelManager::UI

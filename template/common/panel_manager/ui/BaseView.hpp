@@ -4,7 +4,7 @@
 #include "template/common/panel_manager/ui/IUIController.hpp"
 #include "template/common/panel_manager/ui/IView.hpp"
 
-#include "engine/core/Behaviour.hpp"
+#include "engine/core/object/Behaviour.hpp"
 
 #include <vector>
 

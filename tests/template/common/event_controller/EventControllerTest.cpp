@@ -3,10 +3,10 @@
 
 #include "tests/support/TestWorld.hpp"
 
-#include "engine/core/Component.hpp"
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/object/Component.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/util/Log.hpp"
+#include "engine/core/world/World.hpp"
 
 #include <gmock/gmock.h>
 
@@ -320,10 +320,7 @@ public:
     void Heard(const TestParams& p) { journal->push_back("component:" + std::to_string(p.value)); }
 };
 
-// clang-format off
-FF_TYPE(ListeningComponent, "EventControllerTests.ListeningComponent", Engine::Component)
-FF_END
-// clang-format on
+FF_TYPE(ListeningComponent, "EventControllerTests.ListeningComponent", Engine::Component) {}
 
 TEST_F(EventControllerTest, DestroyedListenerObjectIsSkipped) {
     Testing::TestWorld tw;

@@ -13,7 +13,7 @@
 
 #include "tests/support/TestWorld.hpp"
 
-#include "engine/core/GameObject.hpp"
+#include "engine/core/object/GameObject.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/render/Screen.hpp"
 #include "engine/ui/Canvas.hpp"
@@ -44,10 +44,7 @@ public:
     }
 };
 
-// clang-format off
-FF_TYPE(PadView, "InputTests.PadView", Quorvane::Template::Common::PanelManager::UI::BaseView)
-FF_END
-// clang-format on
+FF_TYPE(PadView, "InputTests.PadView", Quorvane::Template::Common::PanelManager::UI::BaseView) {}
 
 class InputControlsTest : public ::testing::Test {
 protected:

@@ -3,7 +3,7 @@
 
 #include "tests/support/TestWorld.hpp"
 
-#include "engine/core/GameObject.hpp"
+#include "engine/core/object/GameObject.hpp"
 
 #include <gmock/gmock.h>
 

@@ -64,21 +64,17 @@ void PauseRecorder::SetPause(Quorvane::Template::Global::Sound::ISoundPauseChang
     journal->push_back("sound:" + std::string(paused ? "pause " : "unpause ") + (view ? view->name : "?"));
 }
 
-// clang-format off
-FF_TYPE(RecordingController, "PanelTests.RecordingController", BaseUIController)
-FF_END
-FF_TYPE(RecordingView, "PanelTests.RecordingView", BaseView)
-FF_END
-FF_TYPE(BackHandlingView, "PanelTests.BackHandlingView", RecordingView)
-    .Implements<Quorvane::Template::Common::PanelManager::UI::IBackButtonHandler>()
-FF_END
+FF_TYPE(RecordingController, "PanelTests.RecordingController", BaseUIController) {}
+FF_TYPE(RecordingView, "PanelTests.RecordingView", BaseView) {}
+FF_TYPE(BackHandlingView, "PanelTests.BackHandlingView", RecordingView) {
+    t.Implements<Quorvane::Template::Common::PanelManager::UI::IBackButtonHandler>();
+}
 
-FF_TYPE(PagedView, "PanelTests.PagedView", RecordingView)
-    .Implements<IReturnablePanel>()
-FF_END
-FF_TYPE(PauseRecorder, "PanelTests.PauseRecorder", Engine::Behaviour)
-    .Implements<Quorvane::Template::Global::Sound::ISoundManager>()
-FF_END
-// clang-format on
+FF_TYPE(PagedView, "PanelTests.PagedView", RecordingView) {
+    t.Implements<IReturnablePanel>();
+}
+FF_TYPE(PauseRecorder, "PanelTests.PauseRecorder", Engine::Behaviour) {
+    t.Implements<Quorvane::Template::Global::Sound::ISoundManager>();
+}
 
 } // namespace PanelTests

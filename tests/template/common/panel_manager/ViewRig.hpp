@@ -8,7 +8,7 @@
 #include "template/common/panel_manager/ui/IReturnablePanel.hpp"
 #include "template/global/sound/ISoundManager.hpp"
 
-#include "engine/core/GameObject.hpp"
+#include "engine/core/object/GameObject.hpp"
 
 #include <string>
 #include <vector>

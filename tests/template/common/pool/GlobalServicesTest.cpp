@@ -8,9 +8,9 @@
 
 #include "tests/support/TestWorld.hpp"
 
-#include "engine/core/Log.hpp"
-#include "engine/core/Time.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/time/Time.hpp"
+#include "engine/core/util/Log.hpp"
+#include "engine/core/world/World.hpp"
 #include "engine/render/Quality.hpp"
 
 #include <gtest/gtest.h>

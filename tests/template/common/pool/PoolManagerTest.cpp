@@ -3,9 +3,9 @@
 #include "tests/support/ExpectThrow.hpp"
 #include "tests/support/TestWorld.hpp"
 
-#include "engine/core/Assets.hpp"
-#include "engine/core/Time.hpp"
-#include "engine/core/Transform.hpp"
+#include "engine/core/asset/Assets.hpp"
+#include "engine/core/object/Transform.hpp"
+#include "engine/core/time/Time.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -518,23 +518,16 @@ TEST_F(PoolManagerTest, ARefillWhoseCloneEmptiesAnotherPoolKeepsBothRequests) {
     EXPECT_EQ(pool->FindFillRequest("Plain")->ToFillCount, 3);
 }
 
-// Type registrations last, where the formatter cannot run them into the code after them.
-// clang-format off
-FF_TYPE(Counter, "Tests.Pool.Counter", Engine::Behaviour)
-    .Implements<IInitable>()
-FF_END
+FF_TYPE(Counter, "Tests.Pool.Counter", Engine::Behaviour) {
+    t.Implements<IInitable>();
+}
 
-FF_TYPE(SubCounter, "Tests.Pool.SubCounter", Counter)
-FF_END
+FF_TYPE(SubCounter, "Tests.Pool.SubCounter", Counter) {}
 
-FF_TYPE(Marker, "Tests.Pool.Marker", Engine::Behaviour)
-FF_END
+FF_TYPE(Marker, "Tests.Pool.Marker", Engine::Behaviour) {}
 
-FF_TYPE(ReturnWatcher, "Tests.Pool.ReturnWatcher", Engine::Behaviour)
-FF_END
+FF_TYPE(ReturnWatcher, "Tests.Pool.ReturnWatcher", Engine::Behaviour) {}
 
-FF_TYPE(TakesOnAwake, "Tests.Pool.TakesOnAwake", Engine::Behaviour)
-FF_END
-// clang-format on
+FF_TYPE(TakesOnAwake, "Tests.Pool.TakesOnAwake", Engine::Behaviour) {}
 
 } // namespace Tests::Pool

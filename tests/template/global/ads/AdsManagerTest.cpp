@@ -88,19 +88,17 @@ public:
     bool place = false;
 };
 
-// clang-format off
-FF_TYPE(OfflineProbe, "AdsTests.OfflineProbe", Engine::Behaviour)
-    .Implements<IOfflineAdsManager>()
-FF_END
-FF_TYPE(FullScreenProbe, "AdsTests.FullScreenProbe", Engine::Behaviour)
-    .Implements<IAdsFullScreenView>()
-FF_END
-FF_TYPE(BannerProbe, "AdsTests.BannerProbe", Engine::Behaviour)
-    .Implements<IAdsBannerView>()
-FF_END
-    // clang-format on
+FF_TYPE(OfflineProbe, "AdsTests.OfflineProbe", Engine::Behaviour) {
+    t.Implements<IOfflineAdsManager>();
+}
+FF_TYPE(FullScreenProbe, "AdsTests.FullScreenProbe", Engine::Behaviour) {
+    t.Implements<IAdsFullScreenView>();
+}
+FF_TYPE(BannerProbe, "AdsTests.BannerProbe", Engine::Behaviour) {
+    t.Implements<IAdsBannerView>();
+}
 
-    class AdsManagerTest : public AdsTestBase {
+class AdsManagerTest : public AdsTestBase {
 protected:
     void Start() {
         AddServices();

@@ -9,7 +9,7 @@
 #include "template/kestrin/core/GlobalContext.hpp"
 #include "tests/template/global/ads/AdsRig.hpp"
 
-#include "engine/core/Random.hpp"
+#include "engine/core/util/Random.hpp"
 
 #include <gmock/gmock.h>
 

@@ -5,7 +5,7 @@
 #include "tests/support/ExpectThrow.hpp"
 #include "tests/support/TestWorld.hpp"
 
-#include "engine/core/Assets.hpp"
+#include "engine/core/asset/Assets.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -197,25 +197,20 @@ TEST_F(DatabaseManagerTest, WithoutADatabaseNothingIsIndexed) {
     EXPECT_TRUE(manager->GetIndexedInfos().empty());
 }
 
-// Type registrations last, where the formatter cannot run them into the code after them.
-// clang-format off
-FF_STRUCT_TYPE(ColorInfo, "Tests.DatabaseTest.ColorInfo")
-    .Implements<IInfo>()
-    .Field("Name", &ColorInfo::Name)
-    .Field("Value", &ColorInfo::Value)
-FF_END
+FF_STRUCT_TYPE(ColorInfo, "Tests.DatabaseTest.ColorInfo") {
+    t.Implements<IInfo>().Field("Name", &ColorInfo::Name).Field("Value", &ColorInfo::Value);
+}
 
-FF_STRUCT_TYPE(ShadeInfo, "Tests.DatabaseTest.ShadeInfo")
-    .Implements<IInfo>()
-FF_END
+FF_STRUCT_TYPE(ShadeInfo, "Tests.DatabaseTest.ShadeInfo") {
+    t.Implements<IInfo>();
+}
 
-FF_STRUCT_TYPE(OtherInfo, "Tests.DatabaseTest.OtherInfo")
-    .Implements<IInfo>()
-FF_END
+FF_STRUCT_TYPE(OtherInfo, "Tests.DatabaseTest.OtherInfo") {
+    t.Implements<IInfo>();
+}
 
-FF_TYPE(ColorDatabase, "Tests.DatabaseTest.ColorDatabase", BaseDatabase)
-    FF_DATABASE_ENTITIES(ColorDatabase)
-FF_END
-// clang-format on
+FF_TYPE(ColorDatabase, "Tests.DatabaseTest.ColorDatabase", BaseDatabase) {
+    DescribeEntities(t);
+}
 
 } // namespace Tests::DatabaseTest

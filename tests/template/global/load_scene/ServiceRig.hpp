@@ -3,8 +3,8 @@
 // world on a private data folder, and the services of a ServiceRig.
 #include "template/kestrin/core/ServiceRig.hpp"
 
-#include "engine/core/Log.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/util/Log.hpp"
+#include "engine/core/world/World.hpp"
 
 #include <cstdlib>
 #include <filesystem>

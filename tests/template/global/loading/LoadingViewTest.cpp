@@ -7,8 +7,8 @@
 
 #include "tests/support/TestWorld.hpp"
 
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Time.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/time/Time.hpp"
 
 #include <gmock/gmock.h>
 

@@ -2,7 +2,7 @@
 
 #include "template/global/localization/LocalizedText.hpp"
 
-#include "engine/core/Assets.hpp"
+#include "engine/core/asset/Assets.hpp"
 #include "engine/ui/Text.hpp"
 
 #include <algorithm>

@@ -8,7 +8,7 @@
 #include "template/global/preference/SerializationKeyBuilder.hpp"
 #include "tests/template/global/load_scene/ServiceRig.hpp"
 
-#include "engine/core/Time.hpp"
+#include "engine/core/time/Time.hpp"
 #include "engine/storage/KeyValueStore.hpp"
 
 #include <gmock/gmock.h>

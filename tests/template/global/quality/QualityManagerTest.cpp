@@ -5,7 +5,7 @@
 
 #include "tests/support/TestWorld.hpp"
 
-#include "engine/core/Assets.hpp"
+#include "engine/core/asset/Assets.hpp"
 #include "engine/render/Quality.hpp"
 
 #include <map>

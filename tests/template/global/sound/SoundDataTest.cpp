@@ -6,7 +6,7 @@
 #include "template/selective_strings/SelectiveStringTagsContainer.hpp"
 #include "template/selective_strings/SoundType.hpp"
 
-#include "engine/core/GameObject.hpp"
+#include "engine/core/object/GameObject.hpp"
 #include "engine/ui/EventSystem.hpp"
 #include "engine/ui/Widgets.hpp"
 

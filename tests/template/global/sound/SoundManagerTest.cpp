@@ -3,9 +3,9 @@
 #include "template/common/keys/OptionsKeysContainer.hpp"
 
 #include "engine/audio/AudioMixer.hpp"
-#include "engine/core/Assets.hpp"
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Transform.hpp"
+#include "engine/core/asset/Assets.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/object/Transform.hpp"
 
 #include <cmath>
 #include <limits>

@@ -13,8 +13,8 @@
 #include "tests/support/TestWorld.hpp"
 
 #include "engine/audio/AudioSystem.hpp"
-#include "engine/core/Log.hpp"
-#include "engine/core/World.hpp"
+#include "engine/core/util/Log.hpp"
+#include "engine/core/world/World.hpp"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include "tests/support/TestWorld.hpp"
 
-#include "engine/core/Time.hpp"
+#include "engine/core/time/Time.hpp"
 
 #include <optional>
 #include <vector>

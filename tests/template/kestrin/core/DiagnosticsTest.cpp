@@ -1,6 +1,6 @@
 #include "tests/template/kestrin/core/KestrinFixture.hpp"
 
-#include "engine/core/Log.hpp"
+#include "engine/core/util/Log.hpp"
 
 #include <fmt/format.h>
 

@@ -1,7 +1,7 @@
 #include "tests/support/ExpectThrow.hpp"
 #include "tests/template/kestrin/core/KestrinFixture.hpp"
 
-#include "engine/core/Log.hpp"
+#include "engine/core/util/Log.hpp"
 
 using namespace KestrinTests;
 using Engine::LogLevel;

@@ -2,7 +2,7 @@
 #include "tests/support/TestWorld.hpp"
 #include "tests/template/kestrin/core/TestBeans.hpp"
 
-#include "engine/core/World.hpp"
+#include "engine/core/world/World.hpp"
 
 #include <gmock/gmock.h>
 

@@ -1,8 +1,8 @@
 #include "tests/support/ExpectThrow.hpp"
 #include "tests/template/kestrin/core/KestrinFixture.hpp"
 
-#include "engine/core/Log.hpp"
-#include "engine/core/Time.hpp"
+#include "engine/core/time/Time.hpp"
+#include "engine/core/util/Log.hpp"
 
 #include <fmt/format.h>
 

@@ -1,8 +1,8 @@
 #include "tests/support/ExpectThrow.hpp"
 #include "tests/template/kestrin/core/KestrinFixture.hpp"
 
-#include "engine/core/Log.hpp"
-#include "engine/core/Scene.hpp"
+#include "engine/core/scene/Scene.hpp"
+#include "engine/core/util/Log.hpp"
 
 using namespace KestrinTests;
 using Engine::LogLevel;

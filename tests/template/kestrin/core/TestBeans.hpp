@@ -5,8 +5,8 @@
 #include "template/kestrin/core/GlobalContext.hpp"
 #include "template/kestrin/core/SceneContext.hpp"
 
-#include "engine/core/Behaviour.hpp"
-#include "engine/core/GameObject.hpp"
+#include "engine/core/object/Behaviour.hpp"
+#include "engine/core/object/GameObject.hpp"
 
 #include <list>
 #include <stdexcept>
