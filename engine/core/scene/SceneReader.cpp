@@ -1,7 +1,9 @@
 #include "engine/core/detail/SceneReader.hpp"
 
+#include "engine/core/asset/Assets.hpp"
 #include "engine/core/detail/SceneParser.hpp"
 #include "engine/core/detail/Staging.hpp"
+#include "engine/core/util/Log.hpp"
 #include "engine/core/world/World.hpp"
 
 #include <algorithm>
