@@ -3,8 +3,10 @@
 #include "engine/core/object/Object.hpp"
 #include "engine/core/util/Log.hpp"
 
+#include <algorithm>
 #include <map>
 #include <mutex>
+#include <stdexcept>
 #include <typeindex>
 #include <unordered_map>
 
@@ -104,6 +106,42 @@ void TypeInfo::Finalize() const {
         isSet.insert(t);
     for (const TypeInfo* i : AllInterfaces())
         isSet.insert(i);
+    for (const TypeInfo* target : isSet) {
+        if (target == this)
+            continue;
+        std::vector<void* (*)(void*)> hops;
+        FindRoute(*target, hops);
+        castRoutes.push_back(
+            {target, static_cast<uint32_t>(castHops.size()), static_cast<uint32_t>(hops.size())});
+        castHops.insert(castHops.end(), hops.begin(), hops.end());
+    }
+    std::sort(castRoutes.begin(), castRoutes.end(),
+              [](const CastRoute& a, const CastRoute& b) { return std::less<>()(a.target, b.target); });
+}
+
+// Depth first through base class and declared interfaces; each hop is a
+// static upcast compiled for that exact pair of types.
+void TypeInfo::FindRoute(const TypeInfo& target, std::vector<void* (*)(void*)>& hops) const {
+    for (const Parent& p : parents) {
+        const TypeInfo* pt = p.type();
+        if (pt == &target) {
+            hops.push_back(p.up);
+            return;
+        }
+        if (pt->Is(target)) {
+            hops.push_back(p.up);
+            pt->FindRoute(target, hops);
+            return;
+        }
+    }
+}
+
+size_t TypeInfo::NextFactKind() {
+    static std::atomic<size_t> next{0};
+    const size_t kind = next.fetch_add(1);
+    if (kind >= MaxFactKinds)
+        throw std::logic_error("more kinds of type facts than TypeInfo::MaxFactKinds");
+    return kind;
 }
 
 bool TypeInfo::Is(const TypeInfo& other) const {
@@ -167,18 +205,14 @@ void* TypeInfo::Cast(void* self, const TypeInfo& target) const {
         return nullptr;
     if (&target == this)
         return self;
-    if (!Is(target))
+    const auto it =
+        std::lower_bound(castRoutes.begin(), castRoutes.end(), &target,
+                         [](const CastRoute& r, const TypeInfo* t) { return std::less<>()(r.target, t); });
+    if (it == castRoutes.end() || it->target != &target)
         return nullptr;
-    // Depth first through base class and declared interfaces; each hop is a
-    // static upcast compiled for that exact pair of types.
-    for (const Parent& p : parents) {
-        const TypeInfo* pt = p.type();
-        if (pt == &target)
-            return p.up(self);
-        if (pt->Is(target))
-            return pt->Cast(p.up(self), target);
-    }
-    return nullptr;
+    for (uint32_t i = 0; i < it->count; ++i)
+        self = castHops[it->first + i](self);
+    return self;
 }
 
 } // namespace Engine

@@ -2,10 +2,10 @@
 // of injection. The start-up is in ContextStartup.cpp, the pools in ContextPools.cpp.
 #include "template/kestrin/core/BaseKestrinContext.hpp"
 
+#include "template/kestrin/core/BeanClass.hpp"
 #include "template/kestrin/core/BeanInjector.hpp"
 #include "template/kestrin/core/detail/ContextDetail.hpp"
 
-#include <array>
 #include <cstdint>
 #include <stdexcept>
 #include <unordered_map>
@@ -43,47 +43,13 @@ const std::unordered_set<const TypeInfo*>& BaseKestrinContext::IgnoredTypes() {
 }
 
 const BaseKestrinContext::TypeList& BaseKestrinContext::GetBeanTypes(const TypeInfo& beanClass) {
-    // Types never change once registered, so the answer is kept per class.
-    static std::unordered_map<const TypeInfo*, TypeList> cache;
-    // Start-up asks once per bean, for a handful of classes: a direct-mapped table in
-    // front of the map answers without hashing into it (the map's values never move).
-    static std::array<std::pair<const TypeInfo*, const TypeList*>, 64> front{};
-    auto& slot = front[(reinterpret_cast<uintptr_t>(&beanClass) >> 4) % front.size()];
-    if (slot.first == &beanClass)
-        return *slot.second;
-    if (auto it = cache.find(&beanClass); it != cache.end()) {
-        slot = {&beanClass, &it->second};
-        return it->second;
-    }
-    TypeList types(beanClass.AllInterfaces().begin(), beanClass.AllInterfaces().end());
-    const auto& ignored = IgnoredTypes();
-    for (const TypeInfo* t = &beanClass; t; t = t->BaseClass()) {
-        if (ignored.count(t) || !t->Is(IBean::StaticType()))
-            break;
-        types.push_back(t);
-    }
-    const TypeList& kept = cache.emplace(&beanClass, std::move(types)).first->second;
-    slot = {&beanClass, &kept};
-    return kept;
+    return BeanClass::Of(beanClass).beanTypes;
 }
 
 const std::vector<const Engine::InjectPoint*>&
 BaseKestrinContext::GetFieldsWithAttribute(const TypeInfo& type, FieldSelector selector) {
-    static std::unordered_map<const TypeInfo*, std::vector<const Engine::InjectPoint*>> cache[2];
-    auto& c = cache[selector == FieldSelector::IocFieldsFlags ? 0 : 1];
-    if (auto it = c.find(&type); it != c.end())
-        return it->second;
-    using Engine::Visibility;
-    std::vector<const Engine::InjectPoint*> out;
-    for (const Engine::InjectPoint& p : type.OwnInjectPoints())
-        if (selector == FieldSelector::IocFieldsFlags || p.visibility != Visibility::Public)
-            out.push_back(&p);
-    for (const TypeInfo* b = type.BaseClass(); b; b = b->BaseClass())
-        for (const Engine::InjectPoint& p : b->OwnInjectPoints())
-            if (p.visibility == Visibility::Protected ||
-                (selector == FieldSelector::IocFieldsFlags && p.visibility == Visibility::Public))
-                out.push_back(&p);
-    return c.emplace(&type, std::move(out)).first->second;
+    const BeanClass& facts = BeanClass::Of(type);
+    return selector == FieldSelector::IocFieldsFlags ? facts.ownAndInherited : facts.nonPublic;
 }
 
 // ---------------------------------------------------------------------------

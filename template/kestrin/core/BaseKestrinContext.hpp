@@ -150,9 +150,22 @@ protected:
                                                      const Engine::Quaternion& rotation,
                                                      Engine::Transform* parent);
     virtual void ScannedSingletonDestroyOnLoad(Engine::GameObject* root);
-    // The start-up of the singletons: templates cloned, beans registered (the
-    // context first, then listed objects, then scanned roots), injected,
-    // started in dependency order, and their objects switched on.
+    // How a bean is started. The start-up of the singletons (templates cloned
+    // first) holds their objects inactive, so no component runs before its
+    // fields are set:
+    //  1. registration: each bean (the context first, then the listed objects,
+    //     then the scanned roots) is listed under its bean types, the class's
+    //     interfaces and then the class and its bean bases;
+    //  2. injection: every [Inject] field is set, class level by class level,
+    //     from the singletons and then the global context;
+    //  3. PostResolved: each bean is called once the beans it waits for were
+    //     (its declared [PostResolveDependency] types, else the types of its
+    //     single injections), a loop of declared ones failing the start-up;
+    //  4. activation: the objects are switched on, so Awake, OnEnable and
+    //     Start run with every dependency in place.
+    // What steps 1-3 need of a class is found once per class and kept with its
+    // type (BeanClass); what they need of a concrete class (where its bases
+    // lie, its registry entries) once per start-up (StartupClasses).
     void InitSingletons();
     void AddToSingletonContext(IBean* bean);
     void AddToSingletonContext(IBean* bean, Engine::Component* component);

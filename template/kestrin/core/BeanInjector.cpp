@@ -1,10 +1,11 @@
 #include "template/kestrin/core/BeanInjector.hpp"
 
+#include "template/kestrin/core/BeanClass.hpp"
+
 #include "template/kestrin/core/BaseKestrinContext.hpp"
 
 #include "engine/core/util/Log.hpp"
 
-#include <array>
 #include <cstdint>
 #include <stdexcept>
 #include <typeinfo>
@@ -36,29 +37,7 @@ void* ValueFor(IBean* bean, const TypeInfo& valueType) {
 } // namespace
 
 const std::vector<const Engine::InjectPoint*>& BeanInjector::Plan(const TypeInfo& type) {
-    static std::unordered_map<const TypeInfo*, std::vector<const Engine::InjectPoint*>> cache;
-    // Asked once per bean: a direct-mapped table in front of the map (whose values never move).
-    static std::array<std::pair<const TypeInfo*, const std::vector<const Engine::InjectPoint*>*>, 64> front{};
-    auto& slot = front[(reinterpret_cast<uintptr_t>(&type) >> 4) % front.size()];
-    if (slot.first == &type)
-        return *slot.second;
-    if (auto it = cache.find(&type); it != cache.end()) {
-        slot = {&type, &it->second};
-        return it->second;
-    }
-    using Sel = BaseKestrinContext::FieldSelector;
-    std::vector<const Engine::InjectPoint*> plan;
-    const TypeInfo* current = &type;
-    const auto* listed = &BaseKestrinContext::GetFieldsWithAttribute(type, Sel::IocFieldsFlags);
-    while (current && (current->Is(IBean::StaticType()) || current->Is(ISubBean::StaticType()))) {
-        plan.insert(plan.end(), listed->begin(), listed->end());
-        current = current->BaseClass();
-        if (current)
-            listed = &BaseKestrinContext::GetFieldsWithAttribute(*current, Sel::NonPublicInstance);
-    }
-    const auto& kept = cache.emplace(&type, std::move(plan)).first->second;
-    slot = {&type, &kept};
-    return kept;
+    return BeanClass::Of(type).injectionPlan;
 }
 
 void BeanInjector::Inject(const TypeInfo& type, void* self, IBean* contextBean, ResolvedValues* resolved) {

@@ -7,6 +7,7 @@
 #include "template/kestrin/core/BaseKestrinContext.hpp"
 
 #include "template/kestrin/core/AddressSet.hpp"
+#include "template/kestrin/core/BeanClass.hpp"
 #include "template/kestrin/core/BeanInjector.hpp"
 #include "template/kestrin/core/PostResolveOrder.hpp"
 #include "template/kestrin/core/detail/ContextDetail.hpp"
@@ -428,35 +429,11 @@ void BaseKestrinContext::PostResolveSingletons(const std::vector<IBean*>& beans,
 // ---------------------------------------------------------------------------
 // Post-resolve: what each class waits for (the order itself: OrderPostResolve)
 
-namespace {
-// The union of the [PostResolveDependency] lists of a class and its bases; none
-// when no level carries the mark. Fixed per class, so kept.
-const std::optional<BaseKestrinContext::TypeList>& DeclaredDependencies(const TypeInfo& beanClass) {
-    static std::unordered_map<const TypeInfo*, std::optional<BaseKestrinContext::TypeList>> cache;
-    if (auto it = cache.find(&beanClass); it != cache.end())
-        return it->second;
-    bool marked = false;
-    BaseKestrinContext::TypeList out;
-    for (const TypeInfo* t = &beanClass; t; t = t->BaseClass()) {
-        if (!t->HasOwnPostResolveMark())
-            continue;
-        marked = true;
-        for (const TypeInfo* d : t->OwnPostResolveDependencies())
-            if (std::find(out.begin(), out.end(), d) == out.end())
-                out.push_back(d);
-    }
-    std::optional<BaseKestrinContext::TypeList> result;
-    if (marked)
-        result = std::move(out);
-    return cache.emplace(&beanClass, std::move(result)).first->second;
-}
-} // namespace
-
 std::optional<BaseKestrinContext::TypeList> BaseKestrinContext::GetDependencies(IBean* bean) {
     Component* c = ComponentOf(bean);
     if (!c || !c->GetType().Is(IPostResolved::StaticType()))
         return std::nullopt;
-    return DeclaredDependencies(c->GetType());
+    return BeanClass::Of(c->GetType()).declaredDependencies;
 }
 
 void BaseKestrinContext::PostResolve(const std::vector<IBean*>& beans) {
@@ -541,7 +518,7 @@ void BaseKestrinContext::ClassifyForPostResolve(const TypeInfo& cls,
         if (allTypes.count(t) && std::find(plan.awaited.begin(), plan.awaited.end(), t) == plan.awaited.end())
             plan.awaited.push_back(t);
     };
-    if (const std::optional<TypeList>& declared = DeclaredDependencies(cls)) {
+    if (const std::optional<TypeList>& declared = BeanClass::Of(cls).declaredDependencies) {
         for (const TypeInfo* t : *declared)
             await(t);
         plan.group = PostResolveClass::Explicit;

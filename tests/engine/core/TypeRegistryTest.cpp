@@ -5,6 +5,10 @@
 #include <gmock/gmock.h>
 
 #include <algorithm>
+#include <atomic>
+#include <string>
+#include <thread>
+#include <vector>
 
 using namespace Engine;
 
@@ -184,6 +188,31 @@ TEST(TypeRegistry, CastsGiveAdjustedPointersAndInjectionWritesThroughThem) {
     EXPECT_EQ(r.Get(), right);
     DestroyImmediate(go);
     EXPECT_FALSE(r);
+}
+
+// Facts another layer keeps with a type: every thread that asks gets the same
+// ones, each type its own, and an ask after the first makes nothing.
+struct NamedFacts {
+    explicit NamedFacts(const TypeInfo& t) : name(t.FullName()) { ++made; }
+    std::string name;
+    static inline std::atomic<int> made{0};
+};
+
+TEST(TypeRegistry, FactsAreKeptPerTypeAndSharedByEveryThreadThatAsks) {
+    const TypeInfo& derived = Derived::StaticType();
+    std::vector<const NamedFacts*> seen(8, nullptr);
+    std::vector<std::thread> threads;
+    for (size_t i = 0; i < seen.size(); ++i)
+        threads.emplace_back([&, i] { seen[i] = &derived.Facts<NamedFacts>(); });
+    for (auto& t : threads)
+        t.join();
+    for (const NamedFacts* f : seen)
+        EXPECT_EQ(f, seen[0]);
+    EXPECT_EQ(seen[0]->name, "RegistryTests.Derived");
+    const int made = NamedFacts::made;
+    EXPECT_EQ(&derived.Facts<NamedFacts>(), seen[0]);
+    EXPECT_EQ(NamedFacts::made, made) << "an ask after the first makes nothing";
+    EXPECT_EQ(Base::StaticType().Facts<NamedFacts>().name, "RegistryTests.Base");
 }
 
 } // namespace
