@@ -2,6 +2,7 @@
 //   frame_dispatch_ratio  per-frame dispatch of 10,000 behaviours against a plain
 //                         loop making the same virtual calls
 //   clone_50_per_s        clones per second of a 50-object template
+#include "bench/BenchSupport.hpp"
 #include "engine/core/object/Behaviour.hpp"
 #include "engine/core/object/GameObject.hpp"
 #include "engine/core/util/Log.hpp"
@@ -45,15 +46,7 @@ __attribute__((noinline)) void CallAll(const std::vector<Engine::Behaviour*>& v)
 
 FF_TYPE(Ticker, "Bench.Ticker", Engine::Behaviour) {}
 
-template <class F> double BestSeconds(int reps, F&& f) {
-    double best = 1e30;
-    for (int i = 0; i < reps; ++i) {
-        const auto t0 = Clock::now();
-        f();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
-    }
-    return best;
-}
+using Bench::BestSeconds;
 
 } // namespace
 

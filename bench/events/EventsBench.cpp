@@ -5,6 +5,8 @@
 //   listener_remove_growth  time per listener removal with 1,000 listeners on one
 //                       event against 10, oldest first (the order the old
 //                       front-of-list search liked least)
+#include "bench/AllocCount.hpp"
+#include "bench/BenchSupport.hpp"
 #include "template/common/event_controller/EventController.hpp"
 #include "template/global/load_scene/SceneEvents.hpp"
 
@@ -21,25 +23,6 @@
 #include <memory>
 #include <new>
 #include <vector>
-
-namespace {
-
-std::atomic<long> allocations{0};
-
-} // namespace
-
-void* operator new(std::size_t n) {
-    allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace Bench {
 
@@ -64,12 +47,6 @@ FF_TYPE(Listener, "Bench.EventListener", Engine::Component) {}
 constexpr int kListeners = 10;
 constexpr int kRaises = 200000;
 constexpr int kRounds = 15;
-
-template <class F> double Seconds(F&& run) {
-    const auto t0 = Clock::now();
-    run();
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
 
 using Family = EventController<SceneEvent, SceneEventParametrs>;
 using Subscription = Action<SceneEventParametrs>;
@@ -122,10 +99,14 @@ int main() {
                           }));
     }
 
-    const long before = allocations.load();
-    for (int i = 0; i < 1000; ++i)
-        controller.RaiseEvent<LoadSceneEvent>(parameters);
-    const long allocs = allocations.load() - before;
+    long allocs = 0;
+    {
+        AllocCount::Counting counting;
+        const long before = AllocCount::Total();
+        for (int i = 0; i < 1000; ++i)
+            controller.RaiseEvent<LoadSceneEvent>(parameters);
+        allocs = AllocCount::Total() - before;
+    }
 
     // Removal costs: lists of 10 and of 1,000, in alternating rounds.
     std::vector<Listener*> many;

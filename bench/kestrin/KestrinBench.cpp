@@ -13,6 +13,7 @@
 //   prototype_take_return_ns  nanoseconds per take and return of a prototype with 5 beans,
 //                             each with 2 injected fields
 // The start-up figures are medians of several runs, each in a fresh world.
+#include "bench/BenchSupport.hpp"
 #include "template/kestrin/core/SceneContext.hpp"
 
 #include "engine/core/object/Behaviour.hpp"
@@ -115,10 +116,6 @@ FF_TYPE(Part, "Bench.Part", Engine::Behaviour) {
     t.Implements<IPostResolved, IPreReturned>().Inject("store", &Part::store).Inject("clock", &Part::clock);
 }
 
-double Seconds(Clock::time_point t0) {
-    return std::chrono::duration<double>(Clock::now() - t0).count();
-}
-
 std::unique_ptr<Engine::World> NewWorld() {
     Engine::World::Options o;
     o.seed = 1;
@@ -211,7 +208,7 @@ double TimeContainer(int count) {
     Engine::GameObject* context = PrepareContext(p);
     const auto t0 = Clock::now();
     context->SetActive(true);
-    return Seconds(t0);
+    return Bench::SecondsSince(t0);
 }
 
 double TimeHand(int count) {
@@ -219,14 +216,10 @@ double TimeHand(int count) {
     Population p = Populate(count);
     const auto t0 = Clock::now();
     HandWire(p);
-    return Seconds(t0);
+    return Bench::SecondsSince(t0);
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    const size_t m = v.size() / 2;
-    return v.size() % 2 ? v[m] : (v[m - 1] + v[m]) / 2;
-}
+using Bench::Median;
 
 // One kind of timed run: container or hand wiring, at one size.
 struct Series {
@@ -281,7 +274,7 @@ int main() {
             const auto t0 = Clock::now();
             for (int i = 0; i < kLookups; ++i)
                 sink += ctx->GetBean<IStore>()->Read();
-            best = std::min(best, Seconds(t0));
+            best = std::min(best, Bench::SecondsSince(t0));
         }
         std::printf("getbean_ns %.1f ns\n", best * 1e9 / kLookups);
     }
@@ -304,7 +297,7 @@ int main() {
                                                                   static_cast<Engine::GameObject*>(nullptr));
                 ctx->ReturnBean(static_cast<IBean*>(part));
             }
-            best = std::min(best, Seconds(t0));
+            best = std::min(best, Bench::SecondsSince(t0));
         }
         std::printf("prototype_take_return_ns %.1f ns\n", best * 1e9 / kTakes);
     }

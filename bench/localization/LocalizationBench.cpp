@@ -11,6 +11,7 @@
 //   language_switch_frame_ms a frame of the same canvas without a change (the baseline)
 //   language_switch_ratio    language_switch_ms over the baseline frame
 // Each round draws at a font size not used before, so the atlas work is paid in every round.
+#include "bench/BenchSupport.hpp"
 #include "template/global/localization/LocalizationManager.hpp"
 #include "template/global/localization/LocalizedText.hpp"
 
@@ -49,10 +50,7 @@ double ThreadCpuMs() {
     return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using Bench::Median;
 
 } // namespace
 

@@ -4,6 +4,7 @@
 //                                 and a 10-body ragdoll hanging on a spring
 //   physics_step_vs_bullet_ratio  that step against the same bodies, shapes and
 //                                 joints wired by hand in the physics library
+#include "bench/BenchSupport.hpp"
 #include "engine/core/asset/Assets.hpp"
 #include "engine/core/geometry/Mesh.hpp"
 #include "engine/core/object/GameObject.hpp"
@@ -33,10 +34,7 @@ constexpr float kStep = 0.02f;
 constexpr int kObstacles = 100;
 constexpr int kSteps = 400;
 
-double Median(std::vector<double> v) {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using Bench::Median;
 
 // The engine: templates from the assets, thrown objects with their scripts.
 double EngineStepSeconds() {

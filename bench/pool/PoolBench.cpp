@@ -4,7 +4,9 @@
 //                 alternating rounds with components that take part in the frame
 //   pool_roundtrip_growth  time of a pool take and return with 100,000 objects
 //                 parked in the pool against 10
+#include "bench/BenchSupport.hpp"
 #include "template/common/pool/PoolManager.hpp"
+#include "tests/support/TempDir.hpp"
 
 #include "engine/core/asset/Assets.hpp"
 #include "engine/core/object/Behaviour.hpp"
@@ -44,15 +46,7 @@ protected:
     void Update() override { angle += Speed; }
 };
 
-template <class F> double BestSeconds(int reps, F&& f) {
-    double best = 1e30;
-    for (int i = 0; i < reps; ++i) {
-        const auto t0 = Clock::now();
-        f();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
-    }
-    return best;
-}
+using Bench::BestSeconds;
 
 // Root, three children, each with two children: ten objects with a component each.
 std::string TenObjectTemplate() {
@@ -71,9 +65,9 @@ FF_TYPE(Spin, "Bench.Spin", Engine::Behaviour) {
 
 int main() {
     Engine::Log::SetLevel(Engine::LogLevel::Error);
-    const fs::path dir = fs::temp_directory_path() / ("ff_pool_bench_" + std::to_string(::getpid()));
-    fs::create_directories(dir / "prefabs");
-    std::ofstream(dir / "prefabs/Crate.json") << TenObjectTemplate();
+    const Testing::TempDir folder{"ff_pool_bench"};
+    const fs::path dir = folder.Path();
+    folder.Write("prefabs/Crate.json", TenObjectTemplate());
 
     double speedup = 0;
     {
@@ -166,7 +160,6 @@ int main() {
                      few / kTrips * 1e6, many / kTrips * 1e6);
         growth = many / few;
     }
-    fs::remove_all(dir);
     std::printf("pool_speedup %.1f x\n", speedup);
     std::printf("pool_roundtrip_growth %.2f ratio\n", growth);
     return 0;

@@ -16,12 +16,13 @@
 // (about 1 us; the two procedures drift apart by a second per period, so a window holds
 // from 4 to about 90 frames). Wall time: on a loaded machine a frame that wakes the worker
 // may lose its processor to it, which shows in pref_write_main_max_ms.
+#include "bench/BenchSupport.hpp"
 #include "template/global/json/JSONSerializer.hpp"
 #include "template/global/load_scene/LoadSceneManager.hpp"
 #include "template/global/main_thread/MainThreadExecutor.hpp"
 #include "template/global/preference/PreferenceManager.hpp"
 #include "template/global/preference/SerializationKeyBuilder.hpp"
-#include "template/kestrin/core/ServiceRig.hpp"
+#include "tests/support/ServiceRig.hpp"
 
 #include "engine/core/util/Log.hpp"
 #include "engine/core/world/World.hpp"
@@ -49,44 +50,14 @@ constexpr int kMinRounds = 20;
 constexpr int kMaxRounds = 600;
 constexpr float kFrame = 1.0f / 3.0f;
 
-double Ms(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double, std::milli>(b - a).count();
+// One frame of the world; its duration in milliseconds.
+double Frame(Testing::DataWorld& world, float dt) {
+    const auto t0 = Clock::now();
+    world.Step(1, dt);
+    return Bench::MsBetween(t0, Clock::now());
 }
 
-// A headless world whose key-value store lives in `dataDir`, removed after.
-class BenchWorld {
-public:
-    explicit BenchWorld(const std::filesystem::path& dataDir) : dataDir(dataDir) {
-        Engine::World::Options o;
-        const char* assets = std::getenv("FF_ASSETS");
-        o.assetsDir = assets && *assets ? assets : "assets";
-        o.dataDir = dataDir;
-        o.seed = 7;
-        world = std::make_unique<Engine::World>(o);
-    }
-    ~BenchWorld() {
-        world.reset();
-        std::error_code ec;
-        std::filesystem::remove_all(dataDir, ec);
-    }
-    // One frame; returns its duration in milliseconds.
-    double Frame(float dt) {
-        const auto t0 = Clock::now();
-        world->Frame(dt);
-        return Ms(t0, Clock::now());
-    }
-
-private:
-    std::filesystem::path dataDir;
-    std::unique_ptr<Engine::World> world;
-};
-
-double Median(std::vector<double> v) {
-    if (v.empty())
-        return 0;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
+using Bench::Median;
 
 // The database file changes only when a checkpoint copies the journal into it.
 long long FileStamp(const std::filesystem::path& file) {
@@ -101,14 +72,13 @@ long long FileStamp(const std::filesystem::path& file) {
 
 int main() {
     Engine::Log::SetLevel(Engine::LogLevel::Error);
-    std::string pattern = (std::filesystem::temp_directory_path() / "ff-bench-XXXXXX").string();
-    const std::filesystem::path dataDir = mkdtemp(pattern.data());
+    const Testing::TempDir dataDir{"ff-bench"};
     const std::filesystem::path dbFile = dataDir / Engine::KeyValueStore::FileName;
-    BenchWorld world(dataDir);
+    Testing::DataWorld world(dataDir.Path());
     std::vector<double> unchangedMs, keysChangedMs, checkpointMs, workerMs;
     int failures = 0;
     {
-        Quorvane::Template::Kestrin::Core::ServiceRig rig;
+        Testing::ServiceRig rig;
         rig.Add<LoadScene::LoadSceneManager>();
         rig.Add<MainThread::MainThreadExecutor>();
         rig.Add<Preference::SerializationKeyBuilder>()->Prefix = "Freefall.";
@@ -118,7 +88,7 @@ int main() {
         for (int k = 0; k < kKeys; ++k)
             prefs->SaveValue("Setting" + std::to_string(k), 0.0f);
         prefs->EmergencySave(); // the 1,000 keys and their list are stored
-        world.Frame(0);
+        Frame(world, 0);
 
         int extraKeys = 0;
         for (int round = 0; round < kMaxRounds; ++round) {
@@ -137,7 +107,7 @@ int main() {
             double mainMs = 0;
             for (int guard = 0; guard < 1000; ++guard) {
                 const float before = prefs->KeysUpdateProc()->DeltaTime();
-                const double ms = world.Frame(kFrame);
+                const double ms = Frame(world, kFrame);
                 if (prefs->KeysUpdateProc()->DeltaTime() < before) {
                     mainMs = ms;
                     break;
@@ -146,7 +116,7 @@ int main() {
             // Measured: every frame until the value procedure fires...
             for (int guard = 0; guard < 1000; ++guard) {
                 const float before = prefs->PrefsUpdateProc()->DeltaTime();
-                mainMs += world.Frame(kFrame);
+                mainMs += Frame(world, kFrame);
                 if (prefs->PrefsUpdateProc()->DeltaTime() < before)
                     break;
             }
@@ -155,7 +125,7 @@ int main() {
             const auto deadline = Clock::now() + std::chrono::seconds(10);
             while (Clock::now() < deadline) {
                 std::this_thread::sleep_for(std::chrono::microseconds(500));
-                mainMs += world.Frame(0);
+                mainMs += Frame(world, 0);
                 if (!prefs->HasPendingChanges()) {
                     done = true;
                     break;
@@ -180,7 +150,7 @@ int main() {
             const auto w1 = Clock::now();
             if (entries.size() != batch.size())
                 std::fprintf(stderr, "serialized %zu of %zu\n", entries.size(), batch.size());
-            workerMs.push_back(Ms(w0, w1));
+            workerMs.push_back(Bench::MsBetween(w0, w1));
         }
         // What the rounds wrote is what the store holds.
         prefs->Worker()->WaitUntilIdle();

@@ -16,6 +16,7 @@
 #include "engine/core/object/GameObject.hpp"
 #include "engine/core/util/Log.hpp"
 #include "engine/core/world/World.hpp"
+#include "tests/support/TempDir.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -167,15 +168,14 @@ bool MeasureLoad(const fs::path& dir, const std::string& name, LoadFigures& out)
 
 int main() {
     Engine::Log::SetLevel(Engine::LogLevel::Warning);
-    const fs::path dir = fs::temp_directory_path() / ("ff_scene_bench_" + std::to_string(::getpid()));
-    fs::create_directories(dir / "scenes");
-    std::ofstream(dir / "scenes/Big.json") << ThousandRoots();
-    std::ofstream(dir / "scenes/OneRoot.json") << OneRoot();
-    std::ofstream(dir / "scenes/Empty.json") << R"({"objects": []})";
+    const Testing::TempDir folder{"ff_scene_bench"};
+    const fs::path dir = folder.Path();
+    folder.Write("scenes/Big.json", ThousandRoots());
+    folder.Write("scenes/OneRoot.json", OneRoot());
+    folder.Write("scenes/Empty.json", R"({"objects": []})");
 
     LoadFigures roots, oneRoot;
     const bool ok = MeasureLoad(dir, "Big", roots) && MeasureLoad(dir, "OneRoot", oneRoot);
-    fs::remove_all(dir);
     if (!ok)
         return 1;
     std::printf("scene_load_max_frame_ms %.2f ms\n", roots.maxFrameMs);

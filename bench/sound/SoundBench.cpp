@@ -3,6 +3,7 @@
 //                     (bounded by its 20 visits a frame; the same pass with 20
 //                     live playbacks goes to stderr as the baseline)
 //   mixer_realtime_x  seconds of 32-voice 48 kHz stereo audio mixed per second of CPU
+#include "bench/BenchSupport.hpp"
 #include "template/common/pool/PoolManager.hpp"
 #include "template/global/database/DatabaseManager.hpp"
 #include "template/global/sound/ChannelManager.hpp"
@@ -47,15 +48,7 @@ template <class F> double BestCpuSeconds(int reps, F&& f) {
     return best;
 }
 
-template <class F> double BestSeconds(int reps, F&& f) {
-    double best = 1e30;
-    for (int i = 0; i < reps; ++i) {
-        const auto t0 = Clock::now();
-        f();
-        best = std::min(best, std::chrono::duration<double>(Clock::now() - t0).count());
-    }
-    return best;
-}
+using Bench::BestSeconds;
 
 // The manager wired by hand to the real pool, database and channels, playing
 // `live` looping playbacks that each follow a moving target.

@@ -25,6 +25,8 @@
 //   ui_static_uploads  UI triangle lists sent to the GPU in such a frame
 //   ui_draw_calls      draw calls of that frame
 //   ui_batching_ratio  draw calls one per graphic would take, over the draw calls made
+#include "bench/AllocCount.hpp"
+#include "bench/BenchSupport.hpp"
 #include "engine/core/asset/Assets.hpp"
 #include "engine/core/object/GameObject.hpp"
 #include "engine/core/util/Log.hpp"
@@ -53,43 +55,8 @@
 using namespace Engine;
 
 namespace {
-std::atomic<long> allocations{0};
-thread_local bool countHere = false;
-} // namespace
-
-// Counts the main thread's allocations (the rasteriser's threads are the driver's).
-// Out of line, so that the compiler does not pair malloc and free seen through
-// inlined calls with the operators the program uses.
-__attribute__((noinline)) void* operator new(std::size_t n) {
-    if (countHere)
-        allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-__attribute__((noinline)) void* operator new[](std::size_t n) {
-    return operator new(n);
-}
-__attribute__((noinline)) void operator delete(void* p) noexcept {
-    std::free(p);
-}
-__attribute__((noinline)) void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
-__attribute__((noinline)) void operator delete[](void* p) noexcept {
-    std::free(p);
-}
-__attribute__((noinline)) void operator delete[](void* p, std::size_t) noexcept {
-    std::free(p);
-}
-
-namespace {
 
 using Clock = std::chrono::steady_clock;
-
-double Ms(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
 
 double ThreadCpuMs() {
     timespec ts{};
@@ -114,7 +81,7 @@ double ClockCost() {
         d.push_back(ThreadCpuMs() - a);
     }
     std::sort(d.begin(), d.end());
-    return d[d.size() / 2];
+    return Bench::Median(d);
 }
 
 template <class F, F* Slot> struct TimedGl;
@@ -221,32 +188,12 @@ private:
     SubmitClock& clock;
 };
 
-} // namespace
-
-int main() {
-    countHere = true;
-    Log::SetLevel(LogLevel::Error);
-    World::Options wo;
-    wo.logToConsole = false;
-    World world(wo);
-    Screen::SetSize(540, 960);
-
-    GraphicsContext::Options go;
-    go.visible = false;
-    auto context = GraphicsContext::Create(go);
-    if (context)
-        world.GetOrAddSystem<RenderSystem>().Attach(context.get());
-
-    SubmitClock submit;
-    SubmitStart submitStart(submit);
-    GameObject* canvas = GameObject::CreateUI("Canvas");
-    canvas->AddComponent<Canvas>();
-    canvas->AddComponent<CanvasScaler>();
+// 300 images and 200 labels of 10 characters: 500 widgets, 2,000 glyphs.
+// The labels are returned.
+std::vector<Text*> MakeWidgets(GameObject* canvas) {
     Texture* sprites[3] = {nullptr, AssetDatabase::Load<Texture>("UISprite"),
                            AssetDatabase::Load<Texture>("Knob")};
     Font* fonts[2] = {AssetDatabase::Load<Font>("DejaVuSans.ttf"), AssetDatabase::Load<Font>("Arial.ttf")};
-
-    // 300 images and 200 labels of 10 characters: 500 widgets, 2,000 glyphs.
     std::vector<Text*> labels;
     for (int i = 0; i < 500; ++i) {
         GameObject* w = GameObject::CreateUI("Widget " + std::to_string(i), canvas->GetTransform());
@@ -273,6 +220,87 @@ int main() {
             labels.push_back(t);
         }
     }
+    return labels;
+}
+
+// One label changed before each rebuild of the canvas geometry.
+std::vector<double> MeasureRebuilds(UiSystem& ui, const std::vector<Text*>& labels, int frames) {
+    std::vector<double> ms;
+    for (int i = 0; i < frames; ++i) {
+        labels[static_cast<size_t>(i) % labels.size()]->SetText(i % 2 ? "Changed!!!" : "Changed???");
+        const auto t0 = Clock::now();
+        ui.BuildGeometry();
+        ms.push_back(Bench::MsBetween(t0, Clock::now()));
+    }
+    return ms;
+}
+
+// Whether `ui` draws right between the two clock hooks.
+bool Brackets(World& world, const RenderHook& before, const RenderHook& ui, const RenderHook& after) {
+    const auto hooks = RenderHook::HooksOf(&world);
+    const auto at = [&](const RenderHook* h) {
+        return std::find(hooks.begin(), hooks.end(), h) - hooks.begin();
+    };
+    return at(&before) + 1 == at(&ui) && at(&ui) + 1 == at(&after);
+}
+
+// Frames in which nothing changes: the whole frame, the UI's passes and
+// submission, the driver's share, and what they allocate and upload.
+struct StaticFigures {
+    std::vector<double> full, ui, passes, submit, insideDriver;
+    long allocs = 0, uploads = 0;
+};
+
+StaticFigures MeasureStaticFrames(World& world, SubmitClock& submit, PassClock& passes, bool gl, int frames) {
+    StaticFigures f;
+    for (auto* v : {&f.full, &f.ui, &f.passes, &f.submit, &f.insideDriver})
+        v->reserve(static_cast<size_t>(frames));
+    for (int i = 0; i < frames; ++i) {
+        const long a0 = AllocCount::Total();
+        submit.total = submit.driver = 0;
+        passes.total = 0;
+        const double c0 = ThreadCpuMs();
+        world.Frame(1.0f / 60.0f);
+        const double spent = ThreadCpuMs() - c0;
+        // Counted before the figures below are stored (their vectors grow).
+        f.allocs += AllocCount::Total() - a0;
+        f.full.push_back(spent);
+        if (gl)
+            f.uploads += RenderSystem::Get().LastStats().uiUploads;
+        f.submit.push_back(submit.total);
+        f.insideDriver.push_back(submit.driver);
+        f.passes.push_back(passes.total);
+        f.ui.push_back(passes.total + submit.total);
+        if (gl)
+            RenderSystem::Get().GetRenderer()->Finish();
+    }
+    return f;
+}
+
+} // namespace
+
+int main() {
+    // The main thread's allocations count (the rasteriser's threads are the driver's).
+    AllocCount::Counting counting;
+    Log::SetLevel(LogLevel::Error);
+    World::Options wo;
+    wo.logToConsole = false;
+    World world(wo);
+    Screen::SetSize(540, 960);
+
+    GraphicsContext::Options go;
+    go.visible = false;
+    auto context = GraphicsContext::Create(go);
+    if (context)
+        world.GetOrAddSystem<RenderSystem>().Attach(context.get());
+
+    SubmitClock submit;
+    SubmitStart submitStart(submit);
+    GameObject* canvas = GameObject::CreateUI("Canvas");
+    canvas->AddComponent<Canvas>();
+    canvas->AddComponent<CanvasScaler>();
+
+    const std::vector<Text*> labels = MakeWidgets(canvas);
 
     UiSystem& ui = UiSystem::Ensure();
     SubmitEnd submitEnd(submit);
@@ -283,15 +311,9 @@ int main() {
     }
     world.GetOrAddSystem<PassStart>().clock = &passes;
     world.GetOrAddSystem<PassEnd>().clock = &passes;
-    {
-        const auto hooks = RenderHook::HooksOf(&world);
-        const auto at = [&](const RenderHook* h) {
-            return std::find(hooks.begin(), hooks.end(), h) - hooks.begin();
-        };
-        if (!(at(&submitStart) + 1 == at(&ui) && at(&ui) + 1 == at(&submitEnd))) {
-            std::fprintf(stderr, "the submission clock does not bracket the UI system's drawing\n");
-            return 1;
-        }
+    if (!Brackets(world, submitStart, ui, submitEnd)) {
+        std::fprintf(stderr, "the submission clock does not bracket the UI system's drawing\n");
+        return 1;
     }
     auto finish = [&] {
         if (context)
@@ -311,71 +333,38 @@ int main() {
     }
 
     const int frames = 120;
-    std::vector<double> frameMs, rasterMs, buildMs;
+    // Frames in which 20 labels change: the main thread's time, then with the
+    // rasteriser's, and the geometry rebuild alone.
+    std::vector<double> frameMs, rasterMs;
     for (int i = 0; i < frames; ++i) {
         const auto t0 = Clock::now();
         const double c0 = ThreadCpuMs();
         frame(100 + i);
         frameMs.push_back(ThreadCpuMs() - c0);
         finish();
-        rasterMs.push_back(Ms(t0, Clock::now()));
+        rasterMs.push_back(Bench::MsBetween(t0, Clock::now()));
     }
-    for (int i = 0; i < frames; ++i) {
-        labels[static_cast<size_t>(i) % labels.size()]->SetText(i % 2 ? "Changed!!!" : "Changed???");
-        const auto t0 = Clock::now();
-        ui.BuildGeometry();
-        buildMs.push_back(Ms(t0, Clock::now()));
-    }
+    const std::vector<double> buildMs = MeasureRebuilds(ui, labels, frames);
     // Frames in which nothing changes.
-    std::vector<double> staticMs, staticUiMs, passesMs, submitMs, insideDriverMs;
-    for (auto* v : {&staticMs, &staticUiMs, &passesMs, &submitMs, &insideDriverMs})
-        v->reserve(frames);
     for (int i = 0; i < 10; ++i) {
         world.Frame(1.0f / 60.0f);
         finish();
     }
     if (context)
         TimeDriverCalls();
-    long staticAllocs = 0, staticUploads = 0;
-    for (int i = 0; i < frames; ++i) {
-        const long a0 = allocations.load(std::memory_order_relaxed);
-        submit.total = submit.driver = 0;
-        passes.total = 0;
-        const double c0 = ThreadCpuMs();
-        world.Frame(1.0f / 60.0f);
-        const double spent = ThreadCpuMs() - c0;
-        // Counted before the figures below are stored (their vectors grow).
-        staticAllocs += allocations.load(std::memory_order_relaxed) - a0;
-        staticMs.push_back(spent);
-        if (context)
-            staticUploads += RenderSystem::Get().LastStats().uiUploads;
-        const double submitted = submit.total;
-        submitMs.push_back(submitted);
-        insideDriverMs.push_back(submit.driver);
-        passesMs.push_back(passes.total);
-        staticUiMs.push_back(passes.total + submitted);
-        finish();
-    }
-    std::sort(submitMs.begin(), submitMs.end());
-    std::sort(passesMs.begin(), passesMs.end());
-    std::sort(insideDriverMs.begin(), insideDriverMs.end());
-    std::sort(staticMs.begin(), staticMs.end());
-    std::sort(staticUiMs.begin(), staticUiMs.end());
-    std::sort(frameMs.begin(), frameMs.end());
-    std::sort(rasterMs.begin(), rasterMs.end());
-    std::sort(buildMs.begin(), buildMs.end());
+    const StaticFigures still = MeasureStaticFrames(world, submit, passes, context != nullptr, frames);
     const UiStats stats = ui.BuildGeometry();
     const int drawCalls = context ? RenderSystem::Get().LastStats().drawCalls : stats.batches;
-    std::printf("ui_frame_ms %.3f ms\n", frameMs[frameMs.size() / 2]);
-    std::printf("ui_raster_frame_ms %.3f ms\n", rasterMs[rasterMs.size() / 2]);
-    std::printf("ui_build_ms %.3f ms\n", buildMs[buildMs.size() / 2]);
-    std::printf("ui_static_frame_ms %.3f ms\n", staticUiMs[staticUiMs.size() / 2]);
-    std::printf("ui_static_passes_ms %.3f ms\n", passesMs[passesMs.size() / 2]);
-    std::printf("ui_static_submit_ms %.3f ms\n", submitMs[submitMs.size() / 2]);
-    std::printf("ui_static_driver_ms %.3f ms\n", insideDriverMs[insideDriverMs.size() / 2]);
-    std::printf("ui_static_full_frame_ms %.3f ms\n", staticMs[staticMs.size() / 2]);
-    std::printf("ui_static_frame_allocs %.2f count\n", static_cast<double>(staticAllocs) / frames);
-    std::printf("ui_static_uploads %.2f count\n", static_cast<double>(staticUploads) / frames);
+    std::printf("ui_frame_ms %.3f ms\n", Bench::Median(frameMs));
+    std::printf("ui_raster_frame_ms %.3f ms\n", Bench::Median(rasterMs));
+    std::printf("ui_build_ms %.3f ms\n", Bench::Median(buildMs));
+    std::printf("ui_static_frame_ms %.3f ms\n", Bench::Median(still.ui));
+    std::printf("ui_static_passes_ms %.3f ms\n", Bench::Median(still.passes));
+    std::printf("ui_static_submit_ms %.3f ms\n", Bench::Median(still.submit));
+    std::printf("ui_static_driver_ms %.3f ms\n", Bench::Median(still.insideDriver));
+    std::printf("ui_static_full_frame_ms %.3f ms\n", Bench::Median(still.full));
+    std::printf("ui_static_frame_allocs %.2f count\n", static_cast<double>(still.allocs) / frames);
+    std::printf("ui_static_uploads %.2f count\n", static_cast<double>(still.uploads) / frames);
     std::printf("ui_draw_calls %d calls\n", drawCalls);
     std::printf("ui_batching_ratio %.1f x\n", static_cast<double>(stats.graphics) / std::max(1, drawCalls));
     if (stats.glyphs != 2000 || stats.graphics != 500)

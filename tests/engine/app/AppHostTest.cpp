@@ -6,6 +6,7 @@
 #include "engine/ui/Canvas.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Widgets.hpp"
+#include "tests/support/TempDir.hpp"
 #include "tests/support/TestWorld.hpp"
 
 #include <fstream>
@@ -15,7 +16,8 @@ using namespace Engine;
 namespace {
 
 std::filesystem::path Temp(const std::string& name) {
-    return std::filesystem::temp_directory_path() / ("ff_app_" + std::to_string(::getpid()) + "_" + name);
+    static const Testing::TempDir folder{"ff_app"};
+    return folder / name;
 }
 
 TEST(AppHostSize, ParsesWidthByHeightWithinLimits) {

@@ -5,6 +5,7 @@
 #include "engine/audio/AudioSource.hpp"
 #include "engine/core/asset/Assets.hpp"
 #include "engine/core/object/GameObject.hpp"
+#include "tests/support/TempDir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -135,19 +136,12 @@ TEST(OggDecoder, DecodesTheGeneratedMusicAndRefusesGarbage) {
 class ClipLoadingTest : public ::testing::Test {
 protected:
     ClipLoadingTest() {
-        dir = fs::temp_directory_path() / ("ff_clips_" + std::to_string(::getpid()));
-        fs::create_directories(dir / "sounds");
-        std::ofstream(dir / "sounds/broken.ogg") << "this is no sound";
+        dir.Write("sounds/broken.ogg", "this is no sound");
         const auto wav = Engine::EncodeWav16(Ramp(4800), 1, 48000);
-        std::ofstream(dir / "sounds/good.wav", std::ios::binary)
-            .write(reinterpret_cast<const char*>(wav.data()), std::streamsize(wav.size()));
-        world = std::make_unique<Testing::TestWorld>(dir);
+        dir.Write("sounds/good.wav", std::string(reinterpret_cast<const char*>(wav.data()), wav.size()));
+        world = std::make_unique<Testing::TestWorld>(dir.Path());
     }
-    ~ClipLoadingTest() override {
-        world.reset();
-        fs::remove_all(dir);
-    }
-    fs::path dir;
+    Testing::TempDir dir{"ff_clips"};
     std::unique_ptr<Testing::TestWorld> world;
 };
 
@@ -186,7 +180,7 @@ TEST_F(ClipLoadingTest, AFileBeyondTheLimitsIsRefusedByNameAndTheOtherSoundsStil
     std::ofstream(dir / "sounds/long.wav", std::ios::binary)
         .write(reinterpret_cast<const char*>(longWav.data()), std::streamsize(longWav.size()));
     world.reset();
-    world = std::make_unique<Testing::TestWorld>(dir); // indexes the new files
+    world = std::make_unique<Testing::TestWorld>(dir.Path()); // indexes the new files
     const struct {
         const char* clip;
         const char* error;

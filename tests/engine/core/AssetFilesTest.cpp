@@ -1,5 +1,6 @@
 #include "engine/core/asset/Assets.hpp"
 #include "engine/core/asset/FileRead.hpp"
+#include "tests/support/TempDir.hpp"
 #include "tests/support/TestWorld.hpp"
 
 #include <gmock/gmock.h>
@@ -28,15 +29,13 @@ namespace {
 class AssetFiles : public ::testing::Test {
 protected:
     void SetUp() override {
-        dir = fs::temp_directory_path() / fmt::format("ff_asset_files_{0}", ::getpid());
-        fs::remove_all(dir);
         fs::create_directories(dir / "prefabs");
         fs::create_directories(dir / "scenes");
         Write("prefabs/Good.json", R"({"object": {"name": "Good"}})");
     }
-    void TearDown() override { fs::remove_all(dir); }
-    void Write(const std::string& rel, const std::string& text) { std::ofstream(dir / rel) << text; }
-    fs::path dir;
+    void Write(const std::string& rel, const std::string& text) { temp.Write(rel, text); }
+    Testing::TempDir temp{"ff_asset_files"};
+    const fs::path dir = temp.Path();
 };
 
 struct BadFile {

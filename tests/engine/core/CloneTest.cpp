@@ -1,6 +1,7 @@
 #include "engine/core/asset/Assets.hpp"
 #include "engine/core/object/Recycler.hpp"
 #include "tests/engine/core/Recorder.hpp"
+#include "tests/support/TempDir.hpp"
 #include "tests/support/TestWorld.hpp"
 
 #include <gmock/gmock.h>
@@ -36,21 +37,18 @@ namespace {
 // A private assets folder with one object template.
 class Cloning : public ::testing::Test {
 protected:
-    static std::filesystem::path MakeAssets() {
-        auto dir = std::filesystem::temp_directory_path() / ("ff_clone_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir / "prefabs");
-        std::ofstream(dir / "prefabs" / "Crate.json") << R"({"object": {
+    static const Testing::TempDir& MakeAssets(const Testing::TempDir& dir) {
+        dir.Write("prefabs/Crate.json", R"({"object": {
             "name": "Crate", "active": false, "layer": 9,
             "components": [{"type": "CloneTests.Linker", "Power": 3, "Inside": "Crate/Lid",
                             "InsideRecorder": "Crate/Lid", "Bones": ["Crate", "Crate/Lid"]}],
             "children": [{"name": "Lid", "transform": {"Position": [0, 1, 0]},
-                          "components": [{"type": "CoreTests.Recorder", "Tag": "lid"}]}]}})";
+                          "components": [{"type": "CoreTests.Recorder", "Tag": "lid"}]}]}})");
         return dir;
     }
     void SetUp() override { CoreTests::Journal::Clear(); }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-    std::filesystem::path dir = MakeAssets();
-    Testing::TestWorld tw{dir};
+    Testing::TempDir assets{"ff_clone"};
+    Testing::TestWorld tw{MakeAssets(assets).Path()};
 };
 
 TEST_F(Cloning, TemplateCloneRemapsInnerReferencesAndStartsWithTheTemplatesActiveFlag) {
@@ -178,9 +176,10 @@ TEST_F(Cloning, CloneAndDestroyReusesTheMemoryButMakesNewObjects) {
 }
 
 TEST_F(Cloning, BrokenTemplateIsAnErrorAndNone) {
-    std::ofstream(dir / "prefabs" / "Bad.json")
-        << R"({"object": {"name": "Bad", "components": [{"type": "CloneTests.Linker", "Power": "x"}]}})";
-    Testing::TestWorld fresh{dir};
+    assets.Write(
+        "prefabs/Bad.json",
+        R"({"object": {"name": "Bad", "components": [{"type": "CloneTests.Linker", "Power": "x"}]}})");
+    Testing::TestWorld fresh{assets.Path()};
     EXPECT_EQ(AssetDatabase::LoadTemplate("Bad"), nullptr);
     EXPECT_TRUE(
         fresh.Log().ContainsSubstring(LogLevel::Error, "Bad.json: object 'Bad', field 'Linker.Power'"));

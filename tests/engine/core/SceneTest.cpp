@@ -1,4 +1,5 @@
 #include "tests/engine/core/Recorder.hpp"
+#include "tests/support/TempDir.hpp"
 #include "tests/support/TestWorld.hpp"
 
 #include <gmock/gmock.h>
@@ -380,22 +381,11 @@ TEST_F(Scenes, LargeSceneLoadsAtOnceOutsideTheFrameAndABrokenOneLeavesNothing) {
 // A folder of scene files, removed with it.
 class SceneFolder {
 public:
-    SceneFolder() {
-        std::string tmpl = (std::filesystem::temp_directory_path() / "ff_scenes_XXXXXX").string();
-        if (::mkdtemp(tmpl.data()))
-            dir = tmpl;
-        std::filesystem::create_directories(dir / "scenes");
-    }
-    ~SceneFolder() {
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
-    }
     std::filesystem::path Write(const std::string& name, const std::string& text) const {
-        const auto path = dir / "scenes" / (name + ".json");
-        std::ofstream(path, std::ios::binary) << text;
-        return path;
+        return temp.Write("scenes/" + name + ".json", text);
     }
-    std::filesystem::path dir;
+    Testing::TempDir temp{"ff_scenes"};
+    const std::filesystem::path& dir = temp.Path();
 };
 
 TEST(SceneFilesReadInParts, AFileThatIsNotJsonFailsItsLoadNamingTheFileAndTheQueueGoesOn) {

@@ -18,6 +18,7 @@
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
 #include "engine/ui/UiSystem.hpp"
+#include "tests/support/TempDir.hpp"
 #include "tests/support/TestWorld.hpp"
 
 #include <cmath>
@@ -541,8 +542,8 @@ TEST_F(OffscreenUi, TextPixelsLieInsideTheLabelOnly) {
 TEST_F(OffscreenUi, ScreenshotWritesTheLastFrame) {
     MakeCamera({0, 0, -5}, Color(0, 1, 0, 1));
     Render();
-    const auto file =
-        std::filesystem::temp_directory_path() / ("ff_shot_" + std::to_string(::getpid()) + ".png");
+    const Testing::TempDir folder{"ff_shot"};
+    const auto file = folder / "shot.png";
     ASSERT_TRUE(RenderSystem::Get().SaveScreenshot(file));
     int w = 0, h = 0;
     std::vector<uint8_t> png;

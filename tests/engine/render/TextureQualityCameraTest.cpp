@@ -4,6 +4,7 @@
 #include "engine/render/Quality.hpp"
 #include "engine/render/Screen.hpp"
 #include "engine/render/Texture.hpp"
+#include "tests/support/TempDir.hpp"
 #include "tests/support/TestWorld.hpp"
 
 #include <gmock/gmock.h>
@@ -18,7 +19,8 @@ using namespace Engine;
 namespace {
 
 std::filesystem::path TempFile(const std::string& name) {
-    return std::filesystem::temp_directory_path() / ("ff_render_" + std::to_string(::getpid()) + "_" + name);
+    static const Testing::TempDir folder{"ff_render"};
+    return folder / name;
 }
 
 class Textures : public Testing::WorldTest {};

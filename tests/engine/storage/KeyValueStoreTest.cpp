@@ -1,5 +1,7 @@
 #include "engine/storage/KeyValueStore.hpp"
 
+#include "tests/support/StoreProbe.hpp"
+#include "tests/support/TempDir.hpp"
 #include "tests/support/TestWorld.hpp"
 
 #include <gtest/gtest.h>
@@ -22,19 +24,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-class TempDir {
-public:
-    TempDir() {
-        std::string pattern = (fs::temp_directory_path() / "ff-kv-XXXXXX").string();
-        path = mkdtemp(pattern.data());
-    }
-    ~TempDir() {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    fs::path path;
-};
-
 std::string ReadFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
@@ -43,24 +32,6 @@ std::string ReadFile(const fs::path& p) {
 void WriteFile(const fs::path& p, const std::string& bytes) {
     std::ofstream out(p, std::ios::binary | std::ios::trunc);
     out << bytes;
-}
-
-// Reads one entry with a separate connection, as another process would see the file.
-std::optional<std::string> ReadRaw(const fs::path& file, const std::string& key) {
-    sqlite3* db = nullptr;
-    std::optional<std::string> out;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT value FROM entries WHERE key = ?1", -1, &st, nullptr) ==
-            SQLITE_OK) {
-            sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-            if (sqlite3_step(st) == SQLITE_ROW)
-                out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        }
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return out;
 }
 
 std::vector<fs::path> AsideFiles(const fs::path& dir) {
@@ -73,9 +44,9 @@ std::vector<fs::path> AsideFiles(const fs::path& dir) {
 
 class KeyValueStoreTest : public ::testing::Test {
 protected:
-    TempDir dir;
+    Testing::TempDir dir{"ff-kv"};
     Engine::LogCapture log;
-    fs::path File() const { return dir.path / KeyValueStore::FileName; }
+    fs::path File() const { return dir.Path() / KeyValueStore::FileName; }
 };
 
 TEST_F(KeyValueStoreTest, StringsAndIntegersReadBackAfterReopen) {
@@ -125,17 +96,17 @@ TEST_F(KeyValueStoreTest, WritesReachTheFileOnlyWhenFlushed) {
     kv.SetString("a", "1");
     kv.SetString("b", "2");
     EXPECT_EQ(kv.PendingCount(), 2u);
-    EXPECT_EQ(ReadRaw(File(), "a"), std::nullopt);
+    EXPECT_EQ(Testing::ReadRawEntry(File(), "a"), std::nullopt);
     // Reads are served from memory before the flush.
     EXPECT_EQ(kv.GetString("a"), "1");
     ASSERT_TRUE(kv.Flush());
     EXPECT_EQ(kv.PendingCount(), 0u);
-    EXPECT_EQ(ReadRaw(File(), "a"), "1");
-    EXPECT_EQ(ReadRaw(File(), "b"), "2");
+    EXPECT_EQ(Testing::ReadRawEntry(File(), "a"), "1");
+    EXPECT_EQ(Testing::ReadRawEntry(File(), "b"), "2");
     kv.SetString("a", "3");
-    EXPECT_EQ(ReadRaw(File(), "a"), "1");
+    EXPECT_EQ(Testing::ReadRawEntry(File(), "a"), "1");
     ASSERT_TRUE(kv.Flush());
-    EXPECT_EQ(ReadRaw(File(), "a"), "3");
+    EXPECT_EQ(Testing::ReadRawEntry(File(), "a"), "3");
 }
 
 TEST_F(KeyValueStoreTest, FileThatIsNotAStoreIsMovedAsideAndAFreshOneStarts) {
@@ -148,7 +119,7 @@ TEST_F(KeyValueStoreTest, FileThatIsNotAStoreIsMovedAsideAndAFreshOneStarts) {
         kv.SetInt("level", 3);
         EXPECT_TRUE(kv.Flush());
     }
-    const auto aside = AsideFiles(dir.path);
+    const auto aside = AsideFiles(dir.Path());
     ASSERT_EQ(aside.size(), 1u);
     EXPECT_EQ(ReadFile(aside[0]), garbage);
     EXPECT_TRUE(log.ContainsSubstring(Engine::LogLevel::Warning, aside[0].string()));
@@ -174,7 +145,7 @@ TEST_F(KeyValueStoreTest, StoreDamagedInsideIsMovedAside) {
     KeyValueStore kv(File());
     EXPECT_EQ(kv.FilePath(), File());
     EXPECT_EQ(kv.GetString("key1"), "");
-    EXPECT_EQ(AsideFiles(dir.path).size(), 1u);
+    EXPECT_EQ(AsideFiles(dir.Path()).size(), 1u);
     kv.SetInt("fresh", 1);
     EXPECT_TRUE(kv.Flush());
 }
@@ -194,11 +165,11 @@ TEST_F(KeyValueStoreTest, StoreLockedByAnotherConnectionIsNeverMovedAside) {
               SQLITE_OK);
     {
         KeyValueStore kv(File(), 100);
-        EXPECT_TRUE(AsideFiles(dir.path).empty());
+        EXPECT_TRUE(AsideFiles(dir.Path()).empty());
         EXPECT_TRUE(log.ContainsSubstring(Engine::LogLevel::Error, File().string()));
     }
     sqlite3_close(other);
-    EXPECT_TRUE(AsideFiles(dir.path).empty());
+    EXPECT_TRUE(AsideFiles(dir.Path()).empty());
     KeyValueStore kv(File());
     EXPECT_EQ(kv.GetInt("level", 0), 7);
 }
@@ -231,7 +202,7 @@ TEST_F(KeyValueStoreTest, LockHeldForAMomentAtStartUpIsWaitedFor) {
     EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0u);
     kv.SetInt("level", 8);
     EXPECT_TRUE(kv.Flush());
-    EXPECT_EQ(ReadRaw(File(), "level"), "8");
+    EXPECT_EQ(Testing::ReadRawEntry(File(), "level"), "8");
 }
 
 TEST_F(KeyValueStoreTest, LockHeldLongerKeepsTheRunsWritesUntilTheFileOpens) {
@@ -256,10 +227,10 @@ TEST_F(KeyValueStoreTest, LockHeldLongerKeepsTheRunsWritesUntilTheFileOpens) {
     EXPECT_FALSE(kv.IsWaitingToOpen());
     EXPECT_EQ(kv.FilePath(), File());
     EXPECT_EQ(kv.GetString("other"), "untouched"); // what the run did not write is read now
-    EXPECT_EQ(ReadRaw(File(), "level"), "8");
-    EXPECT_EQ(ReadRaw(File(), "new"), "written while locked");
-    EXPECT_EQ(ReadRaw(File(), "other"), "untouched");
-    EXPECT_TRUE(AsideFiles(dir.path).empty());
+    EXPECT_EQ(Testing::ReadRawEntry(File(), "level"), "8");
+    EXPECT_EQ(Testing::ReadRawEntry(File(), "new"), "written while locked");
+    EXPECT_EQ(Testing::ReadRawEntry(File(), "other"), "untouched");
+    EXPECT_TRUE(AsideFiles(dir.Path()).empty());
 }
 
 // Runs `body` in a child process (after `setup` there) and returns its exit status; 0 is success.
@@ -285,7 +256,7 @@ TEST_F(KeyValueStoreTest, StoreThatCannotBeWrittenIsStillRead) {
         const char* name;
         std::function<void()> setup; // in the child, before the store opens
     };
-    const fs::path folder = dir.path;
+    const fs::path folder = dir.Path();
     const fs::path file = File();
     const std::vector<Case> cases = {
         {"read-only file and folder",
@@ -324,7 +295,7 @@ TEST_F(KeyValueStoreTest, StoreThatCannotBeWrittenIsStillRead) {
         chmod(folder.c_str(), 0700);
         chmod(file.c_str(), 0644);
         EXPECT_EQ(status, 0);
-        EXPECT_EQ(ReadRaw(file, "level"), "7");
+        EXPECT_EQ(Testing::ReadRawEntry(file, "level"), "7");
         EXPECT_TRUE(AsideFiles(folder).empty());
     }
     KeyValueStore kv(file);
@@ -333,15 +304,15 @@ TEST_F(KeyValueStoreTest, StoreThatCannotBeWrittenIsStillRead) {
 }
 
 TEST_F(KeyValueStoreTest, UnusableFolderKeepsValuesInMemory) {
-    WriteFile(dir.path / "blocker", "a file where a folder should be");
-    KeyValueStore kv(dir.path / "blocker" / "sub" / KeyValueStore::FileName);
+    WriteFile(dir.Path() / "blocker", "a file where a folder should be");
+    KeyValueStore kv(dir.Path() / "blocker" / "sub" / KeyValueStore::FileName);
     EXPECT_TRUE(kv.FilePath().empty());
     EXPECT_TRUE(log.ContainsSubstring(Engine::LogLevel::Error, "kept in memory"));
     EXPECT_EQ(kv.BackgroundWriter(), nullptr);
     kv.SetInt("level", 2);
     EXPECT_TRUE(kv.Flush());
     EXPECT_EQ(kv.GetInt("level", 0), 2);
-    EXPECT_EQ(ReadFile(dir.path / "blocker"), "a file where a folder should be");
+    EXPECT_EQ(ReadFile(dir.Path() / "blocker"), "a file where a folder should be");
 }
 
 // Like InChild, for a body that may block for ever: after `seconds` the child
@@ -377,7 +348,7 @@ TEST_F(KeyValueStoreTest, PipeOrFolderInPlaceOfTheStoreOrAJournalKeepsValuesInMe
                          Case{"", false}, Case{"-wal", false}}) {
         const fs::path odd = File().string() + c.suffix;
         SCOPED_TRACE(odd.filename().string() + (c.pipe ? " as a named pipe" : " as a folder"));
-        const fs::path aside = dir.path / "kept-aside";
+        const fs::path aside = dir.Path() / "kept-aside";
         if (*c.suffix == '\0')
             fs::rename(File(), aside);
         ASSERT_EQ(c.pipe ? mkfifo(odd.c_str(), 0600) : mkdir(odd.c_str(), 0700), 0);
@@ -405,7 +376,7 @@ TEST_F(KeyValueStoreTest, PipeOrFolderInPlaceOfTheStoreOrAJournalKeepsValuesInMe
         if (*c.suffix == '\0')
             fs::rename(aside, File());
         EXPECT_EQ(ReadFile(File()), before) << "the store itself is untouched";
-        EXPECT_TRUE(AsideFiles(dir.path).empty());
+        EXPECT_TRUE(AsideFiles(dir.Path()).empty());
     }
     KeyValueStore kv(File());
     EXPECT_EQ(kv.GetInt("level", 0), 7);
@@ -450,20 +421,20 @@ TEST_F(KeyValueStoreTest, DefaultFolderFollowsTheDataDirThenXdgThenHome) {
 TEST_F(KeyValueStoreTest, EngineStoreIsFlushedOnPauseAndQuitAndReadByTheNextRun) {
     Engine::World::Options options;
     options.assetsDir = Testing::TestWorld::AssetsDir();
-    options.dataDir = dir.path;
+    options.dataDir = dir.Path();
     {
         Engine::World world(options);
         KeyValueStore& kv = KeyValueStore::Get();
         EXPECT_EQ(kv.FilePath(), File());
         kv.SetInt("level", 4);
         world.NotifyApplicationPause(true);
-        EXPECT_EQ(ReadRaw(File(), "level"), "4");
+        EXPECT_EQ(Testing::ReadRawEntry(File(), "level"), "4");
         kv.SetInt("Money", 150);
         world.NotifyApplicationPause(false);
-        EXPECT_EQ(ReadRaw(File(), "Money"), "150");
+        EXPECT_EQ(Testing::ReadRawEntry(File(), "Money"), "150");
         kv.SetString("late", "quit");
         world.NotifyApplicationQuit();
-        EXPECT_EQ(ReadRaw(File(), "late"), "quit");
+        EXPECT_EQ(Testing::ReadRawEntry(File(), "late"), "quit");
     }
     Engine::World world(options);
     KeyValueStore& kv = KeyValueStore::Get();
@@ -505,10 +476,10 @@ TEST_F(BackgroundWriterTest, WritesWithThePendingEntriesAndTheStoreFollowsExcept
     kv.SetString("c", "set after the mark");
     ASSERT_EQ(WriteOnAThread(*writer, entries, mark), Result::Written);
     EXPECT_EQ(writer->Commits(), 1u);
-    EXPECT_EQ(ReadRaw(File(), "a"), "1");
-    EXPECT_EQ(ReadRaw(File(), "b"), "2");
-    EXPECT_EQ(ReadRaw(File(), "level"), "3");
-    EXPECT_EQ(ReadRaw(File(), "c"), std::nullopt);
+    EXPECT_EQ(Testing::ReadRawEntry(File(), "a"), "1");
+    EXPECT_EQ(Testing::ReadRawEntry(File(), "b"), "2");
+    EXPECT_EQ(Testing::ReadRawEntry(File(), "level"), "3");
+    EXPECT_EQ(Testing::ReadRawEntry(File(), "c"), std::nullopt);
     EXPECT_EQ(kv.GetString("a"), "1");
     EXPECT_EQ(kv.GetString("b"), "2");
     EXPECT_EQ(kv.PendingCount(), 1u) << "only what was set after the mark is still pending";
@@ -521,8 +492,8 @@ TEST_F(BackgroundWriterTest, WritesWithThePendingEntriesAndTheStoreFollowsExcept
     EXPECT_EQ(kv.GetString("a"), "newer");
     EXPECT_EQ(kv.PendingCount(), 2u);
     ASSERT_TRUE(kv.Flush());
-    EXPECT_EQ(ReadRaw(File(), "a"), "newer");
-    EXPECT_EQ(ReadRaw(File(), "c"), "set after the mark");
+    EXPECT_EQ(Testing::ReadRawEntry(File(), "a"), "newer");
+    EXPECT_EQ(Testing::ReadRawEntry(File(), "c"), "set after the mark");
     EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0u);
 }
 
@@ -535,8 +506,8 @@ TEST_F(BackgroundWriterTest, WritePreparedBeforeAFlushOfTheMainThreadIsDropped) 
     KeyValueStore::Entries entries{{"a", std::string("prepared before")}, {"b", std::string("too")}};
     EXPECT_EQ(WriteOnAThread(*writer, entries, mark), Result::Skipped);
     EXPECT_EQ(writer->Commits(), 0u);
-    EXPECT_EQ(ReadRaw(File(), "a"), "main");
-    EXPECT_EQ(ReadRaw(File(), "b"), std::nullopt);
+    EXPECT_EQ(Testing::ReadRawEntry(File(), "a"), "main");
+    EXPECT_EQ(Testing::ReadRawEntry(File(), "b"), std::nullopt);
     EXPECT_EQ(kv.GetString("a"), "main");
     EXPECT_FALSE(kv.HasKey("b"));
 }
@@ -559,11 +530,11 @@ TEST_F(BackgroundWriterTest, FileHeldByAnotherProcessFailsTheWriteAndKeepsThePen
     EXPECT_EQ(kv.PendingCount(), 1u);
     EXPECT_FALSE(kv.HasKey("a"));
     ASSERT_TRUE(kv.Flush());
-    EXPECT_EQ(ReadRaw(File(), "level"), "8");
+    EXPECT_EQ(Testing::ReadRawEntry(File(), "level"), "8");
     // The writer's connection works again once the file is free.
     KeyValueStore::Entries again{{"a", std::string("1")}};
     EXPECT_EQ(WriteOnAThread(*writer, again, kv.Mark()), Result::Written);
-    EXPECT_EQ(ReadRaw(File(), "a"), "1");
+    EXPECT_EQ(Testing::ReadRawEntry(File(), "a"), "1");
 }
 
 // While a writer exists, the journal is copied into the database file by the
@@ -599,7 +570,7 @@ TEST_F(BackgroundWriterTest, JournalIsCheckpointedByTheWriterNotByTheMainThread)
 TEST_F(KeyValueStoreTest, KilledProcessKeepsEverythingItFlushed) {
     for (const bool background : {false, true}) {
         SCOPED_TRACE(background ? "background write" : "flush");
-        const fs::path file = dir.path / (background ? "background" : "flush") / KeyValueStore::FileName;
+        const fs::path file = dir.Path() / (background ? "background" : "flush") / KeyValueStore::FileName;
         int toParent[2];
         ASSERT_EQ(pipe(toParent), 0);
         const pid_t child = fork();

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "template/global/localization/LocalizationFileManager.hpp"
+#include "tests/support/TempDir.hpp"
 
 #include <cstdlib>
 #include <filesystem>
@@ -41,9 +42,6 @@ std::vector<std::string> SetInEvery(const std::string& key, const std::string& t
 class LocalizationToolTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::string tmpl = (fs::temp_directory_path() / "ff_tool_XXXXXX").string();
-        ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-        root = tmpl;
         Write("assets/scenes/Menu.json", R"({"objects": [
           {"name": "Canvas", "children": [
             {"name": "Title", "components": [
@@ -59,20 +57,9 @@ protected:
         for (const std::string& l : Languages)
             Write("assets/localization/" + l + "LocalizationFile.csv", "Title;T-" + l + "\nOld;old\n");
     }
-    void TearDown() override {
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
-    void Write(const std::string& relative, const std::string& text) {
-        fs::create_directories((root / relative).parent_path());
-        std::ofstream(root / relative, std::ios::binary) << text;
-    }
+    void Write(const std::string& relative, const std::string& text) { temp.Write(relative, text); }
     std::string File(const std::string& language) {
-        std::ifstream in(root / "assets/localization" / (language + "LocalizationFile.csv"),
-                         std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
+        return temp.Read("assets/localization/" + language + "LocalizationFile.csv");
     }
     int Run(std::vector<std::string> args) {
         args.insert(args.begin(), {"localization", "--repository", root.string()});
@@ -84,7 +71,8 @@ protected:
         return Tools::Localization::Run(static_cast<int>(argv.size()), argv.data(), out, err);
     }
 
-    fs::path root;
+    Testing::TempDir temp{"ff_tool"};
+    const fs::path root = temp.Path();
     std::ostringstream out, err;
 };
 

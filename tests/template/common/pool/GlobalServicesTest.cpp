@@ -12,6 +12,7 @@
 #include "engine/core/util/Log.hpp"
 #include "engine/core/world/World.hpp"
 #include "engine/render/Quality.hpp"
+#include "tests/support/TempDir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -51,9 +52,6 @@ const char* kScene = R"({"objects": [
 class GlobalServicesTest : public ::testing::Test {
 protected:
     GlobalServicesTest() {
-        dir = fs::temp_directory_path() / ("ff_global_services_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
         fs::create_directories(dir / "assets/data");
         fs::create_directories(dir / "assets/prefabs");
         fs::create_directories(dir / "assets/scenes");
@@ -65,13 +63,8 @@ protected:
             "PreinitList": [{"Prefab": "@Coin", "Count": 10}]})");
         Write("assets/scenes/Global.json", kScene);
     }
-    ~GlobalServicesTest() override {
-        world.reset();
-        fs::remove_all(dir);
-    }
-    void Write(const std::string& relative, const std::string& text) const {
-        std::ofstream(dir / relative) << text;
-    }
+    ~GlobalServicesTest() override { world.reset(); }
+    void Write(const std::string& relative, const std::string& text) const { temp.Write(relative, text); }
 
     // A new run of the application over the same data folder; `shipped`:
     // with the build's assets and the global scene the game ships.
@@ -86,7 +79,8 @@ protected:
     }
     template <class T> T* Bean() { return GlobalContext::Instance().GetBean<T>(); }
 
-    fs::path dir;
+    Testing::TempDir temp{"ff_global_services"};
+    const fs::path dir = temp.Path();
     Engine::LogCapture log;
     std::unique_ptr<Engine::World> world;
 };

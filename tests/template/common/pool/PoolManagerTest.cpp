@@ -6,6 +6,7 @@
 #include "engine/core/asset/Assets.hpp"
 #include "engine/core/object/Transform.hpp"
 #include "engine/core/time/Time.hpp"
+#include "tests/support/TempDir.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -88,9 +89,6 @@ namespace fs = std::filesystem;
 class PoolAssets {
 public:
     PoolAssets() {
-        dir = fs::temp_directory_path() / ("ff_pool_test_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
         fs::create_directories(dir / "prefabs/other");
         fs::create_directories(dir / "data");
         Write("prefabs/Coin.json",
@@ -110,11 +108,9 @@ public:
         Write("data/Preinit.json", R"({"type": "Quorvane.Template.Common.Pool.PreinitConfig", "PreinitList": [
             {"Prefab": "@Coin", "Count": 10}, {"Prefab": "@Plain", "Count": 1}]})");
     }
-    ~PoolAssets() { fs::remove_all(dir); }
-    void Write(const std::string& relative, const std::string& text) const {
-        std::ofstream(dir / relative) << text;
-    }
-    fs::path dir;
+    void Write(const std::string& relative, const std::string& text) const { temp.Write(relative, text); }
+    Testing::TempDir temp{"ff_pool_test"};
+    const fs::path dir = temp.Path();
 };
 
 class PoolManagerTest : public ::testing::Test {

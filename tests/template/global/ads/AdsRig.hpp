@@ -9,8 +9,8 @@
 #include "template/global/main_thread/MainThreadExecutor.hpp"
 #include "template/global/preference/PreferenceManager.hpp"
 #include "template/global/preference/SerializationKeyBuilder.hpp"
+#include "tests/support/ServiceRig.hpp"
 #include "tests/support/TestWorld.hpp"
-#include "tests/template/global/load_scene/ServiceRig.hpp"
 
 #include "engine/ads/AdsSdk.hpp"
 #include "engine/device/Device.hpp"
@@ -55,7 +55,7 @@ protected:
     }
     // The services every ads manager needs, added before the ads beans.
     void AddServices() {
-        rig = std::make_unique<ServiceTests::ServiceRig>("Global");
+        rig = std::make_unique<Testing::ServiceRig>("Global");
         rig->Add<Quorvane::Template::Global::LoadScene::LoadSceneManager>();
         executor = rig->Add<Quorvane::Template::Global::MainThread::MainThreadExecutor>();
         rig->Add<Quorvane::Template::Global::Preference::SerializationKeyBuilder>();
@@ -79,7 +79,7 @@ protected:
     }
 
     std::unique_ptr<Testing::TestWorld> world = std::make_unique<Testing::TestWorld>();
-    std::unique_ptr<ServiceTests::ServiceRig> rig;
+    std::unique_ptr<Testing::ServiceRig> rig;
     Quorvane::Template::Global::MainThread::MainThreadExecutor* executor = nullptr;
     Quorvane::Template::Global::Preference::PreferenceManager* prefs = nullptr;
 };

@@ -6,6 +6,7 @@
 #include "tests/support/TestWorld.hpp"
 
 #include "engine/core/asset/Assets.hpp"
+#include "tests/support/TempDir.hpp"
 
 #include <filesystem>
 #include <fstream>
@@ -44,17 +45,12 @@ namespace fs = std::filesystem;
 class DatabaseFiles {
 public:
     DatabaseFiles() {
-        dir = fs::temp_directory_path() / ("ff_database_test_" + std::to_string(::getpid()) + "_" +
-                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
         fs::create_directories(dir / "data");
         fs::create_directories(dir / "scenes");
     }
-    ~DatabaseFiles() { fs::remove_all(dir); }
-    void Write(const std::string& relative, const std::string& text) const {
-        std::ofstream(dir / relative) << text;
-    }
-    fs::path dir;
+    void Write(const std::string& relative, const std::string& text) const { temp.Write(relative, text); }
+    Testing::TempDir temp{"ff_database_test"};
+    const fs::path dir = temp.Path();
 };
 
 const char* kColors = R"({"type": "Tests.DatabaseTest.ColorDatabase", "entities": [

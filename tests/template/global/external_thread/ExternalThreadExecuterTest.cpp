@@ -3,8 +3,8 @@
 #include "template/global/load_scene/LoadSceneManager.hpp"
 #include "template/global/main_thread/MainThreadExecutor.hpp"
 
+#include "tests/support/ServiceRig.hpp"
 #include "tests/support/TestWorld.hpp"
-#include "tests/template/global/load_scene/ServiceRig.hpp"
 
 #include <gmock/gmock.h>
 
@@ -79,7 +79,7 @@ protected:
     std::mutex journalLock;
     std::vector<std::string> journal;
     Testing::TestWorld tw;
-    ServiceTests::ServiceRig rig;
+    Testing::ServiceRig rig;
     ExternalThreadExecuter* executor = nullptr;
 };
 

@@ -1,7 +1,7 @@
 #include "template/global/load_scene/LoadSceneManager.hpp"
 
+#include "tests/support/ServiceRig.hpp"
 #include "tests/support/TestWorld.hpp"
-#include "tests/template/global/load_scene/ServiceRig.hpp"
 
 #include <gmock/gmock.h>
 
@@ -50,7 +50,7 @@ protected:
     // The journal outlives the world: the world's teardown still announces unloads.
     std::vector<std::string> journal;
     Testing::TestWorld tw;
-    ServiceTests::ServiceRig rig;
+    Testing::ServiceRig rig;
     LoadSceneManager* manager = nullptr;
 };
 

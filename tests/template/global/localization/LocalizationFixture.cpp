@@ -9,31 +9,6 @@ namespace fs = std::filesystem;
 using Quorvane::Template::Common::EventController::EventContextType;
 using namespace Quorvane::Template::Global::Localization;
 
-TempFolder::TempFolder() {
-    std::string tmpl = (fs::temp_directory_path() / "ff_loc_XXXXXX").string();
-    if (::mkdtemp(tmpl.data()))
-        path = tmpl;
-}
-
-TempFolder::~TempFolder() {
-    std::error_code ec;
-    if (!path.empty())
-        fs::remove_all(path, ec);
-}
-
-void TempFolder::Write(const std::string& relative, const std::string& text) const {
-    const fs::path p = path / relative;
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
-
-std::string TempFolder::Read(const std::string& relative) const {
-    std::ifstream in(path / relative, std::ios::binary);
-    std::ostringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 void LocalizationTest::Ship(LanguageType language, const std::string& text) {
     assets.Write("localization/" + LocalizationFileManager::FileName(language), text);
 }

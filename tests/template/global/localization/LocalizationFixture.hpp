@@ -6,6 +6,8 @@
 #include "template/global/localization/LocalizationManager.hpp"
 #include "template/global/preference/IPreferenceManager.hpp"
 
+#include "tests/support/MemoryPreferences.hpp"
+#include "tests/support/TempDir.hpp"
 #include "tests/support/TestWorld.hpp"
 
 #include <filesystem>
@@ -18,35 +20,10 @@ namespace LocalizationTesting {
 
 using Quorvane::Template::Global::Json::BoxedValue;
 
-class MemoryPreferences : public Quorvane::Template::Global::Preference::IPreferenceManager {
-public:
-    void EmergencySave() override {}
-    void SaveBoxed(const std::string& key, const BoxedValue& value) override {
-        values[key] = value;
-        ++saves;
-    }
-    BoxedValue LoadBoxed(const std::string& key, const BoxedValue& defaultValue) override {
-        auto it = values.find(key);
-        if (it == values.end())
-            return defaultValue;
-        return it->second.index() == defaultValue.index() ? it->second : defaultValue;
-    }
-    std::map<std::string, BoxedValue> values;
-    int saves = 0;
-};
+using MemoryPreferences = Testing::MemoryPreferences;
 
 // A fresh folder, removed at the end.
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    const std::filesystem::path& Path() const { return path; }
-    void Write(const std::string& relative, const std::string& text) const;
-    std::string Read(const std::string& relative) const;
-
-private:
-    std::filesystem::path path;
-};
+using TempFolder = Testing::TempDir;
 
 // Assets: the build's fonts plus localization files given by the test.
 class LocalizationTest : public ::testing::Test {

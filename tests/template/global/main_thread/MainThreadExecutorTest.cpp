@@ -1,8 +1,8 @@
 #include "template/global/main_thread/MainThreadExecutor.hpp"
 #include "template/global/load_scene/LoadSceneManager.hpp"
 
+#include "tests/support/ServiceRig.hpp"
 #include "tests/support/TestWorld.hpp"
-#include "tests/template/global/load_scene/ServiceRig.hpp"
 
 #include <gmock/gmock.h>
 
@@ -32,7 +32,7 @@ protected:
 
     std::vector<std::string> journal;
     Testing::TestWorld tw;
-    ServiceTests::ServiceRig rig;
+    Testing::ServiceRig rig;
     MainThreadExecutor* executor = nullptr;
 };
 

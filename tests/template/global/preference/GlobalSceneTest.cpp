@@ -7,8 +7,8 @@
 #include "template/global/preference/IPreferenceManager.hpp"
 #include "template/global/preference/ISerializationKeyBuilder.hpp"
 #include "template/kestrin/core/GlobalContext.hpp"
+#include "tests/support/ServiceRig.hpp"
 #include "tests/support/TestWorld.hpp"
-#include "tests/template/global/load_scene/ServiceRig.hpp"
 
 #include "engine/storage/KeyValueStore.hpp"
 
@@ -40,7 +40,7 @@ protected:
     ~GlobalSceneTest() override { world.reset(); }
     void Run(bool shippedScene = false) {
         world.reset();
-        world = std::make_unique<ServiceTests::DataWorld>(dir.path, Testing::TestWorld::AssetsDir());
+        world = std::make_unique<Testing::DataWorld>(dir.Path(), Testing::TestWorld::AssetsDir());
         world->World().DefineScene("Level", R"({"objects":[{"name":"LevelRoot"}]})");
         if (shippedScene)
             ASSERT_TRUE(world->World().LoadSceneNow("Global"));
@@ -49,9 +49,9 @@ protected:
     }
     template <class T> T* Bean() { return GlobalContext::Instance().GetBean<T>(); }
 
-    ServiceTests::TempDir dir;
+    Testing::TempDir dir;
     Engine::LogCapture log;
-    std::unique_ptr<ServiceTests::DataWorld> world;
+    std::unique_ptr<Testing::DataWorld> world;
 };
 
 TEST_F(GlobalSceneTest, ServicesStartWiredAndKeepPreferencesAcrossRuns) {

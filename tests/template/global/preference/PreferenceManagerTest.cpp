@@ -6,10 +6,11 @@
 #include "template/global/load_scene/LoadSceneManager.hpp"
 #include "template/global/main_thread/MainThreadExecutor.hpp"
 #include "template/global/preference/SerializationKeyBuilder.hpp"
-#include "tests/template/global/load_scene/ServiceRig.hpp"
+#include "tests/support/ServiceRig.hpp"
 
 #include "engine/core/time/Time.hpp"
 #include "engine/storage/KeyValueStore.hpp"
+#include "tests/support/StoreProbe.hpp"
 
 #include <gmock/gmock.h>
 #include <sqlite3.h>
@@ -35,38 +36,6 @@ namespace {
 constexpr float Frame = 1.0f / 3.0f; // the longest frame the engine accepts
 constexpr int Period = 95;           // frames of one value write's period (31 s) and a little more
 
-// One entry as the file holds it, read on a connection of its own as another process would.
-std::optional<std::string> ReadRaw(const std::filesystem::path& file, const std::string& key) {
-    sqlite3* db = nullptr;
-    std::optional<std::string> out;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* st = nullptr;
-        if (sqlite3_prepare_v2(db, "SELECT value FROM entries WHERE key = ?1", -1, &st, nullptr) ==
-            SQLITE_OK) {
-            sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-            if (sqlite3_step(st) == SQLITE_ROW)
-                out = reinterpret_cast<const char*>(sqlite3_column_text(st, 0));
-        }
-        sqlite3_finalize(st);
-    }
-    sqlite3_close(db);
-    return out;
-}
-
-void WriteRaw(const std::filesystem::path& file, const std::string& key, const std::string& value) {
-    sqlite3* db = nullptr;
-    ASSERT_EQ(sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
-    sqlite3_stmt* st = nullptr;
-    ASSERT_EQ(sqlite3_prepare_v2(db, "INSERT OR REPLACE INTO entries (key, value) VALUES (?1, ?2)", -1, &st,
-                                 nullptr),
-              SQLITE_OK);
-    sqlite3_bind_text(st, 1, key.c_str(), -1, SQLITE_TRANSIENT);
-    sqlite3_bind_text(st, 2, value.c_str(), -1, SQLITE_TRANSIENT);
-    EXPECT_EQ(sqlite3_step(st), SQLITE_DONE);
-    sqlite3_finalize(st);
-    sqlite3_close(db);
-}
-
 class PreferenceManagerTest : public ::testing::Test {
 protected:
     ~PreferenceManagerTest() override { Stop(); }
@@ -74,11 +43,11 @@ protected:
     // A world on the test's data folder, without the services yet.
     void OpenWorld() {
         if (!world)
-            world = std::make_unique<ServiceTests::DataWorld>(dir.path);
+            world = std::make_unique<Testing::DataWorld>(dir.Path());
     }
     void Start(const std::string& prefix = "", const std::string& postfix = "") {
         OpenWorld();
-        rig = std::make_unique<ServiceTests::ServiceRig>();
+        rig = std::make_unique<Testing::ServiceRig>();
         rig->Add<LoadScene::LoadSceneManager>();
         rig->Add<MainThread::MainThreadExecutor>();
         auto* keys = rig->Add<Preference::SerializationKeyBuilder>();
@@ -97,7 +66,7 @@ protected:
         world.reset();
     }
     Engine::KeyValueStore& Store() { return Engine::KeyValueStore::Get(); }
-    std::filesystem::path File() const { return dir.path / Engine::KeyValueStore::FileName; }
+    std::filesystem::path File() const { return dir.Path() / Engine::KeyValueStore::FileName; }
     void Step(int frames = 1, float dt = Frame) { world->Step(frames, dt); }
     // Lets the background writes prepared so far reach the store: the worker
     // hands them to the main-thread executor, whose next frame writes them.
@@ -116,10 +85,10 @@ protected:
         ASSERT_TRUE(Store().Flush());
     }
 
-    ServiceTests::TempDir dir;
+    Testing::TempDir dir;
     Engine::LogCapture log;
-    std::unique_ptr<ServiceTests::DataWorld> world;
-    std::unique_ptr<ServiceTests::ServiceRig> rig;
+    std::unique_ptr<Testing::DataWorld> world;
+    std::unique_ptr<Testing::ServiceRig> rig;
     PreferenceManager* prefs = nullptr;
 };
 
@@ -142,7 +111,7 @@ TEST_F(PreferenceManagerTest, FirstReadStoresTheDefaultWithTheFirstPeriodicWrite
         EXPECT_EQ(Store().PendingCount(), 0u) << "flushed";
         EXPECT_TRUE(prefs->PendingChanges().empty());
         Stop();
-        std::filesystem::remove_all(dir.path / Engine::KeyValueStore::FileName);
+        std::filesystem::remove_all(dir.Path() / Engine::KeyValueStore::FileName);
     }
 }
 
@@ -207,9 +176,9 @@ TEST_F(PreferenceManagerTest, PeriodicWriteIsOneWorkerTransactionWithTheKeyListO
     const auto writer = Store().BackgroundWriter();
     ASSERT_NE(writer, nullptr);
     EXPECT_EQ(writer->Commits(), 1u);
-    EXPECT_EQ(ReadRaw(File(), "MusicVolume"), R"({"$content":0.25,"$type":"Float32"})");
-    EXPECT_EQ(ReadRaw(File(), ""), R"({"$content":["MusicVolume"],"$type":"StringList"})");
-    EXPECT_EQ(ReadRaw(File(), "level"), "4");
+    EXPECT_EQ(Testing::ReadRawEntry(File(), "MusicVolume"), R"({"$content":0.25,"$type":"Float32"})");
+    EXPECT_EQ(Testing::ReadRawEntry(File(), ""), R"({"$content":["MusicVolume"],"$type":"StringList"})");
+    EXPECT_EQ(Testing::ReadRawEntry(File(), "level"), "4");
     EXPECT_EQ(Store().PendingCount(), 0u);
     EXPECT_TRUE(prefs->PendingChanges().empty());
 
@@ -218,21 +187,22 @@ TEST_F(PreferenceManagerTest, PeriodicWriteIsOneWorkerTransactionWithTheKeyListO
     EXPECT_EQ(writer->Commits(), 1u) << "nothing changed, nothing written";
 
     // A changed value of a known key: the list is left as it is in the file.
-    WriteRaw(File(), "", "the list as the file holds it");
+    ASSERT_TRUE(Testing::WriteRawEntry(File(), "", "the list as the file holds it"));
     prefs->SaveValue(OptionsKeysContainer::MusicVolumeKey, 0.5f);
     Step(Period);
     Settle();
     EXPECT_EQ(writer->Commits(), 2u);
-    EXPECT_EQ(ReadRaw(File(), "MusicVolume"), R"({"$content":0.5,"$type":"Float32"})");
-    EXPECT_EQ(ReadRaw(File(), ""), "the list as the file holds it");
+    EXPECT_EQ(Testing::ReadRawEntry(File(), "MusicVolume"), R"({"$content":0.5,"$type":"Float32"})");
+    EXPECT_EQ(Testing::ReadRawEntry(File(), ""), "the list as the file holds it");
 
     // A new key: its value and the new list together.
     prefs->SaveValue(OptionsKeysContainer::SoundVolumeKey, 0.7f);
     Step(Period);
     Settle();
     EXPECT_EQ(writer->Commits(), 3u);
-    EXPECT_EQ(ReadRaw(File(), "SoundVolume"), R"({"$content":0.7,"$type":"Float32"})");
-    EXPECT_EQ(ReadRaw(File(), ""), R"({"$content":["MusicVolume","SoundVolume"],"$type":"StringList"})");
+    EXPECT_EQ(Testing::ReadRawEntry(File(), "SoundVolume"), R"({"$content":0.7,"$type":"Float32"})");
+    EXPECT_EQ(Testing::ReadRawEntry(File(), ""),
+              R"({"$content":["MusicVolume","SoundVolume"],"$type":"StringList"})");
     EXPECT_EQ(Store().GetString(""), R"({"$content":["MusicVolume","SoundVolume"],"$type":"StringList"})");
     EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0u);
 }
@@ -266,17 +236,19 @@ TEST_F(PreferenceManagerTest, MainThreadWriteBeforeTheWorkersWinsAndNoBatchIsLos
         gate.set_value();
         Settle();
         if (c.immediate) {
-            EXPECT_EQ(ReadRaw(File(), "SoundVolume"), R"({"$content":0.9,"$type":"Float32"})");
+            EXPECT_EQ(Testing::ReadRawEntry(File(), "SoundVolume"), R"({"$content":0.9,"$type":"Float32"})");
             EXPECT_EQ(Store().GetString("SoundVolume"), R"({"$content":0.9,"$type":"Float32"})");
             EXPECT_TRUE(prefs->PendingChanges().empty());
         } else {
-            EXPECT_EQ(ReadRaw(File(), "SoundVolume"), std::nullopt) << "dropped, not written after the flush";
-            EXPECT_EQ(ReadRaw(File(), "level"), "2");
+            EXPECT_EQ(Testing::ReadRawEntry(File(), "SoundVolume"), std::nullopt)
+                << "dropped, not written after the flush";
+            EXPECT_EQ(Testing::ReadRawEntry(File(), "level"), "2");
             ASSERT_EQ(prefs->PendingChanges().count("SoundVolume"), 1u) << "pending again";
             Step(Period);
             Settle();
-            EXPECT_EQ(ReadRaw(File(), "SoundVolume"), R"({"$content":0.3,"$type":"Float32"})");
-            EXPECT_EQ(ReadRaw(File(), ""), R"({"$content":["SoundVolume"],"$type":"StringList"})");
+            EXPECT_EQ(Testing::ReadRawEntry(File(), "SoundVolume"), R"({"$content":0.3,"$type":"Float32"})");
+            EXPECT_EQ(Testing::ReadRawEntry(File(), ""),
+                      R"({"$content":["SoundVolume"],"$type":"StringList"})");
             EXPECT_TRUE(prefs->PendingChanges().empty());
         }
         Stop();
@@ -405,7 +377,7 @@ TEST_F(PreferenceManagerTest, DamagedKeyListIsRecoveredFromTheStoredEntriesAndNo
         EXPECT_EQ(log.Count(Engine::LogLevel::Error), 0u);
         EXPECT_THAT(prefs->Keys(), ElementsAre("MusicVolume", "SoundVolume"));
         Stop();
-        std::filesystem::remove_all(dir.path / Engine::KeyValueStore::FileName);
+        std::filesystem::remove_all(dir.Path() / Engine::KeyValueStore::FileName);
     }
 }
 
@@ -416,7 +388,7 @@ TEST_F(PreferenceManagerTest, StoreLockedAtStartUpKeepsItsValuesAndGetsTheRunsCh
     Stop();
     // Another process holds the store longer than opening waits.
     sqlite3* other = nullptr;
-    const std::string file = (dir.path / Engine::KeyValueStore::FileName).string();
+    const std::string file = (dir.Path() / Engine::KeyValueStore::FileName).string();
     ASSERT_EQ(sqlite3_open_v2(file.c_str(), &other, SQLITE_OPEN_READWRITE, nullptr), SQLITE_OK);
     ASSERT_EQ(sqlite3_exec(other, "PRAGMA locking_mode = EXCLUSIVE; BEGIN EXCLUSIVE; COMMIT", nullptr,
                            nullptr, nullptr),
@@ -448,7 +420,7 @@ TEST_F(PreferenceManagerTest, StoreLockedAtStartUpKeepsItsValuesAndGetsTheRunsCh
 
 TEST_F(PreferenceManagerTest, CorruptStoreFileIsMovedAsideAndTheStoreStartsEmpty) {
     {
-        std::ofstream out(dir.path / Engine::KeyValueStore::FileName, std::ios::binary);
+        std::ofstream out(dir.Path() / Engine::KeyValueStore::FileName, std::ios::binary);
         out << "garbage where the store should be";
     }
     Start();

@@ -3,6 +3,7 @@
 #include "template/common/keys/OptionsKeysContainer.hpp"
 #include "template/global/load_scene/LoadSceneManager.hpp"
 
+#include "tests/support/MemoryPreferences.hpp"
 #include "tests/support/TestWorld.hpp"
 
 #include "engine/core/asset/Assets.hpp"
@@ -22,27 +23,12 @@ using Quorvane::Template::Global::Json::BoxedValue;
 using Quorvane::Template::Global::LoadScene::LoadSceneManager;
 using Quorvane::Template::Global::LoadScene::UnloadSceneEvent;
 
-// An in-memory store that counts writes, so that "nothing is saved" can be seen.
-class MemoryPreferences : public Quorvane::Template::Global::Preference::IPreferenceManager {
+// The stored preset of the in-memory store.
+class MemoryPreferences : public Testing::MemoryPreferences {
 public:
-    void EmergencySave() override {}
-    void SaveBoxed(const std::string& key, const BoxedValue& value) override {
-        values[key] = value;
-        ++saves;
-    }
-    BoxedValue LoadBoxed(const std::string& key, const BoxedValue& defaultValue) override {
-        auto it = values.find(key);
-        if (it == values.end()) {
-            SaveBoxed(key, defaultValue);
-            return defaultValue;
-        }
-        return it->second.index() == defaultValue.index() ? it->second : defaultValue;
-    }
     int StoredIndex() const {
         return std::get<int32_t>(values.at(OptionsKeysContainer::QualitySettingsIndexKey));
     }
-    std::map<std::string, BoxedValue> values;
-    int saves = 0;
 };
 
 class QualityManagerTest : public Testing::WorldTest {

@@ -11,24 +11,17 @@ namespace SoundTests {
 
 namespace fs = std::filesystem;
 
-SoundRig::SoundRig() {
-    std::string tmpl = (fs::temp_directory_path() / "ff_sound_XXXXXX").string();
-    if (::mkdtemp(tmpl.data()))
-        dataDir = tmpl;
-}
+SoundRig::SoundRig() = default;
 
 SoundRig::~SoundRig() {
     world.reset();
-    std::error_code ec;
-    if (!dataDir.empty())
-        fs::remove_all(dataDir, ec);
 }
 
 void SoundRig::Start(bool withMusic) {
     world.reset();
     Engine::World::Options o;
     o.assetsDir = Testing::TestWorld::AssetsDir();
-    o.dataDir = dataDir;
+    o.dataDir = dataDir.Path();
     o.seed = 7;
     world = std::make_unique<Engine::World>(o);
     audio = &world->GetOrAddSystem<Engine::AudioSystem>();

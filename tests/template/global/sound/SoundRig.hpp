@@ -15,6 +15,7 @@
 #include "engine/audio/AudioSystem.hpp"
 #include "engine/core/util/Log.hpp"
 #include "engine/core/world/World.hpp"
+#include "tests/support/TempDir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -42,7 +43,7 @@ protected:
         return Quorvane::Template::Kestrin::Core::GlobalContext::Instance().GetBean<T>();
     }
 
-    std::filesystem::path dataDir;
+    Testing::TempDir dataDir{"ff_sound"};
     Engine::LogCapture log;
     std::unique_ptr<Engine::World> world;
     Engine::AudioSystem* audio = nullptr;

@@ -1,3 +1,4 @@
+#include "tests/support/TempDir.hpp"
 #include "tests/support/TestWorld.hpp"
 #include "tests/template/kestrin/core/TestBeans.hpp"
 
@@ -20,7 +21,6 @@ class SceneData : public ::testing::Test {
 protected:
     void SetUp() override {
         Journal::Clear();
-        dir = fs::temp_directory_path() / ("kestrin_scene_data_" + std::to_string(::getpid()));
         fs::create_directories(dir / "prefabs");
         fs::create_directories(dir / "scenes");
         Write("prefabs/Svc.json", R"({"object": {"name": "Svc", "active": false,
@@ -28,9 +28,9 @@ protected:
         Write("prefabs/Unit.json", R"({"object": {"name": "Unit", "active": false,
             "components": [{"type": "KestrinTests.ProtoBean"}]}})");
     }
-    void TearDown() override { fs::remove_all(dir); }
-    void Write(const std::string& rel, const std::string& text) { std::ofstream(dir / rel) << text; }
-    fs::path dir;
+    void Write(const std::string& rel, const std::string& text) { temp.Write(rel, text); }
+    Testing::TempDir temp{"ff_scene_data"};
+    const fs::path dir = temp.Path();
 };
 
 TEST_F(SceneData, ContextSettingsAreReadFromTheSceneFile) {
