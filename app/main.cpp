@@ -51,6 +51,16 @@ struct Settings {
     std::string replay;
 };
 
+// The bot as the command line sets it up.
+Game::AutoPlay::Options BotOptions(const Settings& s) {
+    Game::AutoPlay::Options a;
+    a.runs = s.runs;
+    a.seed = s.seed;
+    a.steer = !s.idleBot;
+    a.shotsDir = s.shots;
+    return a;
+}
+
 #ifdef __EMSCRIPTEN__
 // In a browser the page's animation callback drives the frames: one Step a
 // callback, then, with --autoplay, the bot's look at that frame; nothing here
@@ -139,11 +149,9 @@ int RunInBrowser(Engine::World& world, const Settings& s, int width, int height)
     }
     emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, OnVisibilityChange);
     if (s.autoplay) {
-        Game::AutoPlay::Options a;
-        a.runs = s.runs;
-        a.seed = s.seed;
-        a.steer = !s.idleBot;
         // The page has no folder to write screenshots to: the test takes its own.
+        Game::AutoPlay::Options a = BotOptions(s);
+        a.shotsDir.clear();
         browser.bot = new Game::AutoPlay(a);
     }
     emscripten_set_main_loop(BrowserFrame, 0, 1);
@@ -190,12 +198,8 @@ int Run(Engine::World& world, const Settings& s, int width, int height, App::Rep
         return 2;
     }
     if (s.autoplay) {
-        Game::AutoPlay::Options a;
-        a.runs = s.runs;
-        a.seed = s.seed;
-        a.steer = !s.idleBot;
-        a.shotsDir = s.shots;
-        Game::AutoPlay bot(a, [&host](const std::string& file) { return host.SaveScreenshot(file); });
+        Game::AutoPlay bot(BotOptions(s),
+                           [&host](const std::string& file) { return host.SaveScreenshot(file); });
         const double start = WallSeconds();
         while (host.Step() && bot.AfterFrame()) {
         }

@@ -194,14 +194,6 @@ void AppHost::PumpEvents() {
     if (backend != Backend::Window)
         return;
     InputSystem& input = world.GetOrAddSystem<InputSystem>();
-    int ww = 1, wh = 1;
-    context->WindowSize(ww, wh);
-    const float sx = static_cast<float>(Screen::Width()) / static_cast<float>(std::max(1, ww));
-    const float sy = static_cast<float>(Screen::Height()) / static_cast<float>(std::max(1, wh));
-    auto toScreen = [&](int x, int y) {
-        return Vector2(static_cast<float>(x) * sx,
-                       static_cast<float>(Screen::Height()) - static_cast<float>(y) * sy);
-    };
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         if (!options.platformInput && IsPlayerInput(e.type))
@@ -211,94 +203,106 @@ void AppHost::PumpEvents() {
             closed = true;
             break;
         case SDL_WINDOWEVENT:
-            if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_RESIZED)
-                UpdateScreenSize();
-#ifdef __EMSCRIPTEN__
-            // A browser hides the page when the tab or the app is left.
-            else if (e.window.event == SDL_WINDOWEVENT_HIDDEN)
-                SetMinimized(true);
-#endif
-            else if (e.window.event == SDL_WINDOWEVENT_MINIMIZED)
-                SetMinimized(true);
-            else if (e.window.event == SDL_WINDOWEVENT_RESTORED || e.window.event == SDL_WINDOWEVENT_SHOWN)
-                SetMinimized(false);
+            OnWindowEvent(e.window.event);
             break;
         case SDL_APP_WILLENTERBACKGROUND:
-            if (!paused) {
-                paused = true;
-                world.NotifyApplicationPause(true);
-            }
-            break;
         case SDL_APP_DIDENTERFOREGROUND:
-            if (paused) {
-                paused = false;
-                world.NotifyApplicationPause(false);
+            if (paused != (e.type == SDL_APP_WILLENTERBACKGROUND)) {
+                paused = !paused;
+                world.NotifyApplicationPause(paused);
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
-        case SDL_MOUSEBUTTONUP: {
-            // Touches arrive as finger events; SDL's mouse copies of them would count twice.
-            if (e.button.which == SDL_TOUCH_MOUSEID)
-                break;
-            const int b = MapButton(e.button.button);
-            if (b < 0)
-                break;
-            const Vector2 p = toScreen(e.button.x, e.button.y);
-            if (e.type == SDL_MOUSEBUTTONDOWN)
-                input.MouseDown(p, b);
-            else
-                input.MouseUp(p, b);
-            break;
-        }
+        case SDL_MOUSEBUTTONUP:
         case SDL_MOUSEMOTION:
-            if (e.motion.which != SDL_TOUCH_MOUSEID)
-                input.MouseMove(toScreen(e.motion.x, e.motion.y));
+            OnMouseEvent(e, input);
             break;
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
-        case SDL_FINGERUP: {
-            int id;
-            if (auto it = fingers.find(e.tfinger.fingerId); it != fingers.end())
-                id = it->second;
-            else {
-                id = 0;
-                for (bool taken = true; taken; ++id) {
-                    taken = false;
-                    for (auto& [k, v] : fingers)
-                        taken = taken || v == id;
-                    if (!taken)
-                        break;
-                }
-                fingers[e.tfinger.fingerId] = id;
-            }
-            const Vector2 p(e.tfinger.x * static_cast<float>(Screen::Width()),
-                            (1.0f - e.tfinger.y) * static_cast<float>(Screen::Height()));
-            if (e.type == SDL_FINGERDOWN)
-                input.TouchDown(id, p);
-            else if (e.type == SDL_FINGERMOTION)
-                input.TouchMove(id, p);
-            else {
-                input.TouchUp(id, p);
-                fingers.erase(e.tfinger.fingerId);
-            }
+        case SDL_FINGERUP:
+            OnFingerEvent(e, input);
             break;
-        }
         case SDL_KEYDOWN:
-        case SDL_KEYUP: {
-            if (e.key.repeat)
-                break;
-            const KeyCode k = MapKey(e.key.keysym.sym);
-            if (k == KeyCode::None)
-                break;
-            if (e.type == SDL_KEYDOWN)
-                input.KeyDown(k);
-            else
-                input.KeyUp(k);
+        case SDL_KEYUP:
+            if (const KeyCode k = MapKey(e.key.keysym.sym); !e.key.repeat && k != KeyCode::None) {
+                if (e.type == SDL_KEYDOWN)
+                    input.KeyDown(k);
+                else
+                    input.KeyUp(k);
+            }
             break;
-        }
         default:
             break;
         }
+    }
+}
+
+void AppHost::OnWindowEvent(uint8_t event) {
+    if (event == SDL_WINDOWEVENT_SIZE_CHANGED || event == SDL_WINDOWEVENT_RESIZED)
+        UpdateScreenSize();
+#ifdef __EMSCRIPTEN__
+    // A browser hides the page when the tab or the app is left.
+    else if (event == SDL_WINDOWEVENT_HIDDEN)
+        SetMinimized(true);
+#endif
+    else if (event == SDL_WINDOWEVENT_MINIMIZED)
+        SetMinimized(true);
+    else if (event == SDL_WINDOWEVENT_RESTORED || event == SDL_WINDOWEVENT_SHOWN)
+        SetMinimized(false);
+}
+
+void AppHost::OnMouseEvent(const SDL_Event& e, InputSystem& input) {
+    int ww = 1, wh = 1;
+    context->WindowSize(ww, wh);
+    const float sx = static_cast<float>(Screen::Width()) / static_cast<float>(std::max(1, ww));
+    const float sy = static_cast<float>(Screen::Height()) / static_cast<float>(std::max(1, wh));
+    auto toScreen = [&](int x, int y) {
+        return Vector2(static_cast<float>(x) * sx,
+                       static_cast<float>(Screen::Height()) - static_cast<float>(y) * sy);
+    };
+    if (e.type == SDL_MOUSEMOTION) {
+        if (e.motion.which != SDL_TOUCH_MOUSEID)
+            input.MouseMove(toScreen(e.motion.x, e.motion.y));
+        return;
+    }
+    // Touches arrive as finger events; SDL's mouse copies of them would count twice.
+    if (e.button.which == SDL_TOUCH_MOUSEID)
+        return;
+    const int b = MapButton(e.button.button);
+    if (b < 0)
+        return;
+    const Vector2 p = toScreen(e.button.x, e.button.y);
+    if (e.type == SDL_MOUSEBUTTONDOWN)
+        input.MouseDown(p, b);
+    else
+        input.MouseUp(p, b);
+}
+
+// Fingers get the smallest ids not in use, as a phone numbers its touches.
+void AppHost::OnFingerEvent(const SDL_Event& e, InputSystem& input) {
+    int id;
+    if (auto it = fingers.find(e.tfinger.fingerId); it != fingers.end())
+        id = it->second;
+    else {
+        id = 0;
+        for (bool taken = true; taken; ++id) {
+            taken = false;
+            for (auto& [k, v] : fingers)
+                taken = taken || v == id;
+            if (!taken)
+                break;
+        }
+        fingers[e.tfinger.fingerId] = id;
+    }
+    const Vector2 p(e.tfinger.x * static_cast<float>(Screen::Width()),
+                    (1.0f - e.tfinger.y) * static_cast<float>(Screen::Height()));
+    if (e.type == SDL_FINGERDOWN)
+        input.TouchDown(id, p);
+    else if (e.type == SDL_FINGERMOTION)
+        input.TouchMove(id, p);
+    else {
+        input.TouchUp(id, p);
+        fingers.erase(e.tfinger.fingerId);
     }
 }
 

@@ -5,9 +5,12 @@
 #include <memory>
 #include <string>
 
+union SDL_Event;
+
 namespace Engine {
 
 class World;
+class InputSystem;
 class GraphicsContext;
 
 // Paces frames to at most one per interval. A window's vsync is not always
@@ -85,6 +88,9 @@ public:
 
 private:
     void PumpEvents();
+    void OnWindowEvent(uint8_t event);
+    void OnMouseEvent(const SDL_Event& e, InputSystem& input);
+    void OnFingerEvent(const SDL_Event& e, InputSystem& input);
     void UpdateScreenSize();
     bool LimitReached() const;
 

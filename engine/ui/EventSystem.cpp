@@ -189,66 +189,75 @@ void UiEventRouter::Process(const InputSystem::State& in, float now) {
 }
 
 void UiEventRouter::ProcessPointer(PointerEventData& data, bool pressed, bool released, float now) {
-    GameObject* over = data.pointerCurrentRaycast.gameObject.Get();
-    if (pressed) {
-        held[data.pointerId] = true;
-        data.eligibleForClick = true;
-        data.delta = Vector2(0);
-        data.dragging = false;
-        data.useDragThreshold = true;
-        data.pressPosition = data.position;
-        data.pointerPressRaycast = data.pointerCurrentRaycast;
-        data.pressEventCamera =
-            data.pointerCurrentRaycast.canvas ? data.pointerCurrentRaycast.canvas->EventCamera() : nullptr;
-        pressCameras[data.pointerId] = Ref<Camera>(data.pressEventCamera);
-
-        GameObject* newPressed = nullptr;
-        FindHandler<IPointerDownHandler>(over, &newPressed);
-        if (newPressed)
-            EventDispatch::Execute<IPointerDownHandler>(
-                newPressed, [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
-        else
-            FindHandler<IPointerClickHandler>(over, &newPressed);
-        if (newPressed && newPressed == data.pointerPress.Get() && now - data.clickTime < 0.3f)
-            ++data.clickCount;
-        else
-            data.clickCount = 1;
-        data.clickTime = now;
-        data.pointerPress = Ref<GameObject>(newPressed);
-        data.rawPointerPress = Ref<GameObject>(over);
-        if (newPressed)
-            selected = Ref<GameObject>(newPressed);
-
-        GameObject* dragTarget = nullptr;
-        FindHandler<IDragHandler>(over, &dragTarget);
-        data.pointerDrag = Ref<GameObject>(dragTarget);
-        if (dragTarget)
-            EventDispatch::Execute<IInitializePotentialDragHandler>(
-                dragTarget, [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(data); });
-    }
-
+    if (pressed)
+        Press(data, now);
     if (released) {
-        held[data.pointerId] = false;
-        if (GameObject* p = data.pointerPress.Get())
-            EventDispatch::Execute<IPointerUpHandler>(p, [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
-        GameObject* clickTarget = nullptr;
-        FindHandler<IPointerClickHandler>(over, &clickTarget);
-        if (GameObject* p = data.pointerPress.Get(); p && p == clickTarget && data.eligibleForClick)
-            EventDispatch::Execute<IPointerClickHandler>(
-                p, [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
-        if (GameObject* d = data.pointerDrag.Get(); d && data.dragging)
-            EventDispatch::Execute<IEndDragHandler>(d, [&](IEndDragHandler& h) { h.OnEndDrag(data); });
-        data.eligibleForClick = false;
-        data.pointerPress = nullptr;
-        data.rawPointerPress = nullptr;
-        data.pointerDrag = nullptr;
-        data.dragging = false;
+        Release(data);
         return;
     }
+    if (held[data.pointerId] && data.IsPointerMoving())
+        Drag(data);
+}
 
-    // Dragging, while held.
-    if (!held[data.pointerId] || !data.IsPointerMoving())
-        return;
+void UiEventRouter::Press(PointerEventData& data, float now) {
+    GameObject* over = data.pointerCurrentRaycast.gameObject.Get();
+    held[data.pointerId] = true;
+    data.eligibleForClick = true;
+    data.delta = Vector2(0);
+    data.dragging = false;
+    data.useDragThreshold = true;
+    data.pressPosition = data.position;
+    data.pointerPressRaycast = data.pointerCurrentRaycast;
+    data.pressEventCamera =
+        data.pointerCurrentRaycast.canvas ? data.pointerCurrentRaycast.canvas->EventCamera() : nullptr;
+    pressCameras[data.pointerId] = Ref<Camera>(data.pressEventCamera);
+
+    GameObject* newPressed = nullptr;
+    FindHandler<IPointerDownHandler>(over, &newPressed);
+    if (newPressed)
+        EventDispatch::Execute<IPointerDownHandler>(newPressed,
+                                                    [&](IPointerDownHandler& h) { h.OnPointerDown(data); });
+    else
+        FindHandler<IPointerClickHandler>(over, &newPressed);
+    if (newPressed && newPressed == data.pointerPress.Get() && now - data.clickTime < 0.3f)
+        ++data.clickCount;
+    else
+        data.clickCount = 1;
+    data.clickTime = now;
+    data.pointerPress = Ref<GameObject>(newPressed);
+    data.rawPointerPress = Ref<GameObject>(over);
+    if (newPressed)
+        selected = Ref<GameObject>(newPressed);
+
+    GameObject* dragTarget = nullptr;
+    FindHandler<IDragHandler>(over, &dragTarget);
+    data.pointerDrag = Ref<GameObject>(dragTarget);
+    if (dragTarget)
+        EventDispatch::Execute<IInitializePotentialDragHandler>(
+            dragTarget, [&](IInitializePotentialDragHandler& h) { h.OnInitializePotentialDrag(data); });
+}
+
+void UiEventRouter::Release(PointerEventData& data) {
+    GameObject* over = data.pointerCurrentRaycast.gameObject.Get();
+    held[data.pointerId] = false;
+    if (GameObject* p = data.pointerPress.Get())
+        EventDispatch::Execute<IPointerUpHandler>(p, [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
+    GameObject* clickTarget = nullptr;
+    FindHandler<IPointerClickHandler>(over, &clickTarget);
+    if (GameObject* p = data.pointerPress.Get(); p && p == clickTarget && data.eligibleForClick)
+        EventDispatch::Execute<IPointerClickHandler>(
+            p, [&](IPointerClickHandler& h) { h.OnPointerClick(data); });
+    if (GameObject* d = data.pointerDrag.Get(); d && data.dragging)
+        EventDispatch::Execute<IEndDragHandler>(d, [&](IEndDragHandler& h) { h.OnEndDrag(data); });
+    data.eligibleForClick = false;
+    data.pointerPress = nullptr;
+    data.rawPointerPress = nullptr;
+    data.pointerDrag = nullptr;
+    data.dragging = false;
+}
+
+// A held pointer that moves: past the threshold it drags what it pressed.
+void UiEventRouter::Drag(PointerEventData& data) {
     GameObject* drag = data.pointerDrag.Get();
     if (!drag)
         return;
@@ -261,17 +270,17 @@ void UiEventRouter::ProcessPointer(PointerEventData& data, bool pressed, bool re
             data.dragging = true;
         }
     }
-    if (data.dragging) {
-        // A drag that is not the pressed object's own ends its press: no click follows.
-        if (GameObject* p = data.pointerPress.Get(); p && p != drag) {
-            EventDispatch::Execute<IPointerUpHandler>(p, [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
-            data.eligibleForClick = false;
-            data.pointerPress = nullptr;
-            data.rawPointerPress = nullptr;
-        }
-        if (GameObject* d = data.pointerDrag.Get())
-            EventDispatch::Execute<IDragHandler>(d, [&](IDragHandler& h) { h.OnDrag(data); });
+    if (!data.dragging)
+        return;
+    // A drag that is not the pressed object's own ends its press: no click follows.
+    if (GameObject* p = data.pointerPress.Get(); p && p != drag) {
+        EventDispatch::Execute<IPointerUpHandler>(p, [&](IPointerUpHandler& h) { h.OnPointerUp(data); });
+        data.eligibleForClick = false;
+        data.pointerPress = nullptr;
+        data.rawPointerPress = nullptr;
     }
+    if (GameObject* d = data.pointerDrag.Get())
+        EventDispatch::Execute<IDragHandler>(d, [&](IDragHandler& h) { h.OnDrag(data); });
 }
 
 } // namespace Engine

@@ -129,6 +129,9 @@ public:
 
 private:
     void ProcessPointer(PointerEventData& data, bool pressed, bool released, float now);
+    void Press(PointerEventData& data, float now);
+    void Release(PointerEventData& data);
+    void Drag(PointerEventData& data);
     struct Sample {
         int id;
         Vector2 position;

@@ -213,6 +213,61 @@ void ReadStruct(const json& j, const TypeInfo& type, void* self, ParseContext& c
     c.field = outer;
 }
 
+// Euler angles in degrees, or a quaternion [x, y, z, w].
+glm::quat ReadRotation(const json& j, const ParseContext& c) {
+    if (j.is_array() && j.size() == 3)
+        return EulerDegrees(Vec<3>(j, c));
+    if (j.is_array() && j.size() == 4) {
+        const glm::vec4 v = Vec<4>(j, c);
+        return glm::normalize(glm::quat(v.w, v.x, v.y, v.z));
+    }
+    c.Fail("expected Euler angles [x, y, z] in degrees or a quaternion [x, y, z, w], found " + Show(j));
+}
+
+// A value's name, or its number when the table has it.
+void ReadEnum(const json& j, const ValueType& t, void* addr, const ParseContext& c) {
+    int64_t v = 0;
+    if (j.is_string()) {
+        if (!t.enumInfo->ValueOf(j.get<std::string>(), v))
+            c.Fail("'" + Excerpt(j.get<std::string>()) + "' is not a value of " + t.enumInfo->fullName);
+    } else if (j.is_number_integer()) {
+        v = Integer(j, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(), c);
+        if (!t.enumInfo->NameOf(v)) {
+            std::string names;
+            for (const auto& [n, value] : t.enumInfo->values)
+                names += (names.empty() ? "" : ", ") + n + " = " + std::to_string(value);
+            c.Fail(std::to_string(v) + " is not a value of " + t.enumInfo->fullName + " (" + names + ")");
+        }
+    } else
+        c.Fail("expected a name of " + t.enumInfo->fullName + ", found " + Show(j));
+    t.enumSet(addr, v);
+}
+
+void ReadRef(const json& j, const ValueType& t, void* addr, const ParseContext& c) {
+    if (j.is_null()) {
+        t.refSet(addr, nullptr);
+        return;
+    }
+    if (!j.is_string())
+        c.Fail("expected a reference (\"Root/Child\", \"Root/Child:Type\" or \"@asset\"), found " + Show(j));
+    const TypeInfo& target = *t.refTarget();
+    Object* o = ResolveRef(j.get<std::string>(), target, c);
+    if (!t.refSet(addr, o))
+        c.Fail("'" + Excerpt(j.get<std::string>()) + "' is not a " + target.FullName());
+}
+
+void ReadList(const json& j, const ValueType& t, void* addr, ParseContext& c) {
+    if (!j.is_array())
+        c.Fail("expected an array, found " + Show(j));
+    t.listResize(addr, j.size());
+    const std::string outer = c.field;
+    for (size_t i = 0; i < j.size(); ++i) {
+        c.field = outer + "[" + std::to_string(i) + "]";
+        ReadValue(j[i], *t.element, t.listAt(addr, i), c);
+    }
+    c.field = outer;
+}
+
 void ReadValue(const json& j, const ValueType& t, void* addr, ParseContext& c) {
     using K = ValueType::Kind;
     switch (t.kind) {
@@ -252,62 +307,20 @@ void ReadValue(const json& j, const ValueType& t, void* addr, ParseContext& c) {
         *static_cast<glm::vec4*>(addr) = Vec<4>(j, c);
         break;
     case K::Quat:
-        if (j.is_array() && j.size() == 3)
-            *static_cast<glm::quat*>(addr) = EulerDegrees(Vec<3>(j, c));
-        else if (j.is_array() && j.size() == 4) {
-            const glm::vec4 v = Vec<4>(j, c);
-            *static_cast<glm::quat*>(addr) = glm::normalize(glm::quat(v.w, v.x, v.y, v.z));
-        } else
-            c.Fail("expected Euler angles [x, y, z] in degrees or a quaternion [x, y, z, w], found " +
-                   Show(j));
+        *static_cast<glm::quat*>(addr) = ReadRotation(j, c);
         break;
     case K::Color:
         *static_cast<Color*>(addr) = ReadColor(j, c);
         break;
-    case K::Enum: {
-        int64_t v = 0;
-        if (j.is_string()) {
-            if (!t.enumInfo->ValueOf(j.get<std::string>(), v))
-                c.Fail("'" + Excerpt(j.get<std::string>()) + "' is not a value of " + t.enumInfo->fullName);
-        } else if (j.is_number_integer()) {
-            v = Integer(j, std::numeric_limits<int64_t>::min(), std::numeric_limits<int64_t>::max(), c);
-            if (!t.enumInfo->NameOf(v)) {
-                std::string names;
-                for (const auto& [n, value] : t.enumInfo->values)
-                    names += (names.empty() ? "" : ", ") + n + " = " + std::to_string(value);
-                c.Fail(std::to_string(v) + " is not a value of " + t.enumInfo->fullName + " (" + names + ")");
-            }
-        } else
-            c.Fail("expected a name of " + t.enumInfo->fullName + ", found " + Show(j));
-        t.enumSet(addr, v);
+    case K::Enum:
+        ReadEnum(j, t, addr, c);
         break;
-    }
-    case K::Ref: {
-        if (j.is_null()) {
-            t.refSet(addr, nullptr);
-            break;
-        }
-        if (!j.is_string())
-            c.Fail("expected a reference (\"Root/Child\", \"Root/Child:Type\" or \"@asset\"), found " +
-                   Show(j));
-        const TypeInfo& target = *t.refTarget();
-        Object* o = ResolveRef(j.get<std::string>(), target, c);
-        if (!t.refSet(addr, o))
-            c.Fail("'" + Excerpt(j.get<std::string>()) + "' is not a " + target.FullName());
+    case K::Ref:
+        ReadRef(j, t, addr, c);
         break;
-    }
-    case K::List: {
-        if (!j.is_array())
-            c.Fail("expected an array, found " + Show(j));
-        t.listResize(addr, j.size());
-        const std::string outer = c.field;
-        for (size_t i = 0; i < j.size(); ++i) {
-            c.field = outer + "[" + std::to_string(i) + "]";
-            ReadValue(j[i], *t.element, t.listAt(addr, i), c);
-        }
-        c.field = outer;
+    case K::List:
+        ReadList(j, t, addr, c);
         break;
-    }
     case K::Struct:
         ReadStruct(j, *t.refTarget(), addr, c);
         break;
