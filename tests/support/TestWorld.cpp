@@ -13,16 +13,12 @@ std::filesystem::path TestWorld::AssetsDir() {
 
 TestWorld::TestWorld(std::filesystem::path assets, uint64_t seed)
     : log(std::make_unique<Engine::LogCapture>()) {
-    // Stored preferences of a test never reach the user's own data folder.
-    std::string tmpl = (std::filesystem::temp_directory_path() / "ff_data_XXXXXX").string();
-    if (::mkdtemp(tmpl.data()))
-        dataDir = tmpl;
     assetsDir = assets.empty() ? AssetsDir() : assets;
     this->seed = seed;
     Engine::World::Options o;
     o.assetsDir = assetsDir;
     o.seed = seed;
-    o.dataDir = dataDir;
+    o.dataDir = dataDir.Path();
     world = std::make_unique<Engine::World>(o);
 }
 
@@ -32,17 +28,13 @@ void TestWorld::Restart() {
     Engine::World::Options o;
     o.assetsDir = assetsDir;
     o.seed = seed;
-    o.dataDir = dataDir;
+    o.dataDir = dataDir.Path();
     world = std::make_unique<Engine::World>(o);
 }
 
 TestWorld::~TestWorld() {
     world.reset();
     log.reset();
-    if (!dataDir.empty()) {
-        std::error_code ec;
-        std::filesystem::remove_all(dataDir, ec);
-    }
 }
 
 void TestWorld::Step(int frames, float dt) {

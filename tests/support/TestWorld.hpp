@@ -4,6 +4,7 @@
 #include "engine/core/object/GameObject.hpp"
 #include "engine/core/util/Log.hpp"
 #include "engine/core/world/World.hpp"
+#include "tests/support/TempDir.hpp"
 
 #include <gtest/gtest.h>
 
@@ -44,10 +45,11 @@ public:
     // The build's assets folder.
     static std::filesystem::path AssetsDir();
     // This world's own user data folder: fresh and empty, removed with the world.
-    const std::filesystem::path& DataDir() const { return dataDir; }
+    const std::filesystem::path& DataDir() const { return dataDir.Path(); }
 
 private:
-    std::filesystem::path dataDir;
+    // Stored preferences of a test never reach the user's own data folder.
+    TempDir dataDir{"ff_data"};
     std::filesystem::path assetsDir;
     uint64_t seed = 0;
     std::unique_ptr<Engine::LogCapture> log;
