@@ -10,7 +10,7 @@ libglm-dev libbullet-dev libstb-dev libvorbis-dev nlohmann-json3-dev libsqlite3-
 libspdlog-dev libfmt-dev libcli11-dev
 libgtest-dev libgmock-dev libbenchmark-dev
 clang-14 libclang-rt-14-dev
-fonts-dejavu-core fonts-wqy-microhei fonts-liberation
+fonts-dejavu-core fonts-wqy-microhei fonts-liberation python3 python3-fonttools
 xvfb xauth xdotool
 "
 

@@ -146,14 +146,17 @@ bool WritePng(const std::filesystem::path& file, int width, int height, const st
 }
 
 namespace {
-const bool pngLoaderRegistered = [] {
-    AssetDatabase::RegisterLoader(
-        ".png", [](const std::filesystem::path& file, const std::string& name) -> std::unique_ptr<Object> {
-            auto t = Texture::LoadFile(file);
-            if (t)
-                t->SetName(name);
-            return t;
-        });
+// The image reader takes JPEG as well: photographic pictures (the loading
+// backgrounds) ship as JPEG, a fraction of the bytes.
+const bool imageLoadersRegistered = [] {
+    auto loader = [](const std::filesystem::path& file, const std::string& name) -> std::unique_ptr<Object> {
+        auto t = Texture::LoadFile(file);
+        if (t)
+            t->SetName(name);
+        return t;
+    };
+    AssetDatabase::RegisterLoader(".png", loader);
+    AssetDatabase::RegisterLoader(".jpg", loader);
     return true;
 }();
 } // namespace

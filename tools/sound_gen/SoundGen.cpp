@@ -1,7 +1,7 @@
 // Writes the game's sounds and its sound database into an assets folder. Every
 // sound is synthesised from fixed seeds, so two runs write the same bytes.
 //
-//   ff_sound_gen OUT_DIR     writes OUT_DIR/sounds/*.wav|ogg and OUT_DIR/data/SoundDatabase.json
+//   ff_sound_gen OUT_DIR     writes OUT_DIR/sounds/*.ogg|wav and OUT_DIR/data/SoundDatabase.json
 #include "engine/audio/AudioClip.hpp"
 #include "template/selective_strings/SelectiveStringTagsContainer.hpp"
 #include "template/selective_strings/SoundType.hpp"
@@ -366,20 +366,28 @@ int main(int argc, char** argv) {
         ok = WriteBytes(out / "sounds" / name, Engine::EncodeWav16(s, 2, Rate)) && ok;
         return name;
     };
+    // Every sound but the clicks is compressed: the browser build downloads
+    // them all. A click is a few milliseconds of attack, which the encoder
+    // would smear, and small as it is. An older build's WAV of the same sound
+    // goes, or it would be packed with the rest.
+    auto ogg = [&](const std::string& stem, const std::vector<float>& s) {
+        ok = WriteOgg(out / "sounds" / (stem + ".ogg"), s) && ok;
+        fs::remove(out / "sounds" / (stem + ".wav"), ec);
+        return stem + ".ogg";
+    };
     std::vector<Sound> sounds;
     sounds.push_back({SoundTypes::ButtonClick,
                       "UISource",
                       {wav("ui_click_1.wav", Click(1800, 11)), wav("ui_click_2.wav", Click(1650, 12))}});
     ok = WriteOgg(out / "sounds" / "background_music.ogg", Music()) && ok;
     sounds.push_back({SoundTypes::BackgroundMusic, "MusicSource", {"background_music.ogg"}});
-    sounds.push_back({SoundTypes::WinSound, "EffectSource", {wav("win.wav", Win())}});
-    sounds.push_back({SoundTypes::LooseSound, "EffectSource", {wav("lose.wav", Lose())}});
+    sounds.push_back({SoundTypes::WinSound, "EffectSource", {ogg("win", Win())}});
+    sounds.push_back({SoundTypes::LooseSound, "EffectSource", {ogg("lose", Lose())}});
     sounds.push_back({SoundTypes::CoinUp,
                       "CoinSource",
-                      {wav("coin_1.wav", Coin(0)), wav("coin_2.wav", Coin(2)), wav("coin_3.wav", Coin(-1))}});
-    sounds.push_back({SoundTypes::Inpact,
-                      "EffectSource",
-                      {wav("impact_1.wav", Thud(42, 31)), wav("impact_2.wav", Thud(36, 32))}});
+                      {ogg("coin_1", Coin(0)), ogg("coin_2", Coin(2)), ogg("coin_3", Coin(-1))}});
+    sounds.push_back(
+        {SoundTypes::Inpact, "EffectSource", {ogg("impact_1", Thud(42, 31)), ogg("impact_2", Thud(36, 32))}});
 
     // Every tag but "None" (which means no sound) must have its sound.
     for (const std::string& tag :

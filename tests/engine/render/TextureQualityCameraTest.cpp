@@ -58,6 +58,13 @@ TEST_F(Textures, ShippedAndGeneratedTexturesLoadByName) {
         ASSERT_NE(t, nullptr) << n;
         EXPECT_GT(t->Width(), 0) << n;
     }
+    // The generated loading backgrounds are JPEG: read as textures like the PNGs.
+    Texture* sky = AssetDatabase::Load<Texture>("loading_sky_day.jpg");
+    ASSERT_NE(sky, nullptr);
+    EXPECT_EQ(sky->Width(), 540);
+    EXPECT_EQ(sky->Height(), 960);
+    const Color top = sky->GetPixel(20, sky->Height() - 20);
+    EXPECT_GT(top.b, top.r) << "a daytime sky is blue";
     // The knob is opaque in its middle and clear in its corners.
     Texture* knob = AssetDatabase::Load<Texture>("Knob");
     EXPECT_FLOAT_EQ(knob->GetPixel(32, 32).a, 1.0f);

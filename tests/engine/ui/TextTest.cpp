@@ -37,7 +37,10 @@ TEST_F(TextLayout, TheBundledFontsLoadByNameAndHoldTheirScripts) {
     Font* builtIn = Font::Default();
     ASSERT_TRUE(dejavu && cjk && builtIn);
     EXPECT_EQ(builtIn, AssetDatabase::Load<Font>("Arial.ttf"));
-    EXPECT_TRUE(dejavu->HasCharacter(U'Ж'));
+    // The fonts are cut down to what the game draws: the Russian language's
+    // own name is drawn with the Latin-and-Cyrillic one.
+    for (char32_t c : std::u32string(U"Русский"))
+        EXPECT_TRUE(dejavu->HasCharacter(c)) << static_cast<uint32_t>(c);
     EXPECT_FALSE(dejavu->HasCharacter(U'漢'));
     for (char32_t c : std::u32string(U"漢語우리말日本語"))
         EXPECT_TRUE(cjk->HasCharacter(c)) << static_cast<uint32_t>(c);
