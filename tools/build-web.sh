@@ -1,6 +1,7 @@
 #!/bin/sh
 # Builds the browser version into build/web/: index.html, freefall.js,
-# freefall.wasm, freefall.worker.js and freefall.data (the packed assets).
+# freefall.wasm, freefall.worker.js, freefall.data (the packed assets), the
+# service worker sw.js, manifest.webmanifest and icons/.
 # Needs the web toolchain (tools/setup-web.sh installs it). The libraries are
 # built for WebAssembly once and kept in build/web-deps; the assets come from
 # the native release build's assets folder.
@@ -17,9 +18,7 @@ FF_JOBS=$jobs tools/web/build-deps.sh build/web-deps >/dev/null
 cmake --preset release >/dev/null
 cmake --build --preset release --target ff_assets -j "$jobs" >/dev/null
 cmake --preset web >/dev/null
+# The page, its service worker, manifest, icons and the compressed copies
+# tools/serve-web.sh sends are packed by the build (tools/web/package-web.py).
 cmake --build --preset web -j "$jobs"
-# Compressed copies for tools/serve-web.sh to send to browsers that accept them.
-for f in build/web/freefall.wasm build/web/freefall.data build/web/freefall.js build/web/freefall.worker.js; do
-    [ -f "$f" ] && gzip -9 -k -f "$f"
-done
 ls -l build/web

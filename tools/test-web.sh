@@ -19,4 +19,4 @@ if ! tools/build-web.sh >"$log" 2>&1; then
 fi
 cd tests/web
 [ -d node_modules/puppeteer-core ] || npm ci --no-audit --no-fund >&2
-exec node --test --test-concurrency=1 browser.test.mjs quality.test.mjs
+exec node --test --test-concurrency=1 browser.test.mjs quality.test.mjs page.test.mjs

@@ -20,12 +20,23 @@ target_link_options(freefall PRIVATE
   -sEXIT_RUNTIME=0
   -sFORCE_FILESYSTEM=1 -lidbfs.js
   -sEXPORTED_RUNTIME_METHODS=FS,ccall,cwrap,addRunDependency,removeRunDependency,UTF8ToString
-  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_ff_web_texts,_ff_web_sliders,_ff_web_stored,_ff_web_stored_keys,_ff_web_store_pending,_ff_web_render
+  -sEXPORTED_FUNCTIONS=_main,_malloc,_free,_ff_web_texts,_ff_web_sliders,_ff_web_stored,_ff_web_stored_keys,_ff_web_store_pending,_ff_web_render,_ff_web_position,_ff_web_missing_glyphs
   --pre-js ${web}/pre.js
   --preload-file ${FF_WEB_ASSETS}@/assets
-  --exclude-file ${FF_WEB_ASSETS}/CMakeLists.txt)
+  # The assets folder is also the build folder of its CMake directory. (SHELL:
+  # keeps CMake from folding the repeated option into one.)
+  "SHELL:--exclude-file ${FF_WEB_ASSETS}/CMakeLists.txt" "SHELL:--exclude-file ${FF_WEB_ASSETS}/CMakeFiles"
+  "SHELL:--exclude-file '${FF_WEB_ASSETS}/*.cmake'")
 set_property(TARGET freefall APPEND PROPERTY LINK_DEPENDS ${web}/pre.js)
-add_custom_command(TARGET freefall POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy_if_different ${web}/index.html ${FF_WEB_OUTPUT}/index.html)
+# The page, its service worker, manifest and icons around the linked files,
+# and their compressed copies; run on every build (it rewrites only what
+# changed), so an edit of the page alone is packed too.
+find_program(FF_PYTHON3 NAMES python3 PATHS /usr/bin NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH)
+find_program(FF_PYTHON3 NAMES python3 NO_CMAKE_FIND_ROOT_PATH)
+add_custom_target(ff_web_page ALL
+  COMMAND ${FF_PYTHON3} ${PROJECT_SOURCE_DIR}/tools/web/package-web.py --out ${FF_WEB_OUTPUT}
+          --page ${web}/index.html --sw ${web}/sw.js --assets ${FF_WEB_ASSETS}
+  DEPENDS freefall
+  COMMENT "Packing the page")
 target_sources(freefall PRIVATE ${web}/WebHooks.cpp ${web}/RenderHooks.cpp)
 target_link_libraries(freefall PRIVATE nlohmann_json::nlohmann_json)

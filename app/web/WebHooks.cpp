@@ -1,7 +1,11 @@
 // What the page (and the browser test driving it) may ask the running game:
-// the texts and sliders on screen with where they are, a stored preference,
-// and how many writes the store holds back. Only reads: a page cannot change
-// the game through these.
+// the texts and sliders on screen with where they are, the characters on
+// screen their fonts lack, where an object of the active scene is, a stored
+// preference, and how many writes the store holds back. Only reads: a page cannot change the game through
+// these.
+#include "engine/core/GameObject.hpp"
+#include "engine/core/Scene.hpp"
+#include "engine/core/Transform.hpp"
 #include "engine/render/Screen.hpp"
 #include "engine/storage/KeyValueStore.hpp"
 #include "engine/ui/Canvas.hpp"
@@ -13,6 +17,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -29,6 +34,18 @@ nlohmann::json Extent(const Engine::RectTransform& rt) {
         x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
     }
     return {{"x0", x0}, {"y0", y0}, {"x1", x1}, {"y1", y1}};
+}
+
+// The first active object of that name, depth first from the scene's roots.
+const Engine::GameObject* FindActive(const Engine::GameObject* object, const std::string& name) {
+    if (!object->IsActiveInHierarchy())
+        return nullptr;
+    if (object->GetName() == name)
+        return object;
+    for (Engine::Transform* child : object->GetTransform()->Children())
+        if (const Engine::GameObject* found = FindActive(child->GetGameObject(), name))
+            return found;
+    return nullptr;
 }
 } // namespace
 
@@ -86,6 +103,37 @@ EMSCRIPTEN_KEEPALIVE const char* ff_web_sliders() {
     return answer.c_str();
 }
 
+// {"texts":N,"missing":[{"text":..,"code":"U+XXXX"}]}: the visible texts of the
+// screen-space canvases, and each character one of them holds that its font
+// has no glyph for (it would be drawn as an empty box).
+EMSCRIPTEN_KEEPALIVE const char* ff_web_missing_glyphs() {
+    nlohmann::json missing = nlohmann::json::array();
+    size_t count = 0;
+    std::vector<Engine::UiSystem::Entry> entries;
+    for (Engine::Canvas* canvas : Engine::Canvas::AllRootCanvases()) {
+        if (canvas->RenderMode != Engine::RenderMode::ScreenSpaceOverlay)
+            continue;
+        entries.clear();
+        Engine::UiSystem::CollectGraphics(*canvas, entries);
+        for (const auto& e : entries) {
+            auto* text = dynamic_cast<Engine::Text*>(e.graphic);
+            if (!text || e.alpha <= 0.01f || text->GetText().empty())
+                continue;
+            ++count;
+            const Engine::Font* font = text->ResolvedFont();
+            for (char32_t c : Engine::DecodeUtf8(text->GetText())) {
+                if (c == U'\n' || c == U'\r' || (font && font->HasCharacter(static_cast<uint32_t>(c))))
+                    continue;
+                char code[16];
+                std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+                missing.push_back({{"text", text->GetText()}, {"code", code}});
+            }
+        }
+    }
+    answer = nlohmann::json{{"texts", count}, {"missing", missing}}.dump();
+    return answer.c_str();
+}
+
 // A stored preference as JSON: a string, a number, or null when absent.
 EMSCRIPTEN_KEEPALIVE const char* ff_web_stored(const char* key) {
     const Engine::KeyValueStore& store = Engine::KeyValueStore::Get();
@@ -100,6 +148,20 @@ EMSCRIPTEN_KEEPALIVE const char* ff_web_stored(const char* key) {
     default:
         answer = "null";
     }
+    return answer.c_str();
+}
+
+// [x,y,z]: the world position of the active scene's first active object of
+// that name; null when there is none.
+EMSCRIPTEN_KEEPALIVE const char* ff_web_position(const char* name) {
+    const std::string wanted = name ? name : "";
+    answer = "null";
+    for (const Engine::GameObject* root : Engine::SceneManager::GetActiveScene().GetRootGameObjects())
+        if (const Engine::GameObject* found = FindActive(root, wanted)) {
+            const Engine::Vector3 p = found->GetTransform()->GetPosition();
+            answer = nlohmann::json::array({p.x, p.y, p.z}).dump();
+            break;
+        }
     return answer.c_str();
 }
 

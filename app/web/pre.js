@@ -16,6 +16,14 @@ Module.arguments.push('--data-dir', '/data');
   if (q.has('runs') && count.test(q.get('runs'))) Module.arguments.push('--runs', q.get('runs'));
   if (q.get('offline') === '1') Module.arguments.push('--offline');
 })();
+// A program that ends instead of starting its frame loop (main returned: an
+// address it refuses, a scene that is not there) is told to the page, which
+// says so to the player; what it wrote is on the console. main returns only
+// then: the frame loop leaves it by unwinding, with no status set.
+Module.postRun = Module.postRun || [];
+Module.postRun.push(function () {
+  if (EXITSTATUS && Module.ffExit) Module.ffExit(EXITSTATUS);
+});
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
   FS.mkdir('/data');

@@ -3,6 +3,7 @@
 #include "engine/core/util/Log.hpp"
 #include "engine/render/Screen.hpp"
 
+#include <algorithm>
 #include <atomic>
 #include <cctype>
 #include <chrono>
@@ -103,8 +104,14 @@ int Device::ScreenHeight() {
 }
 
 float Device::Dpi() {
-    if (Screen::Dpi() > 0)
-        return Screen::Dpi();
+    if (Screen::Dpi() > 0) {
+        // A phone's screen is at least 320 dp wide, and what is sized in dp
+        // counts on it (the standard banner is 320 dp). A narrower one, such
+        // as the game's portrait column on a phone browser held sideways, is
+        // taken as 320 dp wide, so that fits it rather than being cut off.
+        const float narrowest = static_cast<float>(Screen::Width()) * 160.0f / MinWidthDp;
+        return std::min(Screen::Dpi(), narrowest);
+    }
     // Without a display the phone profile stands in: the same phone at the
     // offscreen target's resolution, so what is sized in inches keeps its share of the screen.
     return PhoneProfileDpi * static_cast<float>(Screen::Width()) / static_cast<float>(PhoneProfileWidth);

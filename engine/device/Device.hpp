@@ -28,10 +28,13 @@ public:
     static constexpr int PhoneProfileWidth = 1080;
     static constexpr int PhoneProfileHeight = 1920;
     static constexpr float PhoneProfileDpi = 480.0f;
+    // The narrowest screen there is, in density-independent pixels (1/160 inch).
+    static constexpr float MinWidthDp = 320.0f;
 
     static int ScreenWidth();
     static int ScreenHeight();
-    // Dots per inch of the screen; 0 when unknown.
+    // Dots per inch of the screen, at most the screen's width over MinWidthDp
+    // dp; without a display, the phone profile's at the screen's size.
     static float Dpi();
 
     // ---- internet reachability

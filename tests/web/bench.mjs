@@ -1,32 +1,24 @@
 // Browser figures of the web build, one "<figure> <value> <unit>" line each:
-//   web_first_frame_ms  page load start to the first drawn frame (local server)
-//   web_wasm_kb         the .wasm file as transferred (compressed)
-//   web_download_kb     everything a first visit transferred, workers included (compressed)
-//   web_frame_ms        median frame time over 5 s of a level, started by a tap on Play
+//   web_first_frame_ms, web_first_frame_throttled_ms, web_wasm_kb,
+//   web_download_kb, web_revisit_download_kb   (visits.mjs says what each counts)
+//   web_frame_ms         median frame time over 5 s of a level, started by a tap on Play
+import { mkdtempSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
 import { launch, phonePage, serve, waitFirstFrame, waitText } from './harness.mjs';
+import { visits } from './visits.mjs';
 
-const server = await serve();
+const log = path.join(mkdtempSync(path.join(tmpdir(), 'ff-bench-')), 'responses.log');
+const server = await serve({ log });
 const browser = await launch();
 try {
-  const { page, errors } = await phonePage(browser);
-  // A first visit: nothing cached, for the page and its workers alike. Each
-  // response's body is counted as sent (compressed where the server sent it
-  // so); the page's own network view would miss what the thread pool's
-  // workers fetch.
-  await page.setCacheEnabled(false);
-  let total = 0, wasm = 0;
-  const unsized = [];
-  page.on('requestfinished', (request) => {
-    const response = request.response();
-    if (!response || response.status() === 304) return;
-    const length = response.headers()['content-length'];
-    if (length === undefined) { unsized.push(request.url()); return; }
-    total += Number(length);
-    if (new URL(request.url()).pathname.endsWith('.wasm')) wasm += Number(length);
-  });
-  await page.goto(server.url, { waitUntil: 'load' });
-  const first = await waitFirstFrame(page);
+  const { figures, errors } = await visits(browser, server);
+
   // A level, as a player starts it.
+  const context = await browser.createBrowserContext();
+  const { page, errors: frameErrors } = await phonePage(context);
+  await page.goto(server.url, { waitUntil: 'load' });
+  await waitFirstFrame(page);
   const play = await waitText(page, /^Play$/);
   await page.touchscreen.tap(play.x, play.y);
   await waitText(page, /Level/);
@@ -45,18 +37,21 @@ try {
   // What the frames were drawn at (stderr: only figures go to stdout).
   const drawn = await page.evaluate(() => UTF8ToString(Module._ff_web_render()));
   console.error(`web_frame_ms drawn at ${drawn}`);
-  if (unsized.length) throw new Error(`no Content-Length, so no transferred size, for ${unsized.join(', ')}`);
   frames.sort((a, b) => a - b);
-  const median = frames[Math.floor(frames.length / 2)];
-  console.log(`web_first_frame_ms ${first.toFixed(0)} ms`);
-  console.log(`web_wasm_kb ${(wasm / 1024).toFixed(0)} kB`);
-  console.log(`web_download_kb ${(total / 1024).toFixed(0)} kB`);
-  console.log(`web_frame_ms ${median.toFixed(2)} ms`);
+  figures.web_frame_ms = [frames[Math.floor(frames.length / 2)], 'ms'];
+  errors.push(...frameErrors);
+  await context.close();
+
+  for (const name of ['web_first_frame_ms', 'web_first_frame_throttled_ms', 'web_wasm_kb', 'web_download_kb',
+                      'web_revisit_download_kb', 'web_frame_ms']) {
+    const [value, unit] = figures[name];
+    console.log(`${name} ${value.toFixed(unit === 'ms' && name === 'web_frame_ms' ? 2 : 0)} ${unit}`);
+  }
   if (errors.length) {
     console.error(errors.join('\n'));
     process.exitCode = 1;
   }
 } finally {
   await browser.close();
-  server.stop();
+  await server.stop();
 }

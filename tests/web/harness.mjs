@@ -15,11 +15,15 @@ export function chromiumPath() {
   throw new Error('chromium not found (tools/setup-web.sh installs it)');
 }
 
-// Starts the server on a free port; resolves to { url, stop }.
-export function serve() {
+// Starts the server; resolves to { url, port, log, stop }. Options: port (a
+// free one by default), dir, plain (no isolation headers), log (a file the
+// server appends a line to for each response: "METHOD PATH STATUS BYTES").
+export function serve({ port = 0, dir = webDir, plain = false, log = '' } = {}) {
   return new Promise((resolve, reject) => {
-    const child = spawn(path.join(root, 'tools/serve-web.sh'), ['--port', '0', '--dir', webDir],
-                        { stdio: ['ignore', 'pipe', 'inherit'] });
+    const args = ['--port', String(port), '--dir', dir];
+    if (plain) args.push('--plain');
+    if (log) args.push('--log', log);
+    const child = spawn(path.join(root, 'tools/serve-web.sh'), args, { stdio: ['ignore', 'pipe', 'inherit'] });
     let out = '';
     const timer = setTimeout(() => { child.kill(); reject(new Error('serve-web.sh printed no address')); }, 15000);
     child.stdout.on('data', (d) => {
@@ -27,10 +31,16 @@ export function serve() {
       const m = /http:\/\/localhost:(\d+)\//.exec(out);
       if (m) {
         clearTimeout(timer);
-        resolve({ url: m[0], stop: () => child.kill() });
+        // stop() resolves once the port is free again.
+        const stop = () => new Promise((done) => {
+          if (child.exitCode !== null || child.signalCode !== null) return done();
+          child.once('exit', () => done());
+          child.kill();
+        });
+        resolve({ url: m[0], port: Number(m[1]), log, stop });
       }
     });
-    child.on('exit', (code) => { clearTimeout(timer); reject(new Error(`serve-web.sh exited with ${code}`)); });
+    child.once('exit', (code) => { clearTimeout(timer); reject(new Error(`serve-web.sh exited with ${code}`)); });
   });
 }
 

@@ -101,6 +101,13 @@ TEST(DeviceScreen, HeadlessRunsStandForThePhoneProfile) {
     // A window's display density wins.
     Engine::Screen::SetDpi(96);
     EXPECT_FLOAT_EQ(Device::Dpi(), 96.0f);
+    // Unless the screen would be narrower than a phone: the portrait column of
+    // a browser held sideways, 231 dp at 2.625 pixels a dp, counts as 320 dp.
+    Engine::Screen::SetSize(606, 1078);
+    Engine::Screen::SetDpi(420);
+    EXPECT_FLOAT_EQ(Device::Dpi(), 303.0f);
+    EXPECT_FLOAT_EQ(Device::Dpi() / 160.0f * Device::MinWidthDp, 606.0f)
+        << "a 320 dp banner spans the screen";
     Engine::Screen::SetDpi(0);
 }
 
