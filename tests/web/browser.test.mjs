@@ -47,7 +47,7 @@ test('the page loads, draws and shows the first screen in a phone viewport', asy
   const layout = await page.evaluate(() => {
     const r = Module.canvas.getBoundingClientRect();
     return { css: [r.width, r.height], buffer: [Module.canvas.width, Module.canvas.height], dpr: devicePixelRatio,
-             isolated: crossOriginIsolated, cover: getComputedStyle(document.getElementById('loading')).display };
+             isolated: crossOriginIsolated, cover: getComputedStyle(document.getElementById('cover')).display };
   });
   // Portrait 9:16 within the 412 x 915 screen, drawn at the device's pixels.
   assert.equal(layout.dpr, 2.625);
