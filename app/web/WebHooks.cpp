@@ -3,9 +3,9 @@
 // screen their fonts lack, where an object of the active scene is, a stored
 // preference, and how many writes the store holds back. Only reads: a page cannot change the game through
 // these.
-#include "engine/core/GameObject.hpp"
-#include "engine/core/Scene.hpp"
-#include "engine/core/Transform.hpp"
+#include "engine/core/object/GameObject.hpp"
+#include "engine/core/object/Transform.hpp"
+#include "engine/core/scene/Scene.hpp"
 #include "engine/render/Screen.hpp"
 #include "engine/storage/KeyValueStore.hpp"
 #include "engine/ui/Canvas.hpp"
