@@ -7,7 +7,7 @@
 #include "engine/core/world/World.hpp"
 #include "engine/device/Device.hpp"
 #include "engine/storage/KeyValueStore.hpp"
-#include "game/AutoPlay.hpp"
+#include "app/autoplay/AutoPlay.hpp"
 
 #include <CLI/CLI.hpp>
 
@@ -52,8 +52,8 @@ struct Settings {
 };
 
 // The bot as the command line sets it up.
-Game::AutoPlay::Options BotOptions(const Settings& s) {
-    Game::AutoPlay::Options a;
+App::Autoplay::AutoPlay::Options BotOptions(const Settings& s) {
+    App::Autoplay::AutoPlay::Options a;
     a.runs = s.runs;
     a.seed = s.seed;
     a.steer = !s.idleBot;
@@ -69,7 +69,7 @@ Game::AutoPlay::Options BotOptions(const Settings& s) {
 struct BrowserLoop {
     Engine::World* world = nullptr;
     Engine::AppHost* host = nullptr;
-    Game::AutoPlay* bot = nullptr;
+    App::Autoplay::AutoPlay* bot = nullptr;
     bool first = true;
     double pendingSince = -1; // page time (ms) the store's oldest unflushed write was seen
     double flushAfter = 0;    // no flush before this page time: the last one failed
@@ -150,9 +150,9 @@ int RunInBrowser(Engine::World& world, const Settings& s, int width, int height)
     emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, OnVisibilityChange);
     if (s.autoplay) {
         // The page has no folder to write screenshots to: the test takes its own.
-        Game::AutoPlay::Options a = BotOptions(s);
+        App::Autoplay::AutoPlay::Options a = BotOptions(s);
         a.shotsDir.clear();
-        browser.bot = new Game::AutoPlay(a);
+        browser.bot = new App::Autoplay::AutoPlay(a);
     }
     emscripten_set_main_loop(BrowserFrame, 0, 1);
     return 0;
@@ -198,7 +198,7 @@ int Run(Engine::World& world, const Settings& s, int width, int height, App::Rep
         return 2;
     }
     if (s.autoplay) {
-        Game::AutoPlay bot(BotOptions(s),
+        App::Autoplay::AutoPlay bot(BotOptions(s),
                            [&host](const std::string& file) { return host.SaveScreenshot(file); });
         const double start = WallSeconds();
         while (host.Step() && bot.AfterFrame()) {

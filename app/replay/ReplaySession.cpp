@@ -8,7 +8,7 @@
 #include "engine/core/util/Random.hpp"
 #include "engine/render/Screen.hpp"
 #include "engine/storage/KeyValueStore.hpp"
-#include "game/GameManager.hpp"
+#include "game/level/GameManager.hpp"
 #include "template/local/game/ILevelFlow.hpp"
 
 #include <fmt/format.h>
@@ -64,6 +64,14 @@ void HashObject(Fnv& f, const Engine::GameObject& go) {
         HashObject(f, *t->GetChild(i)->GetGameObject());
 }
 
+// The level flow of the game scene in play, when there is one.
+const Game::GameManager* LevelInPlay() {
+    for (Engine::GameObject* r : Engine::World::Get().GetActiveScene().GetRootGameObjects())
+        if (const auto* level = r->GetComponent<Game::GameManager>())
+            return level;
+    return nullptr;
+}
+
 } // namespace
 
 uint64_t StateHash() {
@@ -78,7 +86,7 @@ uint64_t StateHash() {
             else
                 f.Text(std::get<std::string>(e.value));
         }
-    if (const Game::GameManager* level = Game::GameManager::instance.Get()) {
+    if (const Game::GameManager* level = LevelInPlay()) {
         f.Int(level->Level);
         f.Int(level->Coin);
     }
@@ -93,7 +101,7 @@ uint64_t StateHash() {
 }
 
 std::string ResultLine(bool won) {
-    const Game::GameManager* level = Game::GameManager::instance.Get();
+    const Game::GameManager* level = LevelInPlay();
     // A win has already counted the level as done.
     const int number = level ? (won ? level->Level : level->Level + 1) : 0;
     const int coins = level ? level->Coin : 0;

@@ -16,6 +16,7 @@
 //   game_menu_frame_allocs  the same in the 600 frames of the idle menu before (after 600 of
 //                      warm-up). FF_ALLOC_SITES=1 prints the allocations' stacks.
 // The two start-up figures are medians of 5 child processes.
+#include "app/autoplay/AutoPlay.hpp"
 #include "bench/AllocCount.hpp"
 #include "engine/app/AppHost.hpp"
 #include "engine/core/object/GameObject.hpp"
@@ -23,8 +24,7 @@
 #include "engine/core/time/Time.hpp"
 #include "engine/core/util/Log.hpp"
 #include "engine/core/world/World.hpp"
-#include "game/AutoPlay.hpp"
-#include "game/GameManager.hpp"
+#include "game/level/GameManager.hpp"
 
 #include <algorithm>
 #include <chrono>
@@ -46,19 +46,13 @@ double ThreadCpuMs() {
 }
 
 Engine::GameObject* FindActive(const std::string& root, const std::string& child) {
-    Engine::World& w = Engine::World::Get();
-    std::vector<Engine::Scene> scenes;
-    for (int i = 0; i < w.SceneCount(); ++i)
-        scenes.push_back(w.GetSceneAt(i));
-    scenes.push_back(w.DontDestroyOnLoadScene());
-    for (const Engine::Scene& s : scenes)
-        for (Engine::GameObject* r : s.GetRootGameObjects())
-            if (r->GetName() == root) {
-                Engine::Transform* t = child.empty() ? r->GetTransform() : r->GetTransform()->Find(child);
-                if (t && t->GetGameObject()->IsActiveInHierarchy())
-                    return t->GetGameObject();
-            }
-    return nullptr;
+    return Engine::World::Get().FindByPath(child.empty() ? root : root + "/" + child, true);
+}
+
+// The game scene's level flow, once its context has started it.
+const Game::GameManager* LevelFlow() {
+    Engine::GameObject* go = FindActive("GameManager", "");
+    return go ? go->GetComponent<Game::GameManager>() : nullptr;
 }
 
 bool MenuReady() {
@@ -148,13 +142,13 @@ BotFigures PlayBot(bool steer) {
         std::string error;
         if (!host.Start(error))
             return f;
-        Game::AutoPlay::Options a;
+        App::Autoplay::AutoPlay::Options a;
         a.runs = 20;
         a.seed = 1;
         a.steer = steer;
         // The bench prints its figures only.
         a.print = false;
-        Game::AutoPlay bot(a);
+        App::Autoplay::AutoPlay bot(a);
         double cpu = 0;
         long frames = 0;
         for (;;) {
@@ -163,7 +157,7 @@ BotFigures PlayBot(bool steer) {
                 break;
             const bool more = bot.AfterFrame();
             const double c1 = ThreadCpuMs();
-            const Game::GameManager* level = Game::GameManager::instance.Get();
+            const Game::GameManager* level = LevelFlow();
             if (level && level->IsLevelStarted() && FindActive("Player", "Girl") &&
                 !FindActive("UI", "GameResult")) {
                 cpu += c1 - c0;
@@ -259,15 +253,15 @@ AllocFigures CountGameFrames() {
         f.frames = 0;
         thrownCaptured = 0;
 
-        Game::AutoPlay::Options a;
+        App::Autoplay::AutoPlay::Options a;
         a.runs = 1;
         a.seed = 1;
         a.print = false;
-        Game::AutoPlay bot(a);
+        App::Autoplay::AutoPlay bot(a);
         double playSince = -1;
         int played = 0;
         while (played < kFrames) {
-            const Game::GameManager* level = Game::GameManager::instance.Get();
+            const Game::GameManager* level = LevelFlow();
             const bool playing = level && level->IsLevelStarted() && FindActive("Player", "Girl") &&
                                  !FindActive("UI", "GameResult");
             if (playing && playSince < 0)

@@ -15,9 +15,9 @@
 #include "engine/physics/Joint.hpp"
 #include "engine/physics/PhysicsWorld.hpp"
 #include "engine/physics/Rigidbody.hpp"
-#include "game/Obstacle.hpp"
-#include "game/ObstacleManager.hpp"
-#include "game/WayLine.hpp"
+#include "game/obstacles/Obstacle.hpp"
+#include "game/obstacles/ObstacleManager.hpp"
+#include "game/obstacles/WayLine.hpp"
 
 #include <btBulletDynamicsCommon.h>
 

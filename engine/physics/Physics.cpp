@@ -18,14 +18,4 @@ bool Physics::GetIgnoreLayerCollision(int a, int b) {
     return !PhysicsWorld::Get().LayersCollide(a, b);
 }
 
-namespace {
-// The layers the game's physics names, known before any scene file is read.
-const bool layersNamed = [] {
-    Layers::SetName(Physics::PlayerLayer, "Player");
-    Layers::SetName(Physics::CoinLayer, "Coin");
-    Layers::SetName(Physics::ObstacleLayer, "Obstacle");
-    return true;
-}();
-} // namespace
-
 } // namespace Engine

@@ -15,13 +15,8 @@ enum class ForceMode {
 };
 
 // Physics settings of the current world: gravity and which layers collide.
-// Layers the physics module names: "Player" 8, "Coin" 9, "Obstacle" 10.
 class Physics {
 public:
-    static constexpr int PlayerLayer = 8;
-    static constexpr int CoinLayer = 9;
-    static constexpr int ObstacleLayer = 10;
-
     static Vector3 Gravity();
     static void SetGravity(const Vector3& g);
     // The collision matrix: pairs of layers whose colliders neither touch nor

@@ -1,6 +1,6 @@
 #include "game/shop/Wardrobe.hpp"
 
-#include "game/GameManager.hpp"
+#include "template/common/keys/ProgressKeysContainer.hpp"
 #include "template/global/preference/IPreferenceManager.hpp"
 
 #include "engine/core/util/Log.hpp"
@@ -23,7 +23,8 @@ Wardrobe::Wardrobe(const OutfitCatalog& c, Quorvane::Template::Global::Preferenc
 }
 
 int Wardrobe::Money() const {
-    return Engine::KeyValueStore::Get().GetInt(GameManager::moneyKey, 0);
+    return Engine::KeyValueStore::Get().GetInt(
+        Quorvane::Template::Common::KeysContrainers::ProgressKeysContainer::MoneyKey, 0);
 }
 
 bool Wardrobe::Owns(const std::string& id) const {
@@ -49,10 +50,12 @@ Wardrobe::BuyResult Wardrobe::Buy(const std::string& id) {
     if (Owns(id))
         return BuyResult::AlreadyOwned;
     Engine::KeyValueStore& store = Engine::KeyValueStore::Get();
-    const int money = store.GetInt(GameManager::moneyKey, 0);
+    const int money =
+        store.GetInt(Quorvane::Template::Common::KeysContrainers::ProgressKeysContainer::MoneyKey, 0);
     if (money < o->Price)
         return BuyResult::NotEnoughCoins;
-    store.SetInt(GameManager::moneyKey, money - o->Price);
+    store.SetInt(Quorvane::Template::Common::KeysContrainers::ProgressKeysContainer::MoneyKey,
+                 money - o->Price);
     owned.push_back(id);
     selected = id;
     if (preferences) {

@@ -1,4 +1,4 @@
-#include "game/Obstacle.hpp"
+#include "game/obstacles/Obstacle.hpp"
 #include "engine/core/geometry/Mesh.hpp"
 #include "engine/core/object/GameObject.hpp"
 #include "engine/core/time/Time.hpp"
@@ -6,9 +6,10 @@
 #include "engine/physics/Collider.hpp"
 #include "engine/physics/Physics.hpp"
 #include "engine/physics/Rigidbody.hpp"
-#include "game/AirPlaneFlying.hpp"
-#include "game/ObstacleManager.hpp"
-#include "game/WayLine.hpp"
+#include "game/level/Layers.hpp"
+#include "game/obstacles/ObstacleManager.hpp"
+#include "game/obstacles/WayLine.hpp"
+#include "game/scenery/AirPlaneFlying.hpp"
 #include "tests/support/TestWorld.hpp"
 
 #include <gtest/gtest.h>
@@ -27,8 +28,8 @@ protected:
     void SetUp() override {
         mesh = Mesh::Box({1, 1, 1});
         crate = Template("Crate", 0);
-        coin = Template("Coin", Physics::CoinLayer);
-        odd = Template("Odd", Physics::PlayerLayer);
+        coin = Template("Coin", Game::Layers::Coin());
+        odd = Template("Odd", Game::Layers::Player());
 
         spawn = GameObject::Create("SpawnPoint");
         spawn->GetTransform()->SetPosition({0, 20, 0});
@@ -60,7 +61,7 @@ protected:
     // A thrown object made by hand, as the thrower makes them.
     GameObject* Throw(GameObject* from, Vector3 at) {
         GameObject* o = Instantiate(from, at, Quaternion(1, 0, 0, 0));
-        o->AddComponent<Obstacle>();
+        manager->Launch(o);
         return o;
     }
 
@@ -77,11 +78,6 @@ protected:
     Game::WayLine* way = nullptr;
     ObstacleManager* manager = nullptr;
 };
-
-TEST_F(ObstacleTest, ManagerIsTheInstanceOnceCreated) {
-    EXPECT_EQ(ObstacleManager::Instance.Get(), manager);
-    EXPECT_FALSE(manager->IsSpawning());
-}
 
 TEST_F(ObstacleTest, FirstThrowAfterOneSecondThenIntervalsBetweenATenthAndTwoSeconds) {
     constexpr float dt = 0.01f;
@@ -223,7 +219,7 @@ TEST_F(ObstacleTest, ThrownObjectsGetLayersBodiesAndConvexColliders) {
         int layer;
     };
     const Case cases[] = {
-        {crate, Physics::ObstacleLayer}, {coin, Physics::CoinLayer}, {odd, Physics::ObstacleLayer}};
+        {crate, Game::Layers::Obstacle()}, {coin, Game::Layers::Coin()}, {odd, Game::Layers::Obstacle()}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.from->GetName());
         GameObject* o = Throw(c.from, {0, 20, 0});
@@ -247,6 +243,26 @@ TEST_F(ObstacleTest, ThrownObjectsGetLayersBodiesAndConvexColliders) {
     EXPECT_TRUE(o->GetComponent<MeshCollider>()->Convex);
 }
 
+TEST_F(ObstacleTest, TemplateSettingsTuneTheBodyAndTheSpeed) {
+    auto* tuned = crate->AddComponent<Obstacle>();
+    tuned->Mass = 7;
+    tuned->Drag = 0.25f;
+    tuned->AngularDrag = 2;
+    tuned->Speed = 40;
+    // A body of the template's own is set up from the settings, not replaced.
+    crate->AddComponent<Rigidbody>()->Mass = 99;
+    GameObject* o = Throw(crate, {0, 20, 0});
+    tw.Step(1, 0.01f);
+    ASSERT_EQ(o->GetComponents<Rigidbody>().size(), 1u);
+    const Rigidbody* rb = o->GetComponent<Rigidbody>();
+    EXPECT_EQ(rb->Mass, 7.0f);
+    EXPECT_EQ(rb->Drag, 0.25f);
+    EXPECT_EQ(rb->AngularDrag, 2.0f);
+    const Vector3 before = o->GetTransform()->GetPosition();
+    tw.Step(1, 0.01f);
+    EXPECT_NEAR(glm::length(o->GetTransform()->GetPosition() - before), 0.4f, 2e-3f);
+}
+
 TEST_F(ObstacleTest, ThrownObjectsSpinNowAndThen) {
     GameObject* o = Throw(crate, {0, 20, 0});
     tw.Step(30, 0.02f);
@@ -266,44 +282,6 @@ TEST_F(ObstacleTest, PauseFreezesThrowingAndFlying) {
     EXPECT_EQ(o->GetTransform()->GetPosition(), at);
     EXPECT_EQ(manager->TimerSpawn(), timer);
     EXPECT_EQ(Thrown().size(), 1u);
-}
-
-TEST_F(ObstacleTest, GameZoneIsTheRectCentredOnItsWorldPositionAndScaled) {
-    struct Case {
-        Vector2 size;
-        Vector3 position, scale;
-    };
-    const Case cases[] = {
-        {{420, 1010}, {0, 0, 0}, {0.01f, 0.01f, 0.01f}},
-        {{200, 100}, {3, -2, 50}, {0.02f, 0.05f, 1}},
-        {{10, 10}, {-1, 1, 0}, {1, 2, 3}},
-    };
-    GameObject* zone = GameObject::CreateUI("GameZone");
-    manager->GameZone = Ref<RectTransform>(zone->GetRectTransform());
-    for (const Case& c : cases) {
-        RectTransform* r = zone->GetRectTransform();
-        r->SetSizeDelta(c.size);
-        r->SetPosition(c.position);
-        r->SetLocalScale(c.scale);
-        tw.Step(1);
-        const Vector3 p = r->GetPosition();
-        const float w = c.size.x * c.scale.x, h = c.size.y * c.scale.y;
-        const RectTransform::Rect z = manager->WorldGameZone;
-        EXPECT_NEAR(z.width, w, 1e-3f);
-        EXPECT_NEAR(z.height, h, 1e-3f);
-        EXPECT_NEAR(z.x, p.x - w / 2, 1e-3f);
-        EXPECT_NEAR(z.y, p.y - h / 2, 1e-3f);
-    }
-    // The usual layout: a 4.2 by 10.1 unit play area.
-    RectTransform* r = zone->GetRectTransform();
-    r->SetSizeDelta({420, 1010});
-    r->SetPosition({0, -0.05f, 0});
-    r->SetLocalScale({0.01f, 0.01f, 0.01f});
-    tw.Step(1);
-    EXPECT_NEAR(manager->WorldGameZone.Min().x, -2.1f, 1e-3f);
-    EXPECT_NEAR(manager->WorldGameZone.Max().x, 2.1f, 1e-3f);
-    EXPECT_NEAR(manager->WorldGameZone.Min().y, -5.1f, 1e-3f);
-    EXPECT_NEAR(manager->WorldGameZone.Max().y, 5.0f, 1e-3f);
 }
 
 TEST_F(ObstacleTest, ThrowsChooseEveryTemplate) {

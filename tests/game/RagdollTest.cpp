@@ -37,14 +37,14 @@ class RagdollTest : public Testing::WorldTest {};
 // airplane flies off: every joint must hold through it.
 TEST_F(RagdollTest, MenuPassengerHoldsTogetherThroughTheFlyOff) {
     ASSERT_TRUE(tw.LoadScene("Scenery"));
-    GameObject* man = tw.Find("ManInMenu");
+    GameObject* man = tw.Find("Sky/ManInMenu");
     ASSERT_NE(man, nullptr);
     const std::vector<JointProbe> probes = Probe(man);
     ASSERT_EQ(probes.size(), 9u);
     float worst = 0;
     for (int i = 0; i < 80; ++i) {
         tw.Step(1);
-        if (!tw.Find("ManInMenu"))
+        if (!tw.Find("Sky/ManInMenu"))
             break;
         for (const JointProbe& p : probes)
             worst = std::max(worst, p.Gap());

@@ -7,10 +7,12 @@
 #include "engine/physics/Rigidbody.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/Texture.hpp"
-#include "game/DynamicCloud.hpp"
-#include "game/Obstacle.hpp"
-#include "game/ObstacleManager.hpp"
-#include "game/SceneryPreview.hpp"
+#include "game/level/Layers.hpp"
+#include "game/obstacles/Obstacle.hpp"
+#include "game/obstacles/ObstacleManager.hpp"
+#include "game/player/PlayArea.hpp"
+#include "game/scenery/DynamicCloud.hpp"
+#include "game/scenery/SceneryPreview.hpp"
 #include "tests/support/TestWorld.hpp"
 
 #include <gtest/gtest.h>
@@ -32,7 +34,7 @@ TEST_F(SceneryFileTest, ObstacleTemplatesCarryMeshCollidersAndTheCoinItsLayer) {
         ASSERT_NE(mc, nullptr);
         ASSERT_NE(mc->SharedMesh(), nullptr);
         EXPECT_GE(mc->SharedMesh()->positions.size(), 8u);
-        EXPECT_EQ(t->GetLayer(), std::string(name) == "Coin" ? Physics::CoinLayer : 0);
+        EXPECT_EQ(t->GetLayer(), std::string(name) == "Coin" ? Game::Layers::Coin() : 0);
     }
     GameObject* plane = AssetDatabase::LoadTemplate("Airplane");
     ASSERT_NE(plane, nullptr);
@@ -62,25 +64,26 @@ TEST_F(SceneryFileTest, GeneratedCloudTexturesAreSoftEdged) {
 
 TEST_F(SceneryFileTest, SceneryPlaysTheLevelStart) {
     ASSERT_TRUE(tw.LoadScene("Scenery"));
-    GameObject* stern = tw.Find("AirPlane/Stern");
+    GameObject* stern = tw.Find("Sky/AirPlane/Stern");
     ASSERT_NE(stern, nullptr);
-    Ref<GameObject> menuPlane(tw.Find("AirPlaneInMenu"));
-    Ref<GameObject> man(tw.Find("ManInMenu"));
+    Ref<GameObject> menuPlane(tw.Find("Sky/AirPlaneInMenu"));
+    Ref<GameObject> man(tw.Find("Sky/ManInMenu"));
     GameObject* girl = tw.Find("Girl");
     ASSERT_TRUE(menuPlane && man && girl);
     EXPECT_FALSE(girl->IsActiveSelf());
-    auto* zone = Game::ObstacleManager::Instance.Get();
+    GameObject* zoneObject = tw.Find("Sky/GameCanvas/GameZone");
+    auto* zone = zoneObject ? zoneObject->GetComponent<Game::PlayArea>() : nullptr;
     ASSERT_NE(zone, nullptr);
 
     // The preview starts the level 3 s in; the menu airplane is gone a second later.
     tw.Advance(4.5f);
     EXPECT_FALSE(menuPlane);
     EXPECT_FALSE(man);
-    EXPECT_NEAR(zone->WorldGameZone.Min().x, -2.1f, 1e-3f);
-    EXPECT_NEAR(zone->WorldGameZone.Max().y, 5.0f, 1e-3f);
+    EXPECT_NEAR(zone->World().Min().x, -2.1f, 1e-3f);
+    EXPECT_NEAR(zone->World().Max().y, 5.0f, 1e-3f);
 
     // The airplane sinks slowly, spins in place and stays clear of what it throws.
-    GameObject* plane = tw.Find("AirPlane");
+    GameObject* plane = tw.Find("Sky/AirPlane");
     const Vector3 planeStart = plane->GetTransform()->GetPosition();
     for (int i = 0; i < 20; ++i) {
         tw.Advance(0.5f);
@@ -105,10 +108,13 @@ TEST_F(SceneryFileTest, SceneryPlaysTheLevelStart) {
     // Camera at its game pose.
     auto* cam = Camera::Main();
     ASSERT_NE(cam, nullptr);
-    const Quaternion goal = tw.Find("GamePosition")->GetTransform()->GetRotation();
+    const Quaternion goal = tw.Find("Sky/GamePosition")->GetTransform()->GetRotation();
     EXPECT_GT(std::abs(glm::dot(cam->GetTransform()->GetRotation(), goal)), 0.999f);
-    for (const char* column : {"CloudsA", "CloudsB", "CloudsC", "CloudsD"})
-        EXPECT_EQ(tw.Find(column)->GetComponent<Game::DynamicCloud>()->Clouds().size(), 6u) << column;
+    for (const char* column : {"Sky/CloudsA", "Sky/CloudsB", "Sky/CloudsC", "Sky/CloudsD", "Sky/CloudsE"}) {
+        const auto* clouds = tw.Find(column)->GetComponent<Game::DynamicCloud>();
+        EXPECT_EQ(clouds->Clouds().size(), static_cast<size_t>(clouds->CloudCount)) << column;
+        EXPECT_GE(clouds->CloudCount, 5) << column;
+    }
     EXPECT_TRUE(tw.Log().Messages(LogLevel::Error).empty());
     for (const std::string& w : tw.Log().Messages(LogLevel::Warning))
         ADD_FAILURE() << w;

@@ -5,10 +5,10 @@
 #include "engine/physics/Rigidbody.hpp"
 #include "engine/render/Camera.hpp"
 #include "engine/render/SpriteRenderer.hpp"
-#include "game/AirPlaneFlying.hpp"
-#include "game/AirPlaneInMenu.hpp"
-#include "game/DynamicCloud.hpp"
-#include "game/MainCamera.hpp"
+#include "game/scenery/AirPlaneFlying.hpp"
+#include "game/scenery/AirPlaneInMenu.hpp"
+#include "game/scenery/DynamicCloud.hpp"
+#include "game/scenery/MainCamera.hpp"
 #include "tests/support/TestWorld.hpp"
 
 #include <gtest/gtest.h>

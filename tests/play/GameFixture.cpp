@@ -6,8 +6,9 @@
 #include "engine/core/world/World.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/physics/Physics.hpp"
-#include "game/GameManager.hpp"
-#include "game/Obstacle.hpp"
+#include "game/level/GameManager.hpp"
+#include "game/level/Layers.hpp"
+#include "game/obstacles/Obstacle.hpp"
 #include "template/global/sound/Playback.hpp"
 #include "template/global/sound/SoundManager.hpp"
 #include "template/kestrin/core/GlobalContext.hpp"
@@ -28,25 +29,7 @@ bool GameFixture::LoadingShown() {
 }
 
 Engine::GameObject* GameFixture::Active(const std::string& path) {
-    Engine::World& w = Engine::World::Get();
-    const auto slash = path.find('/');
-    const std::string root = path.substr(0, slash);
-    std::vector<Engine::Scene> scenes;
-    for (int i = 0; i < w.SceneCount(); ++i)
-        scenes.push_back(w.GetSceneAt(i));
-    // The global scene's objects live on across loads, in a scene of their own.
-    scenes.push_back(w.DontDestroyOnLoadScene());
-    for (const Engine::Scene& scene : scenes)
-        for (Engine::GameObject* r : scene.GetRootGameObjects()) {
-            if (r->GetName() != root)
-                continue;
-            Engine::Transform* t = slash == std::string::npos
-                                       ? r->GetTransform()
-                                       : r->GetTransform()->Find(path.substr(slash + 1));
-            if (t && t->GetGameObject()->IsActiveInHierarchy())
-                return t->GetGameObject();
-        }
-    return nullptr;
+    return Engine::World::Get().FindByPath(path, true);
 }
 
 bool GameFixture::WaitFor(const std::function<bool()>& done, float seconds, float dt) {
@@ -145,7 +128,7 @@ std::vector<std::string> GameFixture::PlayingClips() {
 
 void GameFixture::RemoveThrownObstacles() {
     for (Engine::GameObject* r : Engine::World::Get().GetActiveScene().GetRootGameObjects())
-        if (r->GetComponent<Game::Obstacle>() && r->GetLayer() != Engine::Physics::CoinLayer)
+        if (r->GetComponent<Game::Obstacle>() && r->GetLayer() != Game::Layers::Coin())
             Engine::Destroy(r);
 }
 

@@ -5,10 +5,10 @@
 #include "engine/core/world/World.hpp"
 #include "engine/storage/KeyValueStore.hpp"
 #include "engine/ui/Text.hpp"
-#include "game/FinishZone.hpp"
-#include "game/GameManager.hpp"
-#include "game/Obstacle.hpp"
-#include "game/PlayerMove.hpp"
+#include "game/level/FinishZone.hpp"
+#include "game/level/GameManager.hpp"
+#include "game/obstacles/Obstacle.hpp"
+#include "game/player/PlayerMove.hpp"
 #include "template/common/panel_manager/IPanelManager.hpp"
 #include "template/global/ads/AdsManager.hpp"
 #include "template/global/load_scene/ILoadSceneManager.hpp"
@@ -85,7 +85,7 @@ TEST_F(GameFlowTest, AWinStoresTheLevelAndAddsTheCoinsToTheStoredTotal) {
     const double played = Engine::Time::GameTime();
     EXPECT_GT(played, 34);
     EXPECT_LT(played, 48);
-    const int coins = Game::GameManager::instance->Coin;
+    const int coins = Bean<Game::GameManager>()->Coin;
     EXPECT_EQ(Engine::KeyValueStore::Get().GetInt("level", -1), 1);
     EXPECT_EQ(Engine::KeyValueStore::Get().GetInt("Money", -1), 120 + coins);
     EXPECT_EQ(Engine::Time::TimeScale(), 0.0f);
@@ -100,8 +100,8 @@ TEST_F(GameFlowTest, AWinStoresTheLevelAndAddsTheCoinsToTheStoredTotal) {
     EXPECT_EQ(Engine::Time::TimeScale(), 1.0f) << "time resumes before the load";
     ASSERT_TRUE(WaitFor([] {
         auto* menu = Bean<Local::Menu::MenuView>();
-        return menu && menu->IsActive() && Game::GameManager::instance &&
-               Game::GameManager::instance->Coin == 0 && Active("UI/Menu/StartButton");
+        return menu && menu->IsActive() && Bean<Game::GameManager>() &&
+               Bean<Game::GameManager>()->Coin == 0 && Active("UI/Menu/StartButton");
     }));
     EXPECT_EQ(TextOf("UI/Menu/Coins/Money"), std::to_string(120 + coins));
     StartLevel();
@@ -161,7 +161,7 @@ TEST_F(GameFlowTest, PauseHoldsGameTimeResumeReleasesItAndExitResumesBeforeTheLo
     Tap("UI/Pause/Panel/ExitButton");
     ASSERT_TRUE(WaitFor([&] {
         auto* menu = Bean<Local::Menu::MenuView>();
-        return Game::GameManager::instance && !Game::GameManager::instance->IsLevelStarted() && menu &&
+        return Bean<Game::GameManager>() && !Bean<Game::GameManager>()->IsLevelStarted() && menu &&
                menu->IsActive() && Active("UI/Menu/StartButton");
     }));
     EXPECT_EQ(requested, 1);
@@ -232,8 +232,8 @@ TEST_F(GameFlowTest, ReplayStartsAFreshRunOfTheLevelAtOnce) {
     ASSERT_TRUE(WaitFor([&] { return !Active("UI/GameResult"); }));
     ASSERT_TRUE(WaitFor([&] {
         auto* game = Bean<Local::Game::GameView>();
-        return game && game->IsActive() && Game::GameManager::instance &&
-               Game::GameManager::instance->IsLevelStarted() && !Active("UI/Menu");
+        return game && game->IsActive() && Bean<Game::GameManager>() &&
+               Bean<Game::GameManager>()->IsLevelStarted() && !Active("UI/Menu");
     }));
     EXPECT_EQ(Engine::Time::TimeScale(), 1.0f);
     EXPECT_FALSE(Active("Player/Girl")) << "a fresh run: the girl comes out of the airplane again";

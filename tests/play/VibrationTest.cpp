@@ -4,8 +4,8 @@
 
 #include "engine/core/asset/Assets.hpp"
 #include "engine/device/Haptics.hpp"
-#include "game/Obstacle.hpp"
-#include "game/PlayerMove.hpp"
+#include "game/obstacles/Obstacle.hpp"
+#include "game/player/PlayerMove.hpp"
 #include "template/global/haptics/IHapticsManager.hpp"
 #include "template/global/preference/IPreferenceManager.hpp"
 #include "template/kestrin/core/GlobalContext.hpp"
@@ -68,7 +68,7 @@ TEST_F(VibrationTest, ACoinTicksAHitKnocksHarderAndAWinPlaysAPattern) {
     const Felt coin = felt.back();
 
     auto* move = Active("Player")->GetComponent<Game::PlayerMove>();
-    Throw("Crate")->AddComponent<Game::Obstacle>();
+    Throw("Crate"); // the template carries its Obstacle
     ASSERT_TRUE(WaitFor([&] { return move->IsPush(); }, 2));
     ASSERT_EQ(felt.size(), 2u);
     const Felt hit = felt.back();
@@ -112,7 +112,7 @@ TEST_F(VibrationTest, TheSwitchIsStoredAndSilencesEveryVibration) {
     felt.clear();
     Throw("Coin");
     auto* move = Active("Player")->GetComponent<Game::PlayerMove>();
-    Throw("Crate")->AddComponent<Game::Obstacle>();
+    Throw("Crate"); // the template carries its Obstacle
     ASSERT_TRUE(WaitFor([&] { return move->IsPush(); }, 2));
     Bean<Local::GameResult::GameResultView>()->OpenForWin();
     for (HapticType t : {HapticType::Tick, HapticType::Impact, HapticType::Success})

@@ -59,28 +59,7 @@ void TestWorld::DefineScene(const std::string& name, const std::string& json) {
 }
 
 Engine::GameObject* TestWorld::Find(const std::string& path) const {
-    const auto slash = path.find('/');
-    const std::string rootName = path.substr(0, slash);
-    for (int i = 0; i < world->SceneCount(); ++i) {
-        for (Engine::GameObject* r : world->GetSceneAt(i).GetRootGameObjects()) {
-            if (r->GetName() != rootName)
-                continue;
-            if (slash == std::string::npos)
-                return r;
-            if (Engine::Transform* t = r->GetTransform()->Find(path.substr(slash + 1)))
-                return t->GetGameObject();
-        }
-    }
-    // Kept-alive objects.
-    for (Engine::GameObject* r : world->DontDestroyOnLoadScene().GetRootGameObjects()) {
-        if (r->GetName() != rootName)
-            continue;
-        if (slash == std::string::npos)
-            return r;
-        if (Engine::Transform* t = r->GetTransform()->Find(path.substr(slash + 1)))
-            return t->GetGameObject();
-    }
-    return nullptr;
+    return world->FindByPath(path);
 }
 
 } // namespace Testing

@@ -1,5 +1,6 @@
 #include "engine/core/object/GameObject.hpp"
 
+#include "engine/core/object/LayerNames.hpp"
 #include "engine/core/time/RoutineScheduler.hpp"
 #include "engine/core/util/Log.hpp"
 #include "engine/core/world/World.hpp"
@@ -145,22 +146,27 @@ GameObject* Instantiate(const GameObject* original, const Vector3& position, con
 // ---------------------------------------------------------------------------
 
 namespace {
-std::array<std::string, 32>& LayerNames() {
-    static std::array<std::string, 32> names = [] {
-        std::array<std::string, 32> n;
-        n[0] = "Default";
-        n[1] = "TransparentFX";
-        n[2] = "Ignore Raycast";
-        n[4] = "Water";
-        n[5] = "UI";
-        return n;
-    }();
+std::array<std::string, 32> EngineLayerNames() {
+    std::array<std::string, 32> n;
+    n[0] = "Default";
+    n[1] = "TransparentFX";
+    n[2] = "Ignore Raycast";
+    n[4] = "Water";
+    n[5] = "UI";
+    return n;
+}
+std::array<std::string, 32>& NameTable() {
+    static std::array<std::string, 32> names = EngineLayerNames();
     return names;
 }
 } // namespace
 
+void ResetLayerNames() {
+    NameTable() = EngineLayerNames();
+}
+
 int Layers::NameToLayer(const std::string& n) {
-    auto& names = LayerNames();
+    auto& names = NameTable();
     for (int i = 0; i < 32; ++i)
         if (!names[static_cast<size_t>(i)].empty() && names[static_cast<size_t>(i)] == n)
             return i;
@@ -171,12 +177,12 @@ const std::string& Layers::LayerToName(int layer) {
     static const std::string empty;
     if (layer < 0 || layer >= 32)
         return empty;
-    return LayerNames()[static_cast<size_t>(layer)];
+    return NameTable()[static_cast<size_t>(layer)];
 }
 
 void Layers::SetName(int layer, const std::string& n) {
     if (layer >= 0 && layer < 32)
-        LayerNames()[static_cast<size_t>(layer)] = n;
+        NameTable()[static_cast<size_t>(layer)] = n;
 }
 
 int Layers::Mask(std::initializer_list<const char*> names) {

@@ -6,6 +6,7 @@
 #include "engine/core/detail/ObjectRegistry.hpp"
 #include "engine/core/detail/SceneReader.hpp"
 #include "engine/core/detail/SceneRegistry.hpp"
+#include "engine/core/object/LayerNames.hpp"
 #include "engine/core/time/RoutineScheduler.hpp"
 #include "engine/core/util/Log.hpp"
 #include "engine/core/util/Random.hpp"
@@ -51,6 +52,11 @@ World::World(Options options) {
     scenes = std::make_unique<SceneRegistry>();
     routines = std::make_unique<RoutineScheduler>();
     assets = std::make_unique<AssetStore>(*this, assetsDir);
+    // The project's layer names come before any scene or template that names a layer.
+    ResetLayerNames();
+    if (assets->Exists("Layers"))
+        if (auto* names = dynamic_cast<LayerNames*>(assets->Load("Layers", LayerNames::StaticType())))
+            names->Apply();
 }
 
 World::~World() {

@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <typeindex>
 #include <unordered_map>
 #include <vector>
@@ -114,6 +115,10 @@ public:
     void DontDestroyOnLoad(GameObject* o);
     GameObject* Instantiate(const GameObject* original, const Vector3* position, const Quaternion* rotation,
                             Transform* parent);
+    // An object by "Root" or "Root/Child/..." path in any loaded scene, the
+    // kept-alive objects last; with `activeOnly`, the first match that is active
+    // in its hierarchy. Bots and tests find what a player sees this way.
+    GameObject* FindByPath(std::string_view path, bool activeOnly = false) const;
     size_t LiveObjectCount() const;
 
     // ---- scenes

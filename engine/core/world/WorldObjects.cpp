@@ -12,6 +12,27 @@
 
 namespace Engine {
 
+GameObject* World::FindByPath(std::string_view path, bool activeOnly) const {
+    const size_t slash = path.find('/');
+    const std::string_view root = path.substr(0, slash);
+    auto inScene = [&](const Scene& scene) -> GameObject* {
+        for (GameObject* r : scene.GetRootGameObjects()) {
+            if (r->GetName() != root)
+                continue;
+            Transform* t = slash == std::string_view::npos ? r->GetTransform()
+                                                           : r->GetTransform()->Find(path.substr(slash + 1));
+            if (t && (!activeOnly || t->GetGameObject()->IsActiveInHierarchy()))
+                return t->GetGameObject();
+        }
+        return nullptr;
+    };
+    for (int i = 0; i < SceneCount(); ++i)
+        if (GameObject* go = inScene(GetSceneAt(i)))
+            return go;
+    // The global scene's objects live on across loads, in a scene of their own.
+    return inScene(DontDestroyOnLoadScene());
+}
+
 GameObject* World::CreateTemplateObject(const std::string& name, bool rect) {
     GameObject* raw = objects->Adopt(std::unique_ptr<GameObject>(new GameObject(this, name, rect)));
     raw->isTemplate = true;

@@ -2,3 +2,4 @@
 // and checks that the headers stand on their own.
 #include "template/common/keys/AdsKeysContainer.hpp"
 #include "template/common/keys/OptionsKeysContainer.hpp"
+#include "template/common/keys/ProgressKeysContainer.hpp"

@@ -21,6 +21,18 @@ public:
     // BeforeUnloadSceneEvent and starts the unload.
     virtual bool UnloadScene(const std::string& sceneName) = 0;
 
+    // Word for a scene still to be loaded ("start the level at once" after
+    // Replay or Next): this service outlives the scene that leaves it, and
+    // the next scene takes it once.
+    void LeaveWord(const std::string& word) { words.push_back(word); }
+    bool TakeWord(const std::string& word) {
+        auto it = std::find(words.begin(), words.end(), word);
+        if (it == words.end())
+            return false;
+        words.erase(it);
+        return true;
+    }
+
     // Every manager hands unload listeners to its own unload event the same
     // way: one Global listener each, kept so that it can be removed again.
     void AddSceneUnloadListener(Common::EventController::ISceneUnloadListener* listener) final {
@@ -40,6 +52,7 @@ public:
     }
 
 private:
+    std::vector<std::string> words;
     std::vector<std::pair<Common::EventController::ISceneUnloadListener*,
                           Common::EventController::Action<SceneEventParametrs>>>
         unloadListeners;

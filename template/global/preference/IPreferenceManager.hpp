@@ -2,6 +2,8 @@
 #include "template/global/json/BoxedValue.hpp"
 #include "template/kestrin/core/IBean.hpp"
 
+#include "engine/storage/KeyValueStore.hpp"
+
 #include <string>
 
 namespace Quorvane::Template::Global::Preference {
@@ -24,6 +26,16 @@ public:
     }
     // Writes everything pending now.
     virtual void EmergencySave() = 0;
+
+    // Direct integer entries of the key-value store, beside the typed values:
+    // progress that earlier versions stored in that plain form keeps it. The
+    // store persists them with everything else on pause, quit and flush.
+    virtual int LoadDirectInt(const std::string& key, int defaultValue) {
+        return Engine::KeyValueStore::Get().GetInt(key, defaultValue);
+    }
+    virtual void SaveDirectInt(const std::string& key, int value) {
+        Engine::KeyValueStore::Get().SetInt(key, value);
+    }
 
     virtual void SaveBoxed(const std::string& key, const Json::BoxedValue& value) = 0;
     virtual Json::BoxedValue LoadBoxed(const std::string& key, const Json::BoxedValue& defaultValue) = 0;

@@ -1,5 +1,6 @@
 #include "template/local/game/GameView.hpp"
 
+#include "template/local/game/ILevelFlow.hpp"
 #include "template/local/game_result/IGameResultView.hpp"
 #include "template/local/pause/IPauseView.hpp"
 
@@ -19,13 +20,18 @@ void GameView::PauseClick() {
         pauseView->Open();
 }
 
+// The level flow owns the outcome: it stores a win before it opens the result.
 void GameView::WinClick() {
-    if (gameResultView)
+    if (levelFlow)
+        levelFlow->Win();
+    else if (gameResultView)
         gameResultView->OpenForWin();
 }
 
 void GameView::LooseClick() {
-    if (gameResultView)
+    if (levelFlow)
+        levelFlow->Lose();
+    else if (gameResultView)
         gameResultView->OpenForLoose();
 }
 
@@ -49,6 +55,7 @@ FF_TYPE(GameView, "Quorvane.Template.Local.Game.GameView", Common::PanelManager:
         .Inject("controller", &GameView::controller)
         .Inject("pauseView", &GameView::pauseView)
         .Inject("gameResultView", &GameView::gameResultView)
+        .Inject("levelFlow", &GameView::levelFlow)
         .Method("PauseClick", &GameView::PauseClick)
         .Method("WinClick", &GameView::WinClick)
         .Method("LooseClick", &GameView::LooseClick);

@@ -15,6 +15,10 @@ class IGameResultView;
 }
 
 namespace Quorvane::Template::Local::Game {
+class ILevelFlow;
+}
+
+namespace Quorvane::Template::Local::Game {
 
 // The heads-up display of a run: level number, coins of this run, progress
 // towards the finish, and the pause button. The level flow writes the labels.
@@ -45,6 +49,7 @@ public:
     IGameUIController* controller = nullptr;
     Pause::IPauseView* pauseView = nullptr;
     GameResult::IGameResultView* gameResultView = nullptr;
+    ILevelFlow* levelFlow = nullptr;
 
 protected:
     // A phone game sent to the background mid-level comes back paused.

@@ -3,7 +3,6 @@
 namespace Quorvane::Template::Local::Game {
 
 namespace {
-ILevelFlow* current = nullptr;
 std::function<void(bool)>& EndListener() {
     static std::function<void(bool)> listener;
     return listener;
@@ -19,17 +18,8 @@ void ILevelFlow::ReportEnd(bool isWin) {
         listener(isWin);
 }
 
-ILevelFlow* ILevelFlow::Instance() {
-    return current;
-}
-
-void ILevelFlow::SetInstance(ILevelFlow* flow) {
-    current = flow;
-}
-
-void ILevelFlow::ClearInstance(ILevelFlow* flow) {
-    if (current == flow)
-        current = nullptr;
+FF_INTERFACE_TYPE(ILevelFlow, "Quorvane.Template.Local.Game.ILevelFlow") {
+    t.Extends<Kestrin::Core::IBean>();
 }
 
 } // namespace Quorvane::Template::Local::Game

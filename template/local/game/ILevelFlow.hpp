@@ -1,23 +1,22 @@
 #pragma once
+#include "template/kestrin/core/IBean.hpp"
+
 #include <functional>
 
 namespace Quorvane::Template::Local::Game {
 
-// The level flow as the screens call it: the menu starts a level, the result
-// screen ends it. The gameplay layer's level flow registers itself here, so the
-// screens reach the single instance of the loaded scene without depending on
-// the gameplay code above them.
-class ILevelFlow {
+// The level flow as the screens call it: the menu starts a level and shows the
+// stored coin total, the game screen's Win and Lose handlers end it. A bean of
+// the game scene's context, implemented by the gameplay layer above the screens.
+class ILevelFlow : public virtual Kestrin::Core::IBean {
+    FF_INTERFACE(ILevelFlow)
 public:
-    virtual ~ILevelFlow() = default;
     virtual void OnStartLevel() = 0;
-    virtual void OnEndLevel(bool isWin) = 0;
-
-    // The level flow of the loaded scene; none while no scene has one.
-    static ILevelFlow* Instance();
-    static void SetInstance(ILevelFlow* flow);
-    // Clears the instance only when it is still `flow` (a newer scene may have replaced it).
-    static void ClearInstance(ILevelFlow* flow);
+    // The level is won or lost: the outcome is stored and the result screen opens.
+    virtual void Win() = 0;
+    virtual void Lose() = 0;
+    // The coin total stored by earlier wins.
+    virtual int StoredMoney() = 0;
 
     // Told when a level ends, after its level flow (a recorded run is written then).
     static void SetEndListener(std::function<void(bool isWin)> listener);

@@ -63,8 +63,6 @@ void GameResultUIController::OnWin() {
         soundManager->Play("WinSound", 0);
     if (hapticsManager)
         hapticsManager->Play(Global::Haptics::HapticType::Success);
-    if (Game::ILevelFlow* flow = Game::ILevelFlow::Instance())
-        flow->OnEndLevel(true);
     Game::ILevelFlow::ReportEnd(true);
     if (adsManager)
         adsManager->ShowInterstitial();
@@ -73,8 +71,6 @@ void GameResultUIController::OnWin() {
 void GameResultUIController::OnLoose() {
     if (soundManager)
         soundManager->Play("LooseSound", 0);
-    if (Game::ILevelFlow* flow = Game::ILevelFlow::Instance())
-        flow->OnEndLevel(false);
     Game::ILevelFlow::ReportEnd(false);
 }
 
@@ -83,14 +79,16 @@ void GameResultUIController::ReplayClicked() {
     // played again, so the level starts afresh in a reloaded scene.
     if (leaving)
         return;
-    Menu::MenuUIController::RequestStartOnLoad();
+    if (loadSceneManager)
+        loadSceneManager->LeaveWord(Menu::MenuUIController::StartOnLoadWord);
     Leave(gameScene);
 }
 
 void GameResultUIController::NextClicked() {
     if (leaving)
         return;
-    Menu::MenuUIController::RequestStartOnLoad();
+    if (loadSceneManager)
+        loadSceneManager->LeaveWord(Menu::MenuUIController::StartOnLoadWord);
     Leave(gameScene);
 }
 

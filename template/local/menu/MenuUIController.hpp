@@ -1,6 +1,7 @@
 #pragma once
 #include "template/common/panel_manager/ui/BaseUIController.hpp"
 #include "template/global/load_scene/ILoadSceneManager.hpp"
+#include "template/local/game/ILevelFlow.hpp"
 #include "template/local/menu/IMenuView.hpp"
 
 #include <string>
@@ -12,19 +13,15 @@ class MenuUIController : public Common::PanelManager::UI::BaseUIController, publ
 public:
     void StartClicked() override;
 
-    // A run that ends with Replay or Next reloads the scene and asks for the
-    // next scene's menu to start the level at once; the request outlives the scene.
-    static void RequestStartOnLoad() { startOnLoad = true; }
-    // Takes the request (true once).
-    static bool TakeStartOnLoad();
+    // A run that ends with Replay or Next reloads the scene and leaves this
+    // word with the scene service for the next scene's menu: start the level at once.
+    static constexpr const char* StartOnLoadWord = "StartLevel";
 
     // Scene settings: one of the base scene names.
     std::string sceneToLoad = "Game";
     // Injected.
     Global::LoadScene::ILoadSceneManager* loadSceneManager = nullptr;
-
-private:
-    static bool startOnLoad;
+    Game::ILevelFlow* levelFlow = nullptr;
 };
 
 } // namespace Quorvane::Template::Local::Menu

@@ -1,10 +1,9 @@
 #include "template/local/menu/MenuView.hpp"
 
 #include "template/local/game/IGameView.hpp"
+#include "template/local/game/ILevelFlow.hpp"
 #include "template/local/menu/MenuUIController.hpp"
 #include "template/local/settings_panel/ISettingsView.hpp"
-
-#include "engine/storage/KeyValueStore.hpp"
 
 #include <string>
 
@@ -16,7 +15,7 @@ void MenuView::PostResolved() {
     ShowMoney();
     // A replayed level skips the menu: the scene was reloaded only to start
     // afresh. It starts at the first frame, once every object of the scene is awake.
-    startPending = MenuUIController::TakeStartOnLoad();
+    startPending = loadSceneManager && loadSceneManager->TakeWord(MenuUIController::StartOnLoadWord);
 }
 
 void MenuView::OnFocus() {
@@ -26,7 +25,7 @@ void MenuView::OnFocus() {
 
 void MenuView::ShowMoney() {
     if (Engine::Text* money = MoneyText.Get())
-        money->SetText(std::to_string(Engine::KeyValueStore::Get().GetInt("Money", 0)));
+        money->SetText(std::to_string(levelFlow ? levelFlow->StoredMoney() : 0));
 }
 
 void MenuView::Start() {
@@ -56,6 +55,8 @@ FF_TYPE(MenuView, "Quorvane.Template.Local.Menu.MenuView", Common::PanelManager:
         .Inject("controller", &MenuView::controller)
         .Inject("settingsView", &MenuView::settingsView)
         .Inject("gameView", &MenuView::gameView)
+        .Inject("levelFlow", &MenuView::levelFlow)
+        .Inject("loadSceneManager", &MenuView::loadSceneManager)
         .Method("StartClick", &MenuView::StartClick)
         .Method("SettingsClick", &MenuView::SettingsClick);
 }

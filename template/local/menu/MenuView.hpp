@@ -1,13 +1,15 @@
 #pragma once
 #include "template/common/panel_manager/IPanelManager.hpp"
 #include "template/common/panel_manager/ui/BaseView.hpp"
+#include "template/global/load_scene/ILoadSceneManager.hpp"
 #include "template/local/menu/IMenuView.hpp"
 
 #include "engine/ui/Text.hpp"
 
 namespace Quorvane::Template::Local::Game {
 class IGameView;
-}
+class ILevelFlow;
+} // namespace Quorvane::Template::Local::Game
 namespace Quorvane::Template::Local::SettingsPanel {
 class ISettingsView;
 }
@@ -38,6 +40,8 @@ public:
     IMenuUIController* controller = nullptr;
     SettingsPanel::ISettingsView* settingsView = nullptr;
     Game::IGameView* gameView = nullptr;
+    Game::ILevelFlow* levelFlow = nullptr;
+    Global::LoadScene::ILoadSceneManager* loadSceneManager = nullptr;
 
 protected:
     void Start() override;

@@ -264,14 +264,14 @@ TEST_F(PhysicsTest, LayerMatrixExcludesCollisionsAndTriggers) {
 }
 
 TEST_F(PhysicsTest, LayerChangedAfterTheColliderStartedIsHonoured) {
-    Physics::IgnoreLayerCollision(Physics::PlayerLayer, Physics::ObstacleLayer);
+    Physics::IgnoreLayerCollision(Layers::NameToLayer("Player"), Layers::NameToLayer("Obstacle"));
     Physics::SetGravity({0, 0, 0});
     GameObject* zone = TriggerBox("Zone", {0, 0, 0}, {2, 2, 2});
-    zone->SetLayer(Physics::PlayerLayer);
+    zone->SetLayer(Layers::NameToLayer("Player"));
     auto* probe = zone->AddComponent<Probe>();
     GameObject* o = Ball("Thrown", {-5, 0, 0});
     Steps(2);
-    o->SetLayer(Physics::ObstacleLayer); // as a thrown object does on its first frame
+    o->SetLayer(Layers::NameToLayer("Obstacle")); // as a thrown object does on its first frame
     o->GetTransform()->SetPosition({0, 0, 0});
     Steps(5);
     EXPECT_TRUE(probe->entered.empty());
@@ -443,7 +443,7 @@ TEST_F(PhysicsTest, SceneFileConfiguresBodiesCollidersAndLayers) {
                                  LoadSceneMode::Single));
     GameObject* coin = tw.Find("Coin");
     ASSERT_NE(coin, nullptr);
-    EXPECT_EQ(coin->GetLayer(), Physics::CoinLayer);
+    EXPECT_EQ(coin->GetLayer(), Layers::NameToLayer("Coin"));
     EXPECT_EQ(coin->GetComponent<Rigidbody>()->Mass, 3.0f);
     Steps(200);
     // Lying along X, the capsule rests on its radius.
@@ -463,9 +463,11 @@ TEST_F(PhysicsTest, SettingsFromASceneSetGravityAndTheMatrix) {
       ] })",
                                  LoadSceneMode::Single));
     EXPECT_EQ(Physics::Gravity(), Vector3(0, -2, 0));
-    EXPECT_TRUE(Physics::GetIgnoreLayerCollision(Physics::ObstacleLayer, Physics::ObstacleLayer));
-    EXPECT_TRUE(Physics::GetIgnoreLayerCollision(Physics::PlayerLayer, Physics::CoinLayer));
-    EXPECT_FALSE(Physics::GetIgnoreLayerCollision(Physics::PlayerLayer, Physics::ObstacleLayer));
+    EXPECT_TRUE(
+        Physics::GetIgnoreLayerCollision(Layers::NameToLayer("Obstacle"), Layers::NameToLayer("Obstacle")));
+    EXPECT_TRUE(Physics::GetIgnoreLayerCollision(Layers::NameToLayer("Player"), Layers::NameToLayer("Coin")));
+    EXPECT_FALSE(
+        Physics::GetIgnoreLayerCollision(Layers::NameToLayer("Player"), Layers::NameToLayer("Obstacle")));
     // Bad pairs are named in the log and skipped.
     EXPECT_TRUE(tw.Log().ContainsSubstring(LogLevel::Error, "'Coin/Nowhere' is not a pair of known layers"));
     EXPECT_TRUE(tw.Log().ContainsSubstring(LogLevel::Error, "'Coin' is not a pair of known layers"));
@@ -496,7 +498,7 @@ TEST_F(PhysicsTest, TriggerNamesThePartOfABodyThatEntered) {
     GameObject* part = GameObject::Create("Part", body->GetTransform());
     part->GetTransform()->SetLocalPosition({3, 0, 0});
     part->AddComponent<SphereCollider>();
-    part->SetLayer(Physics::PlayerLayer);
+    part->SetLayer(Layers::NameToLayer("Player"));
     auto* partProbe = part->AddComponent<Probe>();
     Steps(2);
     EXPECT_EQ(part->GetComponent<SphereCollider>()->AttachedRigidbody(), body->GetComponent<Rigidbody>());

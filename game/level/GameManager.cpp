@@ -1,0 +1,104 @@
+#include "game/level/GameManager.hpp"
+
+#include "game/level/FinishRise.hpp"
+#include "game/obstacles/ObstacleManager.hpp"
+#include "game/scenery/AirPlaneInMenu.hpp"
+#include "game/scenery/MainCamera.hpp"
+#include "template/common/keys/ProgressKeysContainer.hpp"
+#include "template/local/game/GameView.hpp"
+#include "template/local/game_result/IGameResultView.hpp"
+
+#include <string>
+
+namespace Game {
+
+using Quorvane::Template::Common::KeysContrainers::ProgressKeysContainer;
+using Quorvane::Template::Local::Game::GameView;
+
+void GameManager::Update() {
+    if (GameView* view = gameView.Get()) {
+        if (Engine::Text* coins = view->coinText.Get())
+            coins->SetText(std::to_string(Coin));
+        if (Engine::Slider* progress = view->progressLevel.Get())
+            progress->SetValueWithoutNotify(maxDist - distToFinish);
+    }
+    const Engine::GameObject* girl = Girl.Get();
+    const Engine::GameObject* man = Man.Get();
+    if (girl && man)
+        distToFinish = glm::distance(girl->GetTransform()->GetPosition(), man->GetTransform()->GetPosition());
+}
+
+void GameManager::OnStartLevel() {
+    GameView* view = gameScreen;
+    gameView = Engine::Ref<GameView>(view);
+    Level = preferenceManager ? preferenceManager->LoadDirectInt(ProgressKeysContainer::LevelKey, 0) : 0;
+    if (view)
+        if (Engine::Text* level = view->levelText.Get())
+            level->SetText(std::to_string(Level + 1));
+    if (AirPlaneInMenu* plane = airPlaneInMenu.Get())
+        plane->Crash();
+    if (ObstacleManager* obstacles = obstacleManager.Get()) {
+        obstacles->Aim(Girl.Get());
+        obstacles->StartCoroutine(obstacles->DelayStartGameRoutine(5));
+    }
+    if (MainCamera* camera = MainGameCamera.Get())
+        camera->StartCoroutine(camera->FallRoutine(1));
+    if (FinishRise* rise = finish.Get())
+        rise->Begin();
+    const Engine::GameObject* girl = Girl.Get();
+    const Engine::GameObject* man = Man.Get();
+    maxDist = girl && man
+                  ? glm::distance(girl->GetTransform()->GetPosition(), man->GetTransform()->GetPosition())
+                  : 0.0f;
+    distToFinish = maxDist;
+    if (view)
+        if (Engine::Slider* progress = view->progressLevel.Get()) {
+            progress->MaxValue = maxDist;
+            progress->SetValueWithoutNotify(0);
+        }
+}
+
+void GameManager::OnEndLevel(bool isWin) {
+    if (!isWin || !preferenceManager)
+        return;
+    ++Level;
+    preferenceManager->SaveDirectInt(ProgressKeysContainer::LevelKey, Level);
+    // `Coin` counts from this scene's load, and a reload forgets it: the stored
+    // total grows by the coins not yet added instead of being replaced.
+    const int total = StoredMoney() + (Coin - coinStored);
+    coinStored = Coin;
+    preferenceManager->SaveDirectInt(ProgressKeysContainer::MoneyKey, total);
+}
+
+void GameManager::Win() {
+    OnEndLevel(true);
+    if (gameResultView)
+        gameResultView->OpenForWin();
+}
+
+void GameManager::Lose() {
+    OnEndLevel(false);
+    if (gameResultView)
+        gameResultView->OpenForLoose();
+}
+
+int GameManager::StoredMoney() {
+    return preferenceManager ? preferenceManager->LoadDirectInt(ProgressKeysContainer::MoneyKey, 0) : 0;
+}
+
+} // namespace Game
+
+FF_TYPE(Game::GameManager, "Game.GameManager", Engine::Behaviour) {
+    t.Implements<Quorvane::Template::Local::Game::ILevelFlow>()
+        .Field("MainGameCamera", &Game::GameManager::MainGameCamera)
+        .Field("airPlaneInMenu", &Game::GameManager::airPlaneInMenu)
+        .Field("obstacleManager", &Game::GameManager::obstacleManager)
+        .Field("finish", &Game::GameManager::finish)
+        .Field("Girl", &Game::GameManager::Girl)
+        .Field("Man", &Game::GameManager::Man)
+        .Field("Money", &Game::GameManager::Money)
+        .Field("Coin", &Game::GameManager::Coin)
+        .Inject("preferenceManager", &Game::GameManager::preferenceManager)
+        .Inject("gameScreen", &Game::GameManager::gameScreen)
+        .Inject("gameResultView", &Game::GameManager::gameResultView);
+}

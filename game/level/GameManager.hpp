@@ -1,0 +1,69 @@
+#pragma once
+#include "template/global/preference/IPreferenceManager.hpp"
+#include "template/local/game/ILevelFlow.hpp"
+
+#include "engine/core/object/Behaviour.hpp"
+#include "engine/core/object/GameObject.hpp"
+
+namespace Quorvane::Template::Local::Game {
+class GameView;
+}
+namespace Quorvane::Template::Local::GameResult {
+class IGameResultView;
+}
+
+namespace Game {
+
+class MainCamera;
+class AirPlaneInMenu;
+class ObstacleManager;
+class FinishRise;
+
+// The level flow of the game scene, a bean of its context: starts a level from
+// the menu, keeps the heads-up display's coins and progress up to date, and
+// owns the outcome: the character and the finish report a loss or a win here,
+// which stores the progress and opens the result screen.
+class GameManager : public Engine::Behaviour, public Quorvane::Template::Local::Game::ILevelFlow {
+    FF_OBJECT(GameManager)
+public:
+    // Scene settings.
+    Engine::Ref<MainCamera> MainGameCamera;
+    Engine::Ref<AirPlaneInMenu> airPlaneInMenu;
+    Engine::Ref<ObstacleManager> obstacleManager;
+    Engine::Ref<FinishRise> finish;
+    Engine::Ref<Engine::GameObject> Girl;
+    Engine::Ref<Engine::GameObject> Man;
+    int Level = 0;
+    int Money = 0;
+    // Coins collected since the scene was loaded.
+    int Coin = 0;
+
+    // Injected.
+    Quorvane::Template::Global::Preference::IPreferenceManager* preferenceManager = nullptr;
+    Quorvane::Template::Local::Game::GameView* gameScreen = nullptr;
+    Quorvane::Template::Local::GameResult::IGameResultView* gameResultView = nullptr;
+
+    void OnStartLevel() override;
+    // On a win: the level rises by one and is stored with the coin total. A loss stores nothing.
+    void OnEndLevel(bool isWin);
+    void Win() override;
+    void Lose() override;
+    int StoredMoney() override;
+
+    bool IsLevelStarted() const { return gameView.Get() != nullptr; }
+    float DistToFinish() const { return distToFinish; }
+    float MaxDist() const { return maxDist; }
+
+protected:
+    void Update() override;
+
+private:
+    Engine::Ref<Quorvane::Template::Local::Game::GameView> gameView;
+    float stepProgress = 2;
+    float distToFinish = 0;
+    float maxDist = 0;
+    // Coins of this scene already added to the stored total by an earlier win.
+    int coinStored = 0;
+};
+
+} // namespace Game

@@ -1,0 +1,43 @@
+#include "game/player/Player.hpp"
+
+#include "game/level/GameManager.hpp"
+#include "game/level/Layers.hpp"
+#include "game/player/PlayerMove.hpp"
+
+#include "engine/core/object/GameObject.hpp"
+#include "engine/physics/Collider.hpp"
+
+namespace Game {
+
+void Player::OnTriggerEnter(Engine::Collider& other) {
+    Engine::GameObject* go = other.GetGameObject();
+    if (go->GetLayer() == Layers::Coin()) {
+        if (GameManager* level = levelFlow.Get())
+            ++level->Coin;
+        if (soundManager)
+            soundManager->Play("Coin", 0);
+        if (hapticsManager)
+            hapticsManager->Play(Quorvane::Template::Global::Haptics::HapticType::Tick);
+        Engine::Destroy(go);
+    }
+    if (go->GetLayer() == Layers::Obstacle()) {
+        if (soundManager)
+            soundManager->Play("Inpact", 0);
+        if (hapticsManager)
+            hapticsManager->Play(Quorvane::Template::Global::Haptics::HapticType::Impact);
+        if (PlayerMove* move = moveController.Get())
+            move->PushUp(go, GetGameObject());
+    }
+}
+
+} // namespace Game
+
+FF_TYPE(Game::Player, "Game.Player", Engine::Behaviour) {
+    t.Implements<Quorvane::Template::Kestrin::Core::IBean,
+                 Quorvane::Template::Global::TimeScale::ITimeScaleChanger>()
+        .Field("moveController", &Game::Player::moveController)
+        .Field("levelFlow", &Game::Player::levelFlow)
+        .Inject("timeManager", &Game::Player::timeManager)
+        .Inject("soundManager", &Game::Player::soundManager)
+        .Inject("hapticsManager", &Game::Player::hapticsManager);
+}

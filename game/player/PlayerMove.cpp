@@ -1,0 +1,68 @@
+#include "game/player/PlayerMove.hpp"
+
+#include "engine/core/object/Transform.hpp"
+#include "engine/core/time/Time.hpp"
+#include "game/level/GameManager.hpp"
+#include "game/player/PlayArea.hpp"
+#include "game/player/TouchController.hpp"
+#include "game/scenery/Wobble.hpp"
+
+#include <algorithm>
+
+namespace Game {
+
+void PlayerMove::Start() {
+    // A scene loaded after a paused one starts running.
+    Engine::Time::SetTimeScale(1);
+}
+
+void PlayerMove::Update() {
+    if (const PlayArea* area = playArea.Get()) {
+        const Engine::RectTransform::Rect zone = area->World();
+        xMax = zone.x + zone.width;
+        xMin = zone.x;
+        zMax = zone.y + zone.height;
+        zMin = zone.y;
+    }
+    const TouchController* t = touch.Get();
+    const Engine::Vector2 d = t ? t->DirectionMove : Engine::Vector2(0);
+    const Engine::Vector3 move(d.x, 0, d.y);
+    const float dt = Engine::Time::DeltaTime();
+    Engine::Transform* own = GetTransform();
+    if (isPush) {
+        const Engine::Vector3 p = own->GetPosition();
+        own->SetPosition(LerpClamped(p, p + Engine::Vector3(0, 1, 0), dt * PushSpeed));
+    }
+    Engine::GameObject* point = ControlPoint.Get();
+    if (!point)
+        return;
+    Engine::Transform* ct = point->GetTransform();
+    const Engine::Vector3 c = ct->GetPosition();
+    const Engine::Vector3 moved = LerpClamped(c, c + move, dt * MoveSpeed);
+    ct->SetPosition(Engine::Vector3(std::clamp(moved.x, xMin, std::max(xMin, xMax)), own->GetPosition().y,
+                                    std::clamp(moved.z, zMin, std::max(zMin, zMax))));
+}
+
+void PlayerMove::PushUp(Engine::GameObject* obstacle, Engine::GameObject* body) {
+    isPush = true;
+    if (obstacle && body)
+        obstacle->GetTransform()->SetParent(body->GetTransform());
+    StartCoroutine(LooseAfter(1));
+}
+
+Engine::Routine PlayerMove::LooseAfter(float seconds) {
+    co_await Engine::WaitForSeconds{seconds};
+    if (GameManager* level = levelFlow.Get())
+        level->Lose();
+}
+
+} // namespace Game
+
+FF_TYPE(Game::PlayerMove, "Game.PlayerMove", Engine::Behaviour) {
+    t.Field("touch", &Game::PlayerMove::touch)
+        .Field("ControlPoint", &Game::PlayerMove::ControlPoint)
+        .Field("playArea", &Game::PlayerMove::playArea)
+        .Field("levelFlow", &Game::PlayerMove::levelFlow)
+        .Field("MoveSpeed", &Game::PlayerMove::MoveSpeed)
+        .Field("PushSpeed", &Game::PlayerMove::PushSpeed);
+}
