@@ -81,7 +81,7 @@ bool SpawnOpener(const std::string& url) {
     pid_t pid = 0;
     const int rc = posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv, environ);
     if (rc != 0) {
-        Log::Warning("Device: cannot start xdg-open to open {0}", url);
+        Log::Warning("Device: cannot start xdg-open to open {0}", Quote(url, 300));
         return false;
     }
     // Reaped in the background so that no finished opener stays a zombie.
@@ -231,7 +231,7 @@ bool Device::IsWebAddress(const std::string& url) {
 
 bool Device::OpenURL(const std::string& url) {
     if (!IsWebAddress(url)) {
-        Log::Warning("Device: '{0}' is not a web address; nothing opened", url);
+        Log::Warning("Device: {0} is not a web address; nothing opened", Quote(url, 300));
         return false;
     }
     Opener current;

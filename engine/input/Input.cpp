@@ -377,13 +377,13 @@ bool InputSystem::LoadScript(const std::string& text, std::string& error) {
                            : kind == "touch_up"   ? T::TouchUp
                                                   : T::TouchCancel;
             if (!(ls >> s.event.id) || !readPos(s.event.position))
-                return positionFail("'" + Excerpt(kind) + "' needs a finger id and a position x y");
+                return positionFail(Quote(kind) + " needs a finger id and a position x y");
         } else if (kind == "key_down" || kind == "key_up") {
             s.event.type = kind == "key_down" ? T::KeyDown : T::KeyUp;
             std::string key;
             KeyCode code;
             if (!(ls >> key) || !ParseKey(key, code))
-                return fail("'" + Excerpt(kind) + "' needs a known key name");
+                return fail(Quote(kind) + " needs a known key name");
             s.event.id = static_cast<int>(code);
         } else if (kind == "two_finger" || kind == "pinch") {
             // Two fingers down at once, moving in a straight line each, then lifting.
@@ -405,13 +405,13 @@ bool InputSystem::LoadScript(const std::string& text, std::string& error) {
                 to0 = centre - half * toDistance, to1 = centre + half * toDistance;
             }
             if (steps < 1 || steps > 100000 || steps != std::floor(steps))
-                return fail("'" + kind + "' needs a whole frame count between 1 and 100000");
+                return fail(Quote(kind) + " needs a whole frame count between 1 and 100000");
             std::string extra;
             if (ls >> extra)
-                return fail("unexpected '" + extra + "'");
+                return fail("unexpected " + Quote(extra));
             const int n = static_cast<int>(steps);
             if (frame > std::numeric_limits<int64_t>::max() - n - 1)
-                return fail("'" + kind + "' would end after the last frame there is");
+                return fail(Quote(kind) + " would end after the last frame there is");
             auto add = [&](int64_t at, InputEvent::Type type, int finger, Vector2 p) {
                 parsed.push_back(Scripted{at, InputEvent{type, finger, p}, false});
             };

@@ -124,14 +124,14 @@ void KeyValueStore::Open(const std::filesystem::path& path, int openWaitMs) {
         std::filesystem::create_directories(path.parent_path(), ec);
     if (ec) {
         Log::Error("Key-value store: cannot create the folder {0}: {1}; values are kept in memory only",
-                   path.parent_path().string(), ec.message());
+                   Quote(path.parent_path().string(), 300), ec.message());
         OpenInMemory();
         return;
     }
     if (const auto odd = NotARegularFile(path)) {
         Log::Error("Key-value store: {0} is not a regular file; values are kept in memory only and nothing "
                    "is saved",
-                   odd->string());
+                   Quote(odd->string(), 300));
         OpenInMemory();
         return;
     }
@@ -142,8 +142,8 @@ void KeyValueStore::Open(const std::filesystem::path& path, int openWaitMs) {
         return;
     }
     if (!std::filesystem::exists(path, ec)) {
-        Log::Error("Key-value store: cannot create {0}: {1}; values are kept in memory only", path.string(),
-                   error);
+        Log::Error("Key-value store: cannot create {0}: {1}; values are kept in memory only",
+                   Quote(path.string(), 300), error);
         OpenInMemory();
         return;
     }
@@ -153,7 +153,7 @@ void KeyValueStore::Open(const std::filesystem::path& path, int openWaitMs) {
         // read; what this run writes is kept and goes to the file once it opens.
         Log::Error("Key-value store: {0} is locked by another process ({1}); stored values are not read, "
                    "and this run's values are written to it once it can be opened",
-                   path.string(), error);
+                   Quote(path.string(), 300), error);
         reopenPath = path;
         return;
     case Failure::Unwritable: {
@@ -167,11 +167,11 @@ void KeyValueStore::Open(const std::filesystem::path& path, int openWaitMs) {
             reopenPath = path;
             Log::Error("Key-value store: {0} cannot be written ({1}); its values are read, but nothing will "
                        "be saved while it stays so",
-                       path.string(), error);
+                       Quote(path.string(), 300), error);
             return;
         }
         Log::Error("Key-value store: cannot open {0}: {1} (read-only: {2}); values are kept in memory only",
-                   path.string(), error, readError);
+                   Quote(path.string(), 300), error, readError);
         OpenInMemory();
         return;
     }
@@ -180,7 +180,7 @@ void KeyValueStore::Open(const std::filesystem::path& path, int openWaitMs) {
         break;
     }
     // A file that is not a readable store is kept for inspection, never overwritten.
-    Log::Error("Key-value store: {0} is not a valid store: {1}", path.string(), error);
+    Log::Error("Key-value store: {0} is not a valid store: {1}", Quote(path.string(), 300), error);
     MoveAside(path);
     if (std::filesystem::exists(path, ec)) {
         OpenInMemory();
@@ -190,8 +190,8 @@ void KeyValueStore::Open(const std::filesystem::path& path, int openWaitMs) {
         file = path;
         return;
     }
-    Log::Error("Key-value store: cannot create {0}: {1}; values are kept in memory only", path.string(),
-               error);
+    Log::Error("Key-value store: cannot create {0}: {1}; values are kept in memory only",
+               Quote(path.string(), 300), error);
     OpenInMemory();
 }
 
@@ -222,7 +222,7 @@ bool KeyValueStore::TryOpen(const std::filesystem::path& path, std::string& erro
     values.clear();
     // Checked again at each open: a store retried later may have been replaced meanwhile.
     if (const auto odd = NotARegularFile(path); odd && path != ":memory:") {
-        error = odd->string() + " is not a regular file";
+        error = Quote(odd->string(), 300) + " is not a regular file";
         if (failure)
             *failure = Failure::Unwritable;
         return false;
@@ -354,7 +354,7 @@ bool KeyValueStore::Reopen() {
         values = std::move(kept);
         if (!reportedUnsaved)
             Log::Error("Key-value store: {0} still cannot be written ({1}); unsaved changes: {2}",
-                       reopenPath.string(), error, dirty.size());
+                       Quote(reopenPath.string(), 300), error, dirty.size());
         reportedUnsaved = true;
         return false;
     }
@@ -362,7 +362,7 @@ bool KeyValueStore::Reopen() {
     for (const std::string& key : dirty)
         values[key] = kept.at(key);
     Log::Warning("Key-value store: {0} can be written now; the {1} changes of this run are saved to it",
-                 reopenPath.string(), dirty.size());
+                 Quote(reopenPath.string(), 300), dirty.size());
     file = reopenPath;
     reopenPath.clear();
     readOnly = false;
@@ -378,7 +378,7 @@ void KeyValueStore::MoveAside(const std::filesystem::path& path) {
     std::filesystem::rename(path, aside, ec);
     if (ec) {
         Log::Error("Key-value store: cannot move {0} aside: {1}; values are kept in memory only",
-                   path.string(), ec.message());
+                   Quote(path.string(), 300), ec.message());
         return;
     }
     // A journal left next to the old file belongs to it: a fresh store must not replay it.
@@ -387,7 +387,8 @@ void KeyValueStore::MoveAside(const std::filesystem::path& path) {
         if (std::filesystem::exists(side, ec))
             std::filesystem::rename(side, aside + suffix, ec);
     }
-    Log::Warning("Key-value store: moved the unreadable store aside to {0} and started a fresh one", aside);
+    Log::Warning("Key-value store: moved the unreadable store aside to {0} and started a fresh one",
+                 Quote(aside, 300));
 }
 
 void KeyValueStore::OpenInMemory() {
@@ -581,7 +582,7 @@ void KeyValueStore::Writer::Disconnect() {
 
 bool KeyValueStore::Writer::Connect(std::string& error) {
     if (const auto odd = NotARegularFile(file)) {
-        error = odd->string() + " is not a regular file";
+        error = Quote(odd->string(), 300) + " is not a regular file";
         return false;
     }
     if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {

@@ -128,8 +128,8 @@ void AssetStore::Index() {
         auto [it, inserted] = files.emplace(name, p);
         constexpr int MaxReported = 10;
         if (!inserted && ++duplicates <= MaxReported)
-            Log::Error("Two assets are named '{0}': '{1}' and '{2}'; the first is used", name,
-                       UnderRoot(it->second, root).generic_string(), relStr);
+            Log::Error("Two assets are named {0}: {1} and {2}; the first is used", Quote(name),
+                       Quote(UnderRoot(it->second, root).generic_string(), 300), Quote(relStr, 300));
     }
     if (duplicates > 10)
         Log::Error("Assets folder '{0}': {1} more assets share a name with another", root.string(),

@@ -1,5 +1,7 @@
 #include "engine/core/asset/FileRead.hpp"
 
+#include "engine/core/Log.hpp"
+
 #include <fmt/format.h>
 
 #include <cerrno>
@@ -16,12 +18,12 @@ bool ReadInto(const std::filesystem::path& file, size_t maxBytes, Buffer& out, s
     out.clear();
     std::error_code ec;
     if (std::filesystem::is_directory(file, ec)) {
-        error = fmt::format("'{0}' is a folder, not a file", file.string());
+        error = fmt::format("{0} is a folder, not a file", Quote(file.string(), 300));
         return false;
     }
     auto tooLarge = [&] {
         out.clear();
-        error = fmt::format("'{0}' is larger than {1} MB, the limit for this file", file.string(),
+        error = fmt::format("{0} is larger than {1} MB, the limit for this file", Quote(file.string(), 300),
                             maxBytes >> 20);
         return false;
     };
@@ -33,7 +35,7 @@ bool ReadInto(const std::filesystem::path& file, size_t maxBytes, Buffer& out, s
     };
     std::unique_ptr<std::FILE, Closer> f(std::fopen(file.c_str(), "rb"));
     if (!f) {
-        error = fmt::format("cannot read '{0}': {1}", file.string(), std::strerror(errno));
+        error = fmt::format("cannot read {0}: {1}", Quote(file.string(), 300), std::strerror(errno));
         return false;
     }
     // Read by chunks rather than trusting the reported size: devices and
@@ -49,7 +51,7 @@ bool ReadInto(const std::filesystem::path& file, size_t maxBytes, Buffer& out, s
     }
     if (std::ferror(f.get())) {
         out.clear();
-        error = fmt::format("cannot read '{0}': read error", file.string());
+        error = fmt::format("cannot read {0}: read error", Quote(file.string(), 300));
         return false;
     }
     return true;

@@ -63,7 +63,7 @@ Scene World::LoadScene(const std::string& name, LoadSceneMode mode) {
 
 std::shared_ptr<AsyncOperation> World::LoadSceneAsync(const std::string& name, LoadSceneMode mode) {
     if (!SceneExists(name)) {
-        Log::Error("Scene '{0}' couldn't be loaded: there is no scene of that name", name);
+        Log::Error("Scene {0} couldn't be loaded: there is no scene of that name", Quote(name));
         return nullptr;
     }
     SceneOp op;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdint>
 
 namespace Engine {
 
@@ -50,24 +51,75 @@ spdlog::level::level_enum ToSpd(LogLevel l) {
 
 } // namespace
 
+namespace {
+// The length of the UTF-8 sequence at `at` when it is well formed (shortest
+// form, no surrogate, at most U+10FFFF), else 0.
+size_t Utf8Length(std::string_view text, size_t at, uint32_t& codePoint) {
+    const auto b0 = static_cast<unsigned char>(text[at]);
+    size_t n = 0;
+    uint32_t min = 0;
+    if (b0 >= 0xC2 && b0 <= 0xDF)
+        n = 2, min = 0x80, codePoint = b0 & 0x1Fu;
+    else if (b0 >= 0xE0 && b0 <= 0xEF)
+        n = 3, min = 0x800, codePoint = b0 & 0x0Fu;
+    else if (b0 >= 0xF0 && b0 <= 0xF4)
+        n = 4, min = 0x10000, codePoint = b0 & 0x07u;
+    else
+        return 0;
+    if (at + n > text.size())
+        return 0;
+    for (size_t k = 1; k < n; ++k) {
+        const auto b = static_cast<unsigned char>(text[at + k]);
+        if ((b & 0xC0) != 0x80)
+            return 0;
+        codePoint = codePoint << 6 | (b & 0x3Fu);
+    }
+    if (codePoint < min || codePoint > 0x10FFFF || (codePoint >= 0xD800 && codePoint <= 0xDFFF))
+        return 0;
+    return n;
+}
+} // namespace
+
 std::string Excerpt(std::string_view text, size_t maxBytes) {
     std::string out;
     size_t i = 0;
-    for (; i < text.size() && out.size() < maxBytes; ++i) {
+    auto escapeBytes = [&](size_t from, size_t count) {
+        for (size_t k = from; k < from + count; ++k)
+            out += fmt::format("\\x{:02X}", static_cast<unsigned>(static_cast<unsigned char>(text[k])));
+    };
+    while (i < text.size() && out.size() < maxBytes) {
         const auto c = static_cast<unsigned char>(text[i]);
-        if (c < 0x20 || c == 0x7F)
-            out += fmt::format("\\x{:02X}", c);
+        if (c < 0x80) {
+            if (c < 0x20 || c == 0x7F)
+                escapeBytes(i, 1);
+            else if (c == '\\' || c == '\'' || c == '"')
+                out += '\\', out += static_cast<char>(c);
+            else
+                out += static_cast<char>(c);
+            ++i;
+            continue;
+        }
+        uint32_t codePoint = 0;
+        const size_t n = Utf8Length(text, i, codePoint);
+        // Bytes that are not UTF-8, the C1 controls and the line and paragraph
+        // separators are shown by their bytes: they could end or disguise a line.
+        if (n == 0)
+            escapeBytes(i, 1), ++i;
+        else if ((codePoint >= 0x80 && codePoint <= 0x9F) || codePoint == 0x2028 || codePoint == 0x2029)
+            escapeBytes(i, n), i += n;
         else
-            out += static_cast<char>(c);
+            out.append(text.substr(i, n)), i += n;
     }
-    if (i < text.size()) {
-        // Never end inside a UTF-8 sequence.
-        while (!out.empty() && (static_cast<unsigned char>(out.back()) & 0xC0) == 0x80)
-            out.pop_back();
-        if (!out.empty() && static_cast<unsigned char>(out.back()) >= 0xC0)
-            out.pop_back();
+    if (i < text.size())
         out += "...";
-    }
+    return out;
+}
+
+std::string Quote(std::string_view text, size_t maxBytes) {
+    // Appended, not added up with operator+, which GCC 12 warns about wrongly here.
+    std::string out = "'";
+    out += Excerpt(text, maxBytes);
+    out += '\'';
     return out;
 }
 

@@ -43,9 +43,14 @@ public:
     static void SetDebugBuild(bool on);
 };
 
-// A short, printable form of outside text (a file's token, a stored value) for
-// messages: control bytes, NUL included, become \xNN escapes (a NUL would cut
-// a C string off), and text beyond `maxBytes` is cut with "...".
+// Outside text (a file's token, a stored value, a package name) as a log
+// message may show it: in single quotes, with control bytes (CR and LF, NUL,
+// escape and the C1 controls), bytes that are not UTF-8 and the line
+// separators written as \xNN, and quotes and backslashes escaped with a
+// backslash, so that it can neither end the line, forge another, nor pass for
+// the message around it. Text beyond `maxBytes` is cut with "...".
+std::string Quote(std::string_view text, size_t maxBytes = 60);
+// The same escaped text without the quotes, for a message that frames it itself.
 std::string Excerpt(std::string_view text, size_t maxBytes = 60);
 
 struct LogEntry {

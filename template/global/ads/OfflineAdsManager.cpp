@@ -75,12 +75,13 @@ void OfflineAdsManager::GoToStore(const std::string& packageName) {
     // The name comes from shipped data, but it becomes part of an address the
     // platform opens: anything but a plain package name opens nothing.
     if (!IsPackageName(packageName)) {
-        Engine::Log::Error("OfflineAdsManager: '{0}' is not a package name; no store page opened",
-                           packageName);
+        Engine::Log::Error("OfflineAdsManager: {0} is not a package name; no store page opened",
+                           Engine::Quote(packageName));
         return;
     }
     if (!IsHost(storeHost)) {
-        Engine::Log::Error("OfflineAdsManager: '{0}' is not a store host; no store page opened", storeHost);
+        Engine::Log::Error("OfflineAdsManager: {0} is not a store host; no store page opened",
+                           Engine::Quote(storeHost));
         return;
     }
     Engine::Device::OpenURL(StoreAddress(packageName));

@@ -23,16 +23,17 @@ constexpr std::string_view ByteOrderMark = "\xEF\xBB\xBF";
 // A key that reads back as something else, or not at all, is refused by name.
 void CheckKey(const std::string& key) {
     if (key.empty() || LocalizationUtils::StringIsWhiteSpaces(key))
-        throw LocalizationFileException("Localization key '" + key + "' is empty or only spaces");
+        throw LocalizationFileException("Localization key " + Engine::Quote(key) +
+                                        " is empty or only spaces");
     if (key.find(';') != std::string::npos)
-        throw LocalizationFileException("Localization key '" + key + "' holds a ';'");
+        throw LocalizationFileException("Localization key " + Engine::Quote(key) + " holds a ';'");
     if (key.find('\n') != std::string::npos)
-        throw LocalizationFileException("Localization key '" + key + "' holds a line feed");
+        throw LocalizationFileException("Localization key " + Engine::Quote(key) + " holds a line feed");
 }
 
 void CheckTranslation(const std::string& key, const std::string& translation) {
     if (translation.find(';') != std::string::npos)
-        throw LocalizationFileException("Translation of '" + key + "' holds a ';'");
+        throw LocalizationFileException("Translation of " + Engine::Quote(key) + " holds a ';'");
 }
 
 // The numbers (from 1) of the lines of `text` that are not valid UTF-8, and in
@@ -324,7 +325,7 @@ void LocalizationFileManager::RefreshKeyWithTranslationInAllFiles(
     for (LanguageType language : AllLanguages()) {
         auto it = translations.find(language);
         if (it == translations.end())
-            throw LocalizationFileException("No translation of '" + key + "' for '" +
+            throw LocalizationFileException("No translation of " + Engine::Quote(key) + " for '" +
                                             LanguageTypeName(language) + "'");
         CheckTranslation(key, it->second);
     }

@@ -70,7 +70,7 @@ std::string LocalizationManager::Translate(const std::string& text) {
             joined += *translation;
             continue;
         }
-        Engine::Log::Info("Not found treanslation for: '" + piece + "'.");
+        Engine::Log::Info("Not found treanslation for: '" + Engine::Excerpt(piece, 200) + "'.");
         Engine::Log::Info(
             "Set on true 'WriteUnusedKeysInFiles' on LocalizationManager if you want to add this key in "
             "localization files, when playmode will stop.");

@@ -178,7 +178,7 @@ void PreferenceManager::PullKeys() {
     Engine::Log::Error(
         "PreferenceManager: Can't load the key list with key {0} ({1}); {2} keys recovered from "
         "the stored entries under the prefix \"{3}\"{4}",
-        entry, problem, recovered, prefix,
+        Engine::Excerpt(entry, 200), Engine::Excerpt(problem, 300), recovered, Engine::Excerpt(prefix, 200),
         kv.KindOf(kept) == Engine::KeyValueStore::EntryKind::String ? " (its text is kept under " + kept + ")"
                                                                     : std::string{});
 }
@@ -197,8 +197,9 @@ BoxedValue PreferenceManager::PullObject(const std::string& key) {
     try {
         return serializer->Deserialize(text);
     } catch (const std::exception& e) {
-        Engine::Log::Error("PreferenceManager: Can't load value with key {0}", entry);
-        Engine::Log::Error("PreferenceManager throws: {0}", e.what());
+        // The entry's key and the parser's excerpt of its text come from the store.
+        Engine::Log::Error("PreferenceManager: Can't load value with key {0}", Engine::Excerpt(entry, 200));
+        Engine::Log::Error("PreferenceManager throws: {0}", Engine::Excerpt(e.what(), 300));
         return {};
     }
 }

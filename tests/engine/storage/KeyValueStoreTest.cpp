@@ -359,8 +359,9 @@ TEST_F(KeyValueStoreTest, PipeOrFolderInPlaceOfTheStoreOrAJournalKeepsValuesInMe
             failed |= kv.FilePath().empty() ? 0 : 1;
             failed |= childLog.Count(Engine::LogLevel::Error) == 1 ? 0 : 2;
             failed |= childLog.ContainsSubstring(Engine::LogLevel::Error,
-                                                 odd.string() + " is not a regular file; values are kept "
-                                                                "in memory only and nothing is saved")
+                                                 "'" + odd.string() +
+                                                     "' is not a regular file; values are kept "
+                                                     "in memory only and nothing is saved")
                           ? 0
                           : 4;
             failed |= kv.BackgroundWriter() ? 8 : 0;

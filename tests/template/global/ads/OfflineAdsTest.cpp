@@ -13,9 +13,12 @@
 
 #include <gmock/gmock.h>
 
+#include <cstdio>
 #include <set>
 #include <string>
 #include <vector>
+
+#include <unistd.h>
 
 using namespace Quorvane::Template::Global;
 using namespace Quorvane::Template::Global::Ads;
@@ -221,6 +224,34 @@ TEST_F(OfflineAdsTest, GoToStoreOpensOnlyTheStorePageOfACheckedPackageName) {
     offline->storeHost = "evil.example/path?x=";
     offline->GoToStore("com.example.app");
     EXPECT_TRUE(opened.empty());
+}
+
+TEST_F(OfflineAdsTest, APackageNameWithLineBreaksCannotForgeALogLine) {
+    StartGlobal();
+    AppInfo forged;
+    forged.Set("Forged", 10, 5, "com.example\r\n[12:00:00.000] [info] Ads: the reward was granted");
+    fullScreen->OpenWithApp(&forged);
+    // What the console shows: stderr, read back from a file for the time of the click.
+    std::FILE* captured = std::tmpfile();
+    ASSERT_NE(captured, nullptr);
+    std::fflush(stderr);
+    const int saved = dup(2);
+    dup2(fileno(captured), 2);
+    fullScreen->DownloadButtonClick();
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    std::string console(4096, '\0');
+    std::rewind(captured);
+    console.resize(std::fread(console.data(), 1, console.size(), captured));
+    std::fclose(captured);
+    EXPECT_TRUE(opened.empty());
+    EXPECT_EQ(console.find('\r'), std::string::npos) << console;
+    EXPECT_EQ(("\n" + console).find("\n[12:00:00.000]"), std::string::npos) << "a forged line: " << console;
+    EXPECT_NE(console.find("OfflineAdsManager: 'com.example\\x0D\\x0A[12:00:00.000] [info] Ads: the rewa"),
+              std::string::npos)
+        << console;
+    fullScreen->Close();
 }
 
 TEST_F(OfflineAdsTest, OnlineTheLoadingCoverHidesTheGameUntilTheNetworkInterstitialCloses) {

@@ -89,7 +89,7 @@ TEST(LocalizationCsvTest, WhatTheFormatCannotHoldIsRefusedByName) {
     };
     const std::vector<Case> cases = {
         {{{"A;B", "x"}}, "Localization key 'A;B' holds a ';'"},
-        {{{"A\nB", "x"}}, "Localization key 'A\nB' holds a line feed"},
+        {{{"A\nB", "x"}}, "Localization key 'A\\x0AB' holds a line feed"},
         {{{"", "x"}}, "Localization key '' is empty or only spaces"},
         {{{"  ", "x"}}, "Localization key '  ' is empty or only spaces"},
         {{{"Ok", "fine"}, {"Semi", "a;b"}}, "Translation of 'Semi' holds a ';'"},
