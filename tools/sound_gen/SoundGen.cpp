@@ -25,6 +25,8 @@ namespace {
 
 constexpr int Rate = 48000;
 constexpr double Pi = 3.14159265358979323846;
+// The fade at the end of every one-shot sound.
+constexpr double FadeSeconds = 0.015;
 
 // A small deterministic generator for noise and melody choices.
 struct Lcg {
@@ -58,6 +60,17 @@ struct Track {
         }
         s[frame * 2] += l;
         s[frame * 2 + 1] += r;
+    }
+    // A one-shot ends at silence: its last FadeSeconds glide to zero on a
+    // raised cosine, so that whatever still rings there ends without a click.
+    void FadeOut() {
+        const size_t n = std::min(frames, size_t(FadeSeconds * Rate));
+        for (size_t i = 0; i < n; ++i) {
+            const size_t frame = frames - n + i;
+            const float g = float(0.5 + 0.5 * std::cos(Pi * double(i + 1) / double(n)));
+            s[frame * 2] *= g;
+            s[frame * 2 + 1] *= g;
+        }
     }
     void Normalize(float peak) {
         float m = 0;
@@ -194,6 +207,7 @@ std::vector<float> Click(double pitch, uint32_t seed) {
         tr.Add(i, float(v), float(v));
     }
     tr.Normalize(0.5f);
+    tr.FadeOut();
     return tr.s;
 }
 
@@ -206,15 +220,18 @@ std::vector<float> Win() {
     for (int n : {79, 84, 88})
         Pad(tr, 0.4, Midi(n), 0.7, 0.05, 0.0);
     tr.Normalize(0.8f);
+    tr.FadeOut();
     return tr.s;
 }
 
 std::vector<float> Lose() {
-    Track tr(1.7, false);
+    // The last note starts at 0.9 s and is held for 0.8 s; its release rings on after it.
+    Track tr(2.1, false);
     const int notes[] = {67, 66, 65, 64};
     for (int i = 0; i < 4; ++i) {
         const double start = i * 0.3, len = i == 3 ? 0.8 : 0.25;
-        const size_t s0 = size_t(start * Rate), n = size_t((len + 0.2) * Rate);
+        // Each note runs until its release has died away (e^-6 after 0.36 s).
+        const size_t s0 = size_t(start * Rate), n = size_t((len + 0.36) * Rate);
         double phase = 0;
         for (size_t k = 0; k < n; ++k) {
             const double t = double(k) / Rate;
@@ -231,6 +248,7 @@ std::vector<float> Lose() {
         }
     }
     tr.Normalize(0.75f);
+    tr.FadeOut();
     return tr.s;
 }
 
@@ -243,11 +261,14 @@ std::vector<float> Coin(double transpose) {
         const double f = t < 0.07 ? f1 : f2;
         phase += 2 * Pi * f / Rate;
         // A soft square: bright, with the odd harmonics of a chip sound.
+        // The first note closes over its last 2 ms: stopped dead it clicked.
+        const double first = Env(t, 0.002, 0.2) * std::min(1.0, (0.07 - t) / 0.002);
         const double v = (std::sin(phase) + std::sin(3 * phase) / 3 + std::sin(5 * phase) / 5) *
-                         (t < 0.07 ? Env(t, 0.002, 0.2) : Env(t - 0.07, 0.002, 0.09));
+                         (t < 0.07 ? first : Env(t - 0.07, 0.002, 0.09));
         tr.Add(i, float(v), float(v));
     }
     tr.Normalize(0.6f);
+    tr.FadeOut();
     return tr.s;
 }
 
@@ -263,6 +284,7 @@ std::vector<float> Thud(double low, uint32_t seed) {
         tr.Add(i, float(v), float(v));
     }
     tr.Normalize(0.9f);
+    tr.FadeOut();
     return tr.s;
 }
 
