@@ -100,11 +100,15 @@ void InputReadout::LateUpdate() {
                   static_cast<double>(Value(InputType::Jump)), static_cast<double>(Value(InputType::Fire1)),
                   static_cast<double>(Value(InputType::Interact)));
     out += line;
-    if (auto* p = pinch.Get()) {
-        std::snprintf(line, sizeof line, "Pinch %+.1f px per frame\n",
-                      static_cast<double>(p->DeltaMagnitudeDiff()));
-        out += line;
-    }
+    // The pinch in pixels, and the touch pad's own values: it feeds no channel.
+    const auto* pinchPad = pinch.Get();
+    const GalleryTouchPad* pad = touchPad.Get();
+    std::snprintf(line, sizeof line, "Pinch %+.1f px    Touch pad %+.2f %+.2f\n",
+                  static_cast<double>(pinchPad ? pinchPad->DeltaMagnitudeDiff() : 0.0f),
+                  // + 0.0: a still finger's -0 shows as 0
+                  static_cast<double>(pad ? pad->LastValues().x : 0.0f) + 0.0,
+                  static_cast<double>(pad ? pad->LastValues().y : 0.0f) + 0.0);
+    out += line;
     std::string focus = "Focus:";
     for (const auto& ref : views)
         if (GalleryView* v = ref.Get())
@@ -138,6 +142,7 @@ FF_TYPE(InputReadout, "App.Gallery.InputReadout", Engine::Behaviour) {
     t.Implements<Quorvane::Template::Kestrin::Core::IPostResolved>()
         .Field("text", &InputReadout::text)
         .Field("pinch", &InputReadout::pinch)
+        .Field("touchPad", &InputReadout::touchPad)
         .Field("views", &InputReadout::views)
         .Inject("inputManager", &InputReadout::inputManager);
 }

@@ -1,4 +1,5 @@
 #pragma once
+#include "app/gallery/GalleryTouchPad.hpp"
 #include "app/gallery/GalleryView.hpp"
 
 #include "template/common/input/IInputManager.hpp"
@@ -15,13 +16,14 @@ class PanelManager;
 
 namespace App::Gallery {
 
-// Writes the value of every input channel, the pinch and the focus of the
-// gallery's views into a label, every frame.
+// Writes the value of every input channel, the pinch, the touch pad's own
+// values and the focus of the gallery's views into a label, every frame.
 class InputReadout : public Engine::Behaviour, public Quorvane::Template::Kestrin::Core::IPostResolved {
     FF_OBJECT(InputReadout)
 public:
     Engine::Ref<Engine::Text> text;
     Engine::Ref<Quorvane::Template::Common::Input::AdditionalComponents::PinchPad> pinch;
+    Engine::Ref<GalleryTouchPad> touchPad;
     std::vector<Engine::Ref<GalleryView>> views;
 
     void PostResolved() override;

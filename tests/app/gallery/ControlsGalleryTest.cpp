@@ -1,6 +1,7 @@
 // The Controls gallery played through its own input scripts and through
 // pointer events: the panel manager, the back key and the controls together
 // on the shipped scenes.
+#include "app/gallery/GalleryTouchPad.hpp"
 #include "app/gallery/GalleryView.hpp"
 #include "app/gallery/InputReadout.hpp"
 #include "template/common/panel_manager/PanelManager.hpp"
@@ -16,6 +17,7 @@
 
 #include <gmock/gmock.h>
 
+using App::Gallery::GalleryTouchPad;
 using App::Gallery::GalleryView;
 using App::Gallery::InputReadout;
 using Quorvane::Template::Common::Input::InputType;
@@ -68,6 +70,27 @@ TEST_F(ControlsGalleryTest, APushedJoystickUnderANonOverlappingPopUp) {
     EXPECT_NEAR(readout->Value(InputType::Vertical), 0.555f, 1e-3f);
     auto* slider = tw.Find("UI/Content/Slider")->GetComponent<Engine::Slider>();
     EXPECT_NEAR(slider->GetValue(), 0.555f, 1e-3f) << "the slider follows its channel";
+}
+
+TEST_F(ControlsGalleryTest, FireSteersTheTouchPadAndLeavesTheHeldJoystickAlone) {
+    Replay("controls-fire.txt", 28); // Fire held, its finger moved 30 px right and 12 px up
+    EXPECT_NEAR(readout->Value(InputType::Horizontal), 0.832f, 1e-3f) << "the joystick is still pushed";
+    EXPECT_NEAR(readout->Value(InputType::Vertical), 0.555f, 1e-3f);
+    EXPECT_EQ(readout->Value(InputType::Fire1), 1.0f);
+    auto* pad = tw.Find("UI/Content/Touch Pad")->GetComponent<GalleryTouchPad>();
+    ASSERT_NE(pad, nullptr);
+    EXPECT_TRUE(pad->HasCapturedPointer()) << "the finger on Fire steers the touch pad";
+    // The marker followed the finger, in canvas units (two per pixel at 540 x 960).
+    EXPECT_NEAR(pad->MarkerOffset().x, 60, 0.5f);
+    EXPECT_NEAR(pad->MarkerOffset().y, 24, 0.5f);
+    auto* marker = tw.Find("UI/Content/Touch Pad/Marker")->GetRectTransform();
+    EXPECT_NEAR(marker->GetAnchoredPosition().x, 60, 0.5f);
+    EXPECT_EQ(pad->LastValues(), Engine::Vector2(0)) << "a still finger raises nothing more";
+    tw.Step(12); // Fire lifted
+    EXPECT_EQ(readout->Value(InputType::Fire1), 0.0f);
+    EXPECT_FALSE(pad->HasCapturedPointer());
+    EXPECT_NEAR(readout->Value(InputType::Horizontal), 0.832f, 1e-3f);
+    EXPECT_NEAR(readout->Value(InputType::Vertical), 0.555f, 1e-3f);
 }
 
 TEST_F(ControlsGalleryTest, TheBackKeyClosesTheOverlappingPopUpAndAPinchIsRead) {
