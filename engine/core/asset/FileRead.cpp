@@ -1,6 +1,6 @@
 #include "engine/core/asset/FileRead.hpp"
 
-#include "engine/core/Log.hpp"
+#include "engine/core/util/Log.hpp"
 
 #include <fmt/format.h>
 

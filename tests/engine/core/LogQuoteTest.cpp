@@ -1,5 +1,5 @@
 // Outside text in log lines: what Quote makes of it.
-#include "engine/core/Log.hpp"
+#include "engine/core/util/Log.hpp"
 
 #include <gtest/gtest.h>
 
