@@ -65,7 +65,7 @@ double EngineStepSeconds() {
         const Engine::Vector3 at(Engine::Random::Range(-3.0f, 3.0f), Engine::Random::Range(0.0f, 60.0f),
                                  Engine::Random::Range(-3.0f, 3.0f));
         Engine::GameObject* clone = Engine::Instantiate(t, at, Engine::Quaternion(1, 0, 0, 0));
-        clone->AddComponent<Game::Obstacle>();
+        manager->Launch(clone);
     }
     Engine::GameObject* point = Engine::GameObject::Create("ControlPoint");
     point->GetTransform()->SetPosition({0, -20, 0});
