@@ -36,7 +36,7 @@ const std::vector<SelectiveStringAttribute::MarkedField>& SelectiveStringAttribu
         add("Quorvane.Template.Local.Menu.MenuUIController", "sceneToLoad", {"BaseSceneNames"});
         add("Quorvane.Template.Local.GameResult.GameResultUIController", "menuScene", {"BaseSceneNames"});
         add("Quorvane.Template.Local.GameResult.GameResultUIController", "gameScene", {"BaseSceneNames"});
-        add("Quorvane.Template.Global.Loading.SpecificBackgroundsPack", "SceneName", {"LocationSceneNames"});
+        add("Quorvane.Template.Global.Loading.SceneBackgroundsPack", "SceneName", {"LocationSceneNames"});
         return m;
     }();
     return marks;

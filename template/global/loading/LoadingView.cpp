@@ -76,7 +76,7 @@ void LoadingView::Open() {
 
 void LoadingView::Open(const std::string& sceneName) {
     if (!isOpened)
-        for (const SpecificBackgroundsPack& pack : specificBackgroundsPacks) {
+        for (const SceneBackgroundsPack& pack : specificBackgroundsPacks) {
             if (pack.SceneName != sceneName)
                 continue;
             // A pack without pictures counts as no pack: the general backgrounds serve.
@@ -170,9 +170,9 @@ Engine::Texture* LoadingView::CurrentBackground() const {
     return image ? image->Texture.Get() : nullptr;
 }
 
-FF_STRUCT_TYPE(SpecificBackgroundsPack, "Quorvane.Template.Global.Loading.SpecificBackgroundsPack") {
-    t.Field("SceneName", &SpecificBackgroundsPack::SceneName)
-        .Field("Backgrounds", &SpecificBackgroundsPack::Backgrounds);
+FF_STRUCT_TYPE(SceneBackgroundsPack, "Quorvane.Template.Global.Loading.SceneBackgroundsPack") {
+    t.Field("SceneName", &SceneBackgroundsPack::SceneName)
+        .Field("Backgrounds", &SceneBackgroundsPack::Backgrounds);
 }
 
 FF_TYPE(LoadingView, "Quorvane.Template.Global.Loading.LoadingView", Engine::Behaviour) {

@@ -1,7 +1,7 @@
 #pragma once
 #include "template/global/load_scene/ILoadSceneManager.hpp"
 #include "template/global/loading/ILoadingView.hpp"
-#include "template/global/loading/SpecificBackgroundsPack.hpp"
+#include "template/global/loading/SceneBackgroundsPack.hpp"
 #include "template/global/localization/ILocalizationManager.hpp"
 
 #include "engine/core/object/Behaviour.hpp"
@@ -41,7 +41,7 @@ public:
     Engine::Ref<Engine::GameObject> hintPanel;
     Engine::Ref<Engine::Text> hintText;
     std::vector<Engine::Ref<Engine::Texture>> backgroundTextures;
-    std::vector<SpecificBackgroundsPack> specificBackgroundsPacks;
+    std::vector<SceneBackgroundsPack> specificBackgroundsPacks;
 
     void PostResolved() override;
 

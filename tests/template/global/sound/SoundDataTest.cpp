@@ -37,7 +37,7 @@ TEST(SelectiveStrings, TheTagTablesAndTheMarkedFields) {
     ASSERT_TRUE(scene);
     EXPECT_EQ(SelectiveStringAttribute::ValidTags(*scene), SelectiveStringTagsContainer::BaseSceneNames);
     const SelectiveStringAttribute* location = SelectiveStringAttribute::Find(
-        "Quorvane.Template.Global.Loading.SpecificBackgroundsPack", "SceneName");
+        "Quorvane.Template.Global.Loading.SceneBackgroundsPack", "SceneName");
     ASSERT_TRUE(location);
     EXPECT_TRUE(SelectiveStringAttribute::ValidTags(*location).empty())
         << "a list the container does not define";

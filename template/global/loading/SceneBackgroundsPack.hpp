@@ -7,8 +7,8 @@
 namespace Quorvane::Template::Global::Loading {
 
 // The loading backgrounds shown when the named scene is being loaded.
-struct SpecificBackgroundsPack {
-    FF_STRUCT(SpecificBackgroundsPack)
+struct SceneBackgroundsPack {
+    FF_STRUCT(SceneBackgroundsPack)
     std::string SceneName;
     std::vector<Engine::Ref<Engine::Texture>> Backgrounds;
 };
