@@ -47,14 +47,9 @@ const Engine::GameObject* FindActive(const Engine::GameObject* object, const std
             return found;
     return nullptr;
 }
-} // namespace
-
-extern "C" {
-
-// {"width":W,"height":H,"texts":[{"text":..,"x0":..,"y0":..,"x1":..,"y1":..}]}: every
-// visible text of the screen-space canvases, in screen pixels from the bottom left.
-EMSCRIPTEN_KEEPALIVE const char* ff_web_texts() {
-    nlohmann::json texts = nlohmann::json::array();
+// Calls `visit` with every text of the screen-space canvases a player sees:
+// drawn, not faded out, not empty.
+template <class F> void ForEachVisibleText(F&& visit) {
     std::vector<Engine::UiSystem::Entry> entries;
     for (Engine::Canvas* canvas : Engine::Canvas::AllRootCanvases()) {
         if (canvas->RenderMode != Engine::RenderMode::ScreenSpaceOverlay)
@@ -63,13 +58,24 @@ EMSCRIPTEN_KEEPALIVE const char* ff_web_texts() {
         Engine::UiSystem::CollectGraphics(*canvas, entries);
         for (const auto& e : entries) {
             auto* text = dynamic_cast<Engine::Text*>(e.graphic);
-            if (!text || e.alpha <= 0.01f || text->GetText().empty())
-                continue;
-            nlohmann::json t = Extent(*text->GetRectTransform());
-            t["text"] = text->GetText();
-            texts.push_back(std::move(t));
+            if (text && e.alpha > 0.01f && !text->GetText().empty())
+                visit(*text);
         }
     }
+}
+} // namespace
+
+extern "C" {
+
+// {"width":W,"height":H,"texts":[{"text":..,"x0":..,"y0":..,"x1":..,"y1":..}]}: every
+// visible text of the screen-space canvases, in screen pixels from the bottom left.
+EMSCRIPTEN_KEEPALIVE const char* ff_web_texts() {
+    nlohmann::json texts = nlohmann::json::array();
+    ForEachVisibleText([&](const Engine::Text& text) {
+        nlohmann::json t = Extent(*text.GetRectTransform());
+        t["text"] = text.GetText();
+        texts.push_back(std::move(t));
+    });
     answer = nlohmann::json{
         {"width", Engine::Screen::Width()},
         {"height", Engine::Screen::Height()},
@@ -109,27 +115,17 @@ EMSCRIPTEN_KEEPALIVE const char* ff_web_sliders() {
 EMSCRIPTEN_KEEPALIVE const char* ff_web_missing_glyphs() {
     nlohmann::json missing = nlohmann::json::array();
     size_t count = 0;
-    std::vector<Engine::UiSystem::Entry> entries;
-    for (Engine::Canvas* canvas : Engine::Canvas::AllRootCanvases()) {
-        if (canvas->RenderMode != Engine::RenderMode::ScreenSpaceOverlay)
-            continue;
-        entries.clear();
-        Engine::UiSystem::CollectGraphics(*canvas, entries);
-        for (const auto& e : entries) {
-            auto* text = dynamic_cast<Engine::Text*>(e.graphic);
-            if (!text || e.alpha <= 0.01f || text->GetText().empty())
+    ForEachVisibleText([&](const Engine::Text& text) {
+        ++count;
+        const Engine::Font* font = text.ResolvedFont();
+        for (char32_t c : Engine::DecodeUtf8(text.GetText())) {
+            if (c == U'\n' || c == U'\r' || (font && font->HasCharacter(static_cast<uint32_t>(c))))
                 continue;
-            ++count;
-            const Engine::Font* font = text->ResolvedFont();
-            for (char32_t c : Engine::DecodeUtf8(text->GetText())) {
-                if (c == U'\n' || c == U'\r' || (font && font->HasCharacter(static_cast<uint32_t>(c))))
-                    continue;
-                char code[16];
-                std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
-                missing.push_back({{"text", text->GetText()}, {"code", code}});
-            }
+            char code[16];
+            std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+            missing.push_back({{"text", text.GetText()}, {"code", code}});
         }
-    }
+    });
     answer = nlohmann::json{{"texts", count}, {"missing", missing}}.dump();
     return answer.c_str();
 }

@@ -12,6 +12,7 @@
 //   language_switch_ratio    language_switch_ms over the baseline frame
 // Each round draws at a font size not used before, so the atlas work is paid in every round.
 #include "bench/BenchSupport.hpp"
+#include "bench/OffscreenWorld.hpp"
 #include "template/global/localization/LocalizationManager.hpp"
 #include "template/global/localization/LocalizedText.hpp"
 
@@ -56,20 +57,9 @@ using Bench::Median;
 
 int main() {
     Log::SetLevel(LogLevel::Error);
-    World::Options wo;
-    wo.logToConsole = false;
-    World world(wo);
-    Screen::SetSize(540, 960);
-
-    GraphicsContext::Options go;
-    go.visible = false;
-    auto context = GraphicsContext::Create(go);
-    if (context)
-        world.GetOrAddSystem<RenderSystem>().Attach(context.get());
-    auto finish = [&] {
-        if (context)
-            RenderSystem::Get().GetRenderer()->Finish();
-    };
+    Bench::OffscreenWorld offscreen;
+    World& world = offscreen.world;
+    auto finish = [&] { offscreen.Finish(); };
 
     auto* manager = GameObject::Create("LocalizationManager")->AddComponent<LocalizationManager>();
     Font* latin = AssetDatabase::Load<Font>("DejaVuSans.ttf");

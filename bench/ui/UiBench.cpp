@@ -27,6 +27,7 @@
 //   ui_batching_ratio  draw calls one per graphic would take, over the draw calls made
 #include "bench/AllocCount.hpp"
 #include "bench/BenchSupport.hpp"
+#include "bench/OffscreenWorld.hpp"
 #include "engine/core/asset/Assets.hpp"
 #include "engine/core/object/GameObject.hpp"
 #include "engine/core/util/Log.hpp"
@@ -283,16 +284,8 @@ int main() {
     // The main thread's allocations count (the rasteriser's threads are the driver's).
     AllocCount::Counting counting;
     Log::SetLevel(LogLevel::Error);
-    World::Options wo;
-    wo.logToConsole = false;
-    World world(wo);
-    Screen::SetSize(540, 960);
-
-    GraphicsContext::Options go;
-    go.visible = false;
-    auto context = GraphicsContext::Create(go);
-    if (context)
-        world.GetOrAddSystem<RenderSystem>().Attach(context.get());
+    Bench::OffscreenWorld offscreen;
+    World& world = offscreen.world;
 
     SubmitClock submit;
     SubmitStart submitStart(submit);
@@ -315,10 +308,7 @@ int main() {
         std::fprintf(stderr, "the submission clock does not bracket the UI system's drawing\n");
         return 1;
     }
-    auto finish = [&] {
-        if (context)
-            RenderSystem::Get().GetRenderer()->Finish();
-    };
+    auto finish = [&] { offscreen.Finish(); };
     auto frame = [&](int n) {
         for (int k = 0; k < 20; ++k) {
             char buf[16];
@@ -350,11 +340,11 @@ int main() {
         world.Frame(1.0f / 60.0f);
         finish();
     }
-    if (context)
+    if (offscreen.context)
         TimeDriverCalls();
-    const StaticFigures still = MeasureStaticFrames(world, submit, passes, context != nullptr, frames);
+    const StaticFigures still = MeasureStaticFrames(world, submit, passes, offscreen.context != nullptr, frames);
     const UiStats stats = ui.BuildGeometry();
-    const int drawCalls = context ? RenderSystem::Get().LastStats().drawCalls : stats.batches;
+    const int drawCalls = offscreen.context ? RenderSystem::Get().LastStats().drawCalls : stats.batches;
     std::printf("ui_frame_ms %.3f ms\n", Bench::Median(frameMs));
     std::printf("ui_raster_frame_ms %.3f ms\n", Bench::Median(rasterMs));
     std::printf("ui_build_ms %.3f ms\n", Bench::Median(buildMs));

@@ -24,13 +24,6 @@ int PixelSize(int fontSize, float pixelScale) {
     return std::clamp(static_cast<int>(std::lround(static_cast<float>(fontSize) * pixelScale)), 1, 512);
 }
 
-// Chinese and Japanese put no spaces between words: a line may break
-// between any two of their characters.
-bool IsIdeographic(char32_t c) {
-    return (c >= 0x2E80 && c <= 0x312F) || (c >= 0x31C0 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
-           (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF9F) || (c >= 0x20000 && c <= 0x3FFFF);
-}
-
 // Closing punctuation, small kana and the prolonged sound mark never start a line.
 bool NoBreakBefore(char32_t c) {
     static constexpr std::u32string_view closing =
@@ -86,6 +79,11 @@ template <class F> void ForEachParagraph(const std::u32string& all, F&& f) {
 }
 
 } // namespace
+
+bool IsIdeographic(char32_t c) {
+    return (c >= 0x2E80 && c <= 0x312F) || (c >= 0x31C0 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
+           (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF9F) || (c >= 0x20000 && c <= 0x3FFFF);
+}
 
 Text::Text() {
     RaycastTarget = true;

@@ -22,6 +22,10 @@ enum class TextAnchor {
 enum class HorizontalWrapMode { Wrap, Overflow };
 enum class VerticalWrapMode { Truncate, Overflow };
 
+// Chinese and Japanese put no spaces between words: a line may break between
+// any two of their characters (ideographs, kana and their full-width forms).
+bool IsIdeographic(char32_t c);
+
 // A text label: "\n" breaks lines, long lines wrap at spaces (or anywhere in a
 // word longer than the line), and characters the font lacks are drawn as the
 // font's missing-glyph box. FontSize is in canvas units.

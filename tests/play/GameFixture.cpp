@@ -6,6 +6,7 @@
 #include "engine/core/world/World.hpp"
 #include "engine/input/Input.hpp"
 #include "engine/physics/Physics.hpp"
+#include "engine/ui/Text.hpp"
 #include "game/level/GameManager.hpp"
 #include "game/level/Layers.hpp"
 #include "game/obstacles/Obstacle.hpp"
@@ -30,6 +31,12 @@ bool GameFixture::LoadingShown() {
 
 Engine::GameObject* GameFixture::Active(const std::string& path) {
     return Engine::World::Get().FindByPath(path, true);
+}
+
+std::string GameFixture::TextOf(const std::string& path) {
+    Engine::GameObject* go = Active(path);
+    auto* t = go ? go->GetComponent<Engine::Text>() : nullptr;
+    return t ? t->GetText() : std::string("<none>");
 }
 
 bool GameFixture::WaitFor(const std::function<bool()>& done, float seconds, float dt) {

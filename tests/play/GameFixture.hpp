@@ -16,6 +16,8 @@ class GameFixture : public ::testing::Test {
 public:
     // An active object by "Root/Child" path in any loaded scene; none otherwise.
     static Engine::GameObject* Active(const std::string& path);
+    // The text of the label at `path`; "<none>" when there is no active label there.
+    static std::string TextOf(const std::string& path);
     // Whether the loading screen covers the game.
     static bool LoadingShown();
     // Steps frames of `dt` until `done` holds or `seconds` of unscaled time have passed.

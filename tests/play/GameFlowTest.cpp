@@ -27,12 +27,6 @@ using Testing::GameFixture;
 
 namespace {
 
-std::string TextOf(const std::string& path) {
-    Engine::GameObject* go = GameFixture::Active(path);
-    auto* t = go ? go->GetComponent<Engine::Text>() : nullptr;
-    return t ? t->GetText() : std::string("<none>");
-}
-
 Global::TimeScale::TimeScaleManager& TimeScale() {
     return *dynamic_cast<Global::TimeScale::TimeScaleManager*>(
         Kestrin::Core::GlobalContext::Instance().GetBean<Global::TimeScale::ITimeScaleManager>());

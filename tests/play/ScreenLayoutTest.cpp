@@ -214,11 +214,10 @@ TEST_F(ScreenLayoutTest, EveryScreenKeepsItsWidgetsInsideTheirPanelApartAndWithi
 }
 
 // Chinese and Japanese put no spaces between words: the text layout breaks
-// their lines between any two ideographs or kana (the ranges it uses).
+// their lines between any two ideographs or kana.
 bool WrittenWithoutSpaces(const std::string& value) {
     for (char32_t c : Engine::DecodeUtf8(value))
-        if ((c >= 0x2E80 && c <= 0x312F) || (c >= 0x31C0 && c <= 0x9FFF) || (c >= 0xF900 && c <= 0xFAFF) ||
-            (c >= 0xFE30 && c <= 0xFE4F) || (c >= 0xFF00 && c <= 0xFF9F) || (c >= 0x20000 && c <= 0x3FFFF))
+        if (Engine::IsIdeographic(c))
             return true;
     return false;
 }

@@ -21,12 +21,6 @@ template <class T> T* Global() {
     return Kestrin::Core::GlobalContext::Instance().GetBean<T>();
 }
 
-std::string TextOf(const std::string& path) {
-    Engine::GameObject* go = Testing::GameFixture::Active(path);
-    auto* t = go ? go->GetComponent<Engine::Text>() : nullptr;
-    return t ? t->GetText() : std::string("<none>");
-}
-
 class SettingsTest : public Testing::GameFixture {
 protected:
     Local::SettingsPanel::SettingsView* View() { return Bean<Local::SettingsPanel::SettingsView>(); }

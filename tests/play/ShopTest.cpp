@@ -25,12 +25,6 @@ using Testing::GameFixture;
 
 namespace {
 
-std::string TextOf(const std::string& path) {
-    Engine::GameObject* go = GameFixture::Active(path);
-    auto* t = go ? go->GetComponent<Engine::Text>() : nullptr;
-    return t ? t->GetText() : std::string("<none>");
-}
-
 Engine::Color ColorOf(const std::string& path) {
     Engine::GameObject* go = GameFixture::Active(path);
     auto* r = go ? go->GetComponent<Engine::MeshRenderer>() : nullptr;

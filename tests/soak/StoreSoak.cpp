@@ -84,6 +84,22 @@ int Write(const fs::path& store, const fs::path& acks) {
     }
 }
 
+// The store as the next start of the game finds it after a kill: opened in a
+// world of its own, with what opening it logged kept for the check.
+struct Reopened {
+    explicit Reopened(const fs::path& store) : world(Options(store)), kv(store) {}
+    bool Writable() const { return !kv.FilePath().empty() && !kv.IsReadOnly(); }
+    static Engine::World::Options Options(const fs::path& store) {
+        Engine::World::Options o;
+        o.dataDir = store.parent_path();
+        o.logToConsole = false;
+        return o;
+    }
+    Engine::LogCapture log; // first, so it hears the world and the store open
+    Engine::World world;
+    KeyValueStore kv;
+};
+
 int Check(const fs::path& store, const fs::path& acks) {
     int problems = 0;
     auto problem = [&](const std::string& what) {
@@ -94,15 +110,11 @@ int Check(const fs::path& store, const fs::path& acks) {
         if (e.path().filename().string().find(".corrupt-") != std::string::npos)
             problem("the store was moved aside as damaged: " + e.path().string());
 
-    Engine::LogCapture log;
-    Engine::World::Options o;
-    o.dataDir = store.parent_path();
-    o.logToConsole = false;
-    Engine::World world(o);
-    KeyValueStore kv(store);
-    if (kv.FilePath().empty() || kv.IsReadOnly())
+    Reopened reopened(store);
+    KeyValueStore& kv = reopened.kv;
+    if (!reopened.Writable())
         problem("the store does not open for writing");
-    for (const Engine::LogEntry& e : log.Entries())
+    for (const Engine::LogEntry& e : reopened.log.Entries())
         if (e.level >= Engine::LogLevel::Warning)
             problem("opening logged: " + e.message);
 
@@ -263,13 +275,9 @@ int CheckShop(const fs::path& store, const fs::path& acks) {
         std::fprintf(stderr, "kill soak (shop): %s\n", what.c_str());
         ++problems;
     };
-    Engine::LogCapture log;
-    Engine::World::Options o;
-    o.dataDir = store.parent_path();
-    o.logToConsole = false;
-    Engine::World world(o);
-    KeyValueStore kv(store);
-    if (kv.FilePath().empty() || kv.IsReadOnly())
+    Reopened reopened(store);
+    KeyValueStore& kv = reopened.kv;
+    if (!reopened.Writable())
         problem("the store does not open for writing");
     auto* serializer = Engine::GameObject::Create("Serializer")
                            ->AddComponent<Quorvane::Template::Global::Json::JSONSerializer>();

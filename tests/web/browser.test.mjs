@@ -3,27 +3,17 @@
 // tools/serve-web.sh. Fails on any console error or uncaught exception.
 // Screenshots go to build/web-test/.
 import assert from 'node:assert/strict';
-import { existsSync, mkdirSync, readFileSync } from 'node:fs';
+import { existsSync, readFileSync } from 'node:fs';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
-import { launch, phonePage, root, serve, texts, waitFirstFrame, waitText } from './harness.mjs';
+import { test } from 'node:test';
+import { phonePage, root, texts, waitFirstFrame, waitText } from './harness.mjs';
+import { servedBrowser, shots } from './suite.mjs';
 
-const shots = path.join(root, 'build/web-test');
-mkdirSync(shots, { recursive: true });
-
-let server, browser;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  server?.stop();
-});
+const suite = servedBrowser();
 
 // Each test is a visitor of its own: what one stores is not there for the next.
 async function visitor() {
-  const context = await browser.createBrowserContext();
+  const context = await suite.browser.createBrowserContext();
   return { context, ...(await phonePage(context)) };
 }
 
@@ -41,7 +31,7 @@ async function stored(page, key) {
 
 test('the page loads, draws and shows the first screen in a phone viewport', async () => {
   const { context, page, errors } = await visitor();
-  await page.goto(server.url, { waitUntil: 'load' });
+  await page.goto(suite.server.url, { waitUntil: 'load' });
   const ms = await waitFirstFrame(page);
   assert.ok(ms > 0);
   const layout = await page.evaluate(() => {
@@ -64,7 +54,7 @@ test('touch drags and a second finger reach the game input', async () => {
   const { context, page, errors } = await visitor();
   // The controls gallery writes its input channels on screen: the joystick
   // (lower left) drives Horizontal and Vertical, the Jump button Jump.
-  await page.goto(server.url + '?scene=Controls', { waitUntil: 'load' });
+  await page.goto(suite.server.url + '?scene=Controls', { waitUntil: 'load' });
   await waitFirstFrame(page);
   const jump = await waitText(page, /^Jump$/);
   const readout = async () => (await texts(page)).find((t) => t.text.startsWith('Horizontal')).text;
@@ -95,7 +85,7 @@ test('touch drags and a second finger reach the game input', async () => {
 test('a preference stored in one visit is there after a reload', async () => {
   const { context, page, errors } = await visitor();
   // The localization gallery shows each language for a second and stores the one it shows last.
-  await page.goto(server.url + '?scene=LocalizationGallery', { waitUntil: 'load' });
+  await page.goto(suite.server.url + '?scene=LocalizationGallery', { waitUntil: 'load' });
   await waitFirstFrame(page);
   const languageKey = async () => {
     const keys = await page.evaluate(() => JSON.parse(Module.ccall('ff_web_stored_keys', 'string', ['string'], [''])));
@@ -112,7 +102,7 @@ test('a preference stored in one visit is there after a reload', async () => {
   assert.ok(key, 'the language is stored');
   const before = await stored(page, key);
   // The next visit, still behind the other tab, opens a scene that leaves the language alone.
-  await page.goto(server.url + '?scene=Demo', { waitUntil: 'load' });
+  await page.goto(suite.server.url + '?scene=Demo', { waitUntil: 'load' });
   await other.close();
   await page.bringToFront();
   await waitFirstFrame(page);
@@ -125,7 +115,7 @@ test('a tap presses a button and the browser back gesture is the back key', asyn
   const { context, page, errors } = await visitor();
   // The controls gallery: its toolbar opens pop-ups that the back key closes, and
   // its read-out shows which view has the focus.
-  await page.goto(server.url + '?scene=Controls', { waitUntil: 'load' });
+  await page.goto(suite.server.url + '?scene=Controls', { waitUntil: 'load' });
   await waitFirstFrame(page);
   const button = await waitText(page, /^Pop-up A$/);
   const focus = async () => (await texts(page)).find((t) => t.text.includes('Focus:')).text;
@@ -150,7 +140,7 @@ const hasGame = existsSync(path.join(root, 'assets/scenes/Game.json')) &&
 test('a level played by touch, a result reached by the bot, the level and coins kept after a reload', { skip: !hasGame && 'no game with a bot in this build' }, async (t) => {
   // A visitor with nothing stored yet.
   const { context, page, errors } = await visitor();
-  await page.goto(server.url, { waitUntil: 'load' });
+  await page.goto(suite.server.url, { waitUntil: 'load' });
   await waitFirstFrame(page);
   const play = await waitText(page, /^Play$/);
   await page.screenshot({ path: path.join(shots, 'menu.png') });
@@ -196,7 +186,7 @@ test('a level played by touch, a result reached by the bot, the level and coins 
   await page.screenshot({ path: path.join(shots, 'paused.png') });
 
   // The bot plays a level to its result through the same input path.
-  await page.goto(server.url + '?autoplay=1&runs=1&seed=7', { waitUntil: 'load' });
+  await page.goto(suite.server.url + '?autoplay=1&runs=1&seed=7', { waitUntil: 'load' });
   await waitFirstFrame(page);
   await page.waitForFunction(() => typeof Module.ffAutoplaySummary === 'string', { timeout: 240000, polling: 500 });
   const summary = await page.evaluate(() => Module.ffAutoplaySummary);
@@ -211,7 +201,7 @@ test('a level played by touch, a result reached by the bot, the level and coins 
   await page.waitForFunction(() => Module._ff_web_store_pending() === 0 && !Module.ffSyncPending(), { timeout: 20000 });
 
   // A later visit finds what the first one stored.
-  await page.goto(server.url, { waitUntil: 'load' });
+  await page.goto(suite.server.url, { waitUntil: 'load' });
   await waitFirstFrame(page);
   await waitText(page, /^Play$/);
   assert.equal(await stored(page, 'level'), level);
@@ -223,7 +213,7 @@ test('a level played by touch, a result reached by the bot, the level and coins 
 
 test('offline, the cross-promotion banner shows and its Install opens the store in a new tab', async () => {
   const { context, page, errors } = await visitor();
-  await page.goto(server.url + '?scene=AdsPreview&offline=1', { waitUntil: 'load' });
+  await page.goto(suite.server.url + '?scene=AdsPreview&offline=1', { waitUntil: 'load' });
   await waitFirstFrame(page);
   const install = await waitText(page, /^Install$/);
   const opened = new Promise((resolve) => context.once('targetcreated', (t) => resolve(t)));

@@ -3,15 +3,14 @@
 // a phone held sideways, every drawn character in its font. Screenshots go
 // to build/web-test/.
 import assert from 'node:assert/strict';
-import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { launch, phonePage, root, serve, waitFirstFrame, waitText, webDir } from './harness.mjs';
+import { launch, phonePage, serve, waitFirstFrame, waitText, webDir } from './harness.mjs';
+import { shots } from './suite.mjs';
 import { logged, waitKept } from './visits.mjs';
 
-const shots = path.join(root, 'build/web-test');
-mkdirSync(shots, { recursive: true });
 const scratch = mkdtempSync(path.join(tmpdir(), 'ff-page-test-'));
 
 let browser;

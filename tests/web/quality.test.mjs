@@ -3,23 +3,12 @@
 // them as errors), the 3D scene at the quality's share of the device's pixels
 // and the page's canvas at all of them. Screenshots go to build/web-test/.
 import assert from 'node:assert/strict';
-import { mkdirSync } from 'node:fs';
 import path from 'node:path';
-import { after, before, test } from 'node:test';
-import { launch, phonePage, root, serve, texts, waitFirstFrame, waitText } from './harness.mjs';
+import { test } from 'node:test';
+import { phonePage, texts, waitFirstFrame, waitText } from './harness.mjs';
+import { servedBrowser, shots } from './suite.mjs';
 
-const shots = path.join(root, 'build/web-test');
-mkdirSync(shots, { recursive: true });
-
-let server, browser;
-before(async () => {
-  server = await serve();
-  browser = await launch();
-});
-after(async () => {
-  await browser?.close();
-  server?.stop();
-});
+const suite = servedBrowser();
 
 const render = (page) => page.evaluate(() => JSON.parse(UTF8ToString(Module._ff_web_render())));
 const pause = (ms) => new Promise((r) => setTimeout(r, ms));
@@ -63,11 +52,11 @@ async function chooseQuality(page, name) {
 }
 
 test('a level at each quality: no WebGL warning, the scene at its share of the pixels, the UI at all of them', async (t) => {
-  const context = await browser.createBrowserContext();
+  const context = await suite.browser.createBrowserContext();
   const { page, errors } = await phonePage(context);
   const scales = { Low: 0.5, Medium: 0.75, High: 1 };
   for (const name of ['High', 'Low', 'Medium']) {
-    await page.goto(server.url, { waitUntil: 'load' });
+    await page.goto(suite.server.url, { waitUntil: 'load' });
     await waitFirstFrame(page);
     await chooseQuality(page, name);
     const play = await waitText(page, /^Play$/);
@@ -94,9 +83,9 @@ test('a level at each quality: no WebGL warning, the scene at its share of the p
 });
 
 test('the demo scene, at High by default, draws lit and shadowed meshes without a WebGL warning', async () => {
-  const context = await browser.createBrowserContext();
+  const context = await suite.browser.createBrowserContext();
   const { page, errors } = await phonePage(context);
-  await page.goto(server.url + '?scene=Demo', { waitUntil: 'load' });
+  await page.goto(suite.server.url + '?scene=Demo', { waitUntil: 'load' });
   await waitFirstFrame(page);
   await pause(2000);
   const r = await render(page);

@@ -1,33 +1,17 @@
+#include "tests/support/RunCommand.hpp"
+
 #include <gmock/gmock.h>
 
-#include <array>
-#include <cstdio>
 #include <string>
-
-#include <sys/wait.h>
 
 namespace {
 
-struct Outcome {
-    int status = -1;
-    std::string output; // stdout and stderr
-};
+using Outcome = Testing::CommandOutcome; // output: stdout and stderr
 
 Outcome RunFreefall(const std::string& args) {
     // GL drivers leak on purpose at exit; the child's leak report is not this suite's business.
-    const std::string command = "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy timeout 120 " +
-                                std::string(FF_FREEFALL_EXE) + " " + args + " 2>&1";
-    Outcome o;
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe)
-        return o;
-    std::array<char, 4096> buffer;
-    size_t n = 0;
-    while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        o.output.append(buffer.data(), n);
-    const int raw = ::pclose(pipe);
-    o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    return o;
+    return Testing::RunCommand("ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy timeout 120 " +
+                               std::string(FF_FREEFALL_EXE) + " " + args + " 2>&1");
 }
 
 struct BadArgument {

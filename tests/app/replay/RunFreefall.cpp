@@ -1,12 +1,10 @@
 #include "tests/app/replay/RunFreefall.hpp"
 
-#include <array>
-#include <cstdio>
+#include "tests/support/TempDir.hpp"
+
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
-
-#include <sys/wait.h>
 
 namespace Testing::Freefall {
 
@@ -21,19 +19,8 @@ namespace {
 
 RunOutcome Run(const std::string& args) {
     // GL drivers leak on purpose at exit; the child's leak report is not this suite's business.
-    const std::string command = "ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=offscreen "
-                                "timeout 300 " +
-                                std::string(FF_FREEFALL_EXE) + " --log-level error " + args + " 2>&1";
-    RunOutcome o;
-    if (FILE* pipe = ::popen(command.c_str(), "r")) {
-        std::array<char, 4096> buffer;
-        size_t n = 0;
-        while ((n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-            o.output.append(buffer.data(), n);
-        const int raw = ::pclose(pipe);
-        o.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    }
-    return o;
+    return RunCommand("ASAN_OPTIONS=detect_leaks=0 SDL_AUDIODRIVER=dummy SDL_VIDEODRIVER=offscreen timeout 300 " +
+                      std::string(FF_FREEFALL_EXE) + " --log-level error " + args + " 2>&1");
 }
 
 } // namespace
@@ -43,13 +30,10 @@ RunOutcome RunReplay(const std::string& file, const std::string& args) {
 }
 
 RunOutcome RunGame(const std::string& args, const std::string& dataDir) {
-    const std::string own = dataDir.empty() ? TempFolder() : std::string();
-    const RunOutcome o = Run("--data-dir '" + (dataDir.empty() ? own : dataDir) + "' " + args);
-    if (!own.empty()) {
-        std::error_code ec;
-        std::filesystem::remove_all(own, ec);
-    }
-    return o;
+    if (!dataDir.empty())
+        return Run("--data-dir '" + dataDir + "' " + args);
+    const TempDir own("ff-replay");
+    return Run("--data-dir '" + own.Path().string() + "' " + args);
 }
 
 std::string WithoutWallClock(const std::string& output) {

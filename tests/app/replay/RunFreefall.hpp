@@ -1,14 +1,13 @@
 #pragma once
 // Runs the freefall executable as a child process, each run in a data folder
 // of its own, so stored values of one run never reach another.
+#include "tests/support/RunCommand.hpp"
+
 #include <string>
 
 namespace Testing::Freefall {
 
-struct RunOutcome {
-    int status = -1;
-    std::string output; // stdout and stderr
-};
+using RunOutcome = CommandOutcome; // output: stdout and stderr
 
 // `args` after the executable's name; a `--data-dir` of its own is added
 // unless `dataDir` names one.
