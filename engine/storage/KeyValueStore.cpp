@@ -147,6 +147,14 @@ void KeyValueStore::Open(const std::filesystem::path& path, int openWaitMs) {
         OpenInMemory();
         return;
     }
+    OpenAfterFailure(path, failure, error, openWaitMs);
+}
+
+// The file is there but did not open for writing: locked, unwritable or
+// damaged, each kept as well as it can be.
+void KeyValueStore::OpenAfterFailure(const std::filesystem::path& path, Failure failure, std::string error,
+                                     int openWaitMs) {
+    std::error_code ec;
     switch (failure) {
     case Failure::Locked:
         // Another process holds the file longer than opening waits. Nothing can be

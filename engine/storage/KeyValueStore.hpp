@@ -172,6 +172,8 @@ private:
     enum class Access { ReadWrite, ReadOnly, Immutable };
 
     void Open(const std::filesystem::path& path, int openWaitMs);
+    void OpenAfterFailure(const std::filesystem::path& path, Failure failure, std::string error,
+                          int openWaitMs);
     // Reads the file's values into `values`; `failure` tells a file that is not a
     // sound store from one that is locked or cannot be written.
     bool TryOpen(const std::filesystem::path& path, std::string& error, Failure* failure = nullptr,

@@ -1,5 +1,7 @@
 #include "engine/ui/Widgets.hpp"
 
+#include "engine/ui/detail/WidgetCalls.hpp"
+
 #include "engine/core/object/GameObject.hpp"
 #include "engine/core/util/Log.hpp"
 #include "engine/ui/Canvas.hpp"
@@ -7,7 +9,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 namespace Engine {
 
@@ -38,31 +39,6 @@ FF_TYPE(Slider, "Engine.Slider", Selectable) {
         .Field("FillRect", &Slider::FillRect)
         .Field("HandleRect", &Slider::HandleRect)
         .Field("OnValueChangedCalls", &Slider::OnValueChangedCalls);
-}
-
-FF_TYPE(DropdownItem, "Engine.DropdownItem", Behaviour) {
-    t.Implements<IPointerClickHandler>()
-        .Field("Index", &DropdownItem::Index)
-        .Field("Owner", &DropdownItem::Owner);
-}
-
-FF_TYPE(DropdownBlocker, "Engine.DropdownBlocker", Behaviour) {
-    t.Implements<IPointerClickHandler>().Field("Owner", &DropdownBlocker::Owner);
-}
-
-FF_TYPE(Dropdown, "Engine.Dropdown", Selectable) {
-    t.Implements<IPointerClickHandler>()
-        .Field("Options", &Dropdown::Options)
-        .Field("Value", &Dropdown::Value)
-        .Field("CaptionText", &Dropdown::CaptionText)
-        .Field("ItemHeight", &Dropdown::ItemHeight)
-        .Field("ItemFont", &Dropdown::ItemFont)
-        .Field("ItemFontSize", &Dropdown::ItemFontSize)
-        .Field("ListColor", &Dropdown::ListColor)
-        .Field("ItemColor", &Dropdown::ItemColor)
-        .Field("SelectedItemColor", &Dropdown::SelectedItemColor)
-        .Field("ItemTextColor", &Dropdown::ItemTextColor)
-        .Field("OnValueChangedCalls", &Dropdown::OnValueChangedCalls);
 }
 
 // ---------------------------------------------------------------------------
@@ -124,10 +100,8 @@ void Selectable::OnPointerUp(PointerEventData&) {
 }
 
 // ---------------------------------------------------------------------------
-namespace {
+namespace detail {
 
-// The method a call names on its target's class, checked against the event's
-// parameters; an error naming the widget, the event and the call when it cannot be bound.
 const MethodInfo* ResolveCall(const Component& widget, const char* event, size_t index,
                               const PersistentCall& c, MethodInfo::Params params) {
     const Component* target = c.Target.Get();
@@ -145,25 +119,24 @@ const MethodInfo* ResolveCall(const Component& widget, const char* event, size_t
     return m;
 }
 
-// The target as a pointer of the class that registered the method.
 void* SelfFor(Component* target, const MethodInfo& m) {
     const TypeInfo& t = target->GetType();
     return t.Cast(t.FromObject(target), *m.owner);
 }
 
-} // namespace
+} // namespace detail
 
 void Button::Awake() {
     Selectable::Awake();
     for (size_t i = 0; i < OnClickCalls.size(); ++i) {
         const MethodInfo* m =
-            ResolveCall(*this, "OnClickCalls", i, OnClickCalls[i], MethodInfo::Params::None);
+            detail::ResolveCall(*this, "OnClickCalls", i, OnClickCalls[i], MethodInfo::Params::None);
         if (!m)
             continue;
         Ref<Component> target = OnClickCalls[i].Target;
         OnClick.AddListener([target, m] {
             if (Component* c = target.Get())
-                m->call(SelfFor(c, *m));
+                m->call(detail::SelfFor(c, *m));
         });
     }
 }
@@ -182,14 +155,14 @@ void Button::Press() {
 void Slider::Awake() {
     Selectable::Awake();
     for (size_t i = 0; i < OnValueChangedCalls.size(); ++i) {
-        const MethodInfo* m =
-            ResolveCall(*this, "OnValueChangedCalls", i, OnValueChangedCalls[i], MethodInfo::Params::Float);
+        const MethodInfo* m = detail::ResolveCall(*this, "OnValueChangedCalls", i, OnValueChangedCalls[i],
+                                                  MethodInfo::Params::Float);
         if (!m)
             continue;
         Ref<Component> target = OnValueChangedCalls[i].Target;
         OnValueChanged.AddListener([target, m](float v) {
             if (Component* c = target.Get())
-                m->callFloat(SelfFor(c, *m), v);
+                m->callFloat(detail::SelfFor(c, *m), v);
         });
     }
     Set(Value, false);
@@ -304,217 +277,6 @@ void Slider::OnInitializePotentialDrag(PointerEventData& e) {
 void Slider::OnDrag(PointerEventData& e) {
     if (IsInteractable())
         UpdateFromPointer(e);
-}
-
-// ---------------------------------------------------------------------------
-void DropdownItem::OnPointerClick(PointerEventData&) {
-    if (Dropdown* d = Owner.Get())
-        d->Choose(Index);
-}
-
-void DropdownBlocker::OnPointerClick(PointerEventData&) {
-    if (Dropdown* d = Owner.Get())
-        d->Hide();
-}
-
-void Dropdown::Awake() {
-    Selectable::Awake();
-    for (size_t i = 0; i < OnValueChangedCalls.size(); ++i) {
-        const MethodInfo* m =
-            ResolveCall(*this, "OnValueChangedCalls", i, OnValueChangedCalls[i], MethodInfo::Params::Int);
-        if (!m)
-            continue;
-        Ref<Component> target = OnValueChangedCalls[i].Target;
-        OnValueChanged.AddListener([target, m](int v) {
-            if (Component* c = target.Get())
-                m->callInt(SelfFor(c, *m), v);
-        });
-    }
-    RefreshShownValue();
-}
-
-void Dropdown::OnSettingsLoaded(const Component* source) {
-    Selectable::OnSettingsLoaded(source);
-    if (Options.empty())
-        Value = 0;
-    else
-        Value = std::clamp(Value, 0, static_cast<int>(Options.size()) - 1);
-}
-
-void Dropdown::OnDisable() {
-    Selectable::OnDisable();
-    Hide();
-}
-
-void Dropdown::OnDestroy() {
-    Hide();
-}
-
-void Dropdown::SetValue(int v) {
-    Set(v, true);
-}
-void Dropdown::SetValueWithoutNotify(int v) {
-    Set(v, false);
-}
-
-void Dropdown::Set(int v, bool notify) {
-    if (Options.empty())
-        v = 0;
-    else
-        v = std::clamp(v, 0, static_cast<int>(Options.size()) - 1);
-    if (v == Value || Options.empty()) {
-        RefreshShownValue();
-        return;
-    }
-    Value = v;
-    RefreshShownValue();
-    if (notify)
-        OnValueChanged.Invoke(Value);
-}
-
-Engine::Font* Dropdown::ItemFontOf(size_t index) const {
-    if (index < OptionFonts.size())
-        if (Engine::Font* own = OptionFonts[index].Get())
-            return own;
-    if (Text* caption = CaptionText.Get())
-        return caption->ResolvedFont();
-    if (Engine::Font* font = ItemFont.Get())
-        return font;
-    return Engine::Font::Default();
-}
-
-void Dropdown::ClearOptions() {
-    Options.clear();
-    OptionFonts.clear();
-    Value = 0;
-    RefreshShownValue();
-}
-
-void Dropdown::AddOptions(const std::vector<std::string>& options) {
-    Options.insert(Options.end(), options.begin(), options.end());
-    RefreshShownValue();
-}
-
-void Dropdown::RefreshShownValue() {
-    if (Text* t = CaptionText.Get())
-        t->SetText(Value >= 0 && Value < static_cast<int>(Options.size())
-                       ? Options[static_cast<size_t>(Value)]
-                       : "");
-}
-
-void Dropdown::OnPointerClick(PointerEventData&) {
-    if (!IsActiveAndEnabled() || !IsInteractable())
-        return;
-    if (IsExpanded())
-        Hide();
-    else
-        Show();
-}
-
-void Dropdown::Choose(int index) {
-    Hide();
-    Set(index, true);
-}
-
-void Dropdown::Show() {
-    if (IsExpanded() || !IsActiveAndEnabled())
-        return;
-    RectTransform* self = GetGameObject()->GetRectTransform();
-    Canvas* canvas = nullptr;
-    for (Transform* t = GetTransform(); t; t = t->GetParent())
-        if (Canvas* c = t->GetGameObject()->GetComponent<Canvas>())
-            canvas = c;
-    if (!self || !canvas)
-        return;
-    RectTransform* root = canvas->GetGameObject()->GetRectTransform();
-    if (!root)
-        return;
-    // On the screen the open list gets a canvas of its own, laid out in the
-    // same units and drawn over every other, so that no canvas drawn later (an
-    // ad banner along the bottom) hides its last entries or takes their taps.
-    GameObject* overlay = nullptr;
-    if (canvas->RenderMode == RenderMode::ScreenSpaceOverlay) {
-        overlay = GameObject::CreateUI("Dropdown Overlay");
-        if (CanvasScaler* from = canvas->GetGameObject()->GetComponent<CanvasScaler>()) {
-            auto* to = overlay->AddComponent<CanvasScaler>();
-            to->UiScaleMode = from->UiScaleMode;
-            to->ScaleFactor = from->ScaleFactor;
-            to->ReferenceResolution = from->ReferenceResolution;
-            to->MatchWidthOrHeight = from->MatchWidthOrHeight;
-        }
-        auto* overlayCanvas = overlay->AddComponent<Canvas>();
-        overlayCanvas->SortingOrder = std::numeric_limits<int>::max();
-        overlayCanvas->UpdateScreenLayout();
-        root = overlay->GetRectTransform();
-    }
-
-    // Blocker over the whole canvas, so a click elsewhere closes the list.
-    GameObject* b = GameObject::CreateUI("Blocker", root);
-    RectTransform* brt = b->GetRectTransform();
-    brt->SetPivot({0.5f, 0.5f});
-    brt->SetAnchors({0, 0}, {1, 1});
-    brt->SetOffsets({0, 0}, {0, 0});
-    auto* bimg = b->AddComponent<Image>();
-    bimg->Color = Engine::Color(0, 0, 0, 0);
-    b->AddComponent<DropdownBlocker>()->Owner = Ref<Dropdown>(this);
-    blocker = Ref<GameObject>(overlay ? overlay : b);
-
-    // The list hangs under the drop-down, or above it when it would leave the canvas.
-    Vector3 corners[4];
-    self->GetWorldCorners(corners);
-    const Vector3 lowLeft = root->InverseTransformPoint(corners[0]);
-    const Vector3 upRight = root->InverseTransformPoint(corners[2]);
-    const float width = upRight.x - lowLeft.x;
-    const float height = ItemHeight * static_cast<float>(Options.size());
-    const RectTransform::Rect cr = root->GetRect();
-    const bool below = lowLeft.y - height >= cr.y || upRight.y + height > cr.y + cr.height;
-    GameObject* l = GameObject::CreateUI("Dropdown List", root);
-    RectTransform* lrt = l->GetRectTransform();
-    const Vector2 anchorPoint = cr.Min() + Vector2(0.5f, 0.5f) * cr.Size();
-    lrt->SetAnchors({0.5f, 0.5f}, {0.5f, 0.5f});
-    lrt->SetPivot({0, below ? 1.0f : 0.0f});
-    lrt->SetSizeDelta({width, height});
-    lrt->SetAnchoredPosition(Vector2(lowLeft.x, below ? lowLeft.y : upRight.y) - anchorPoint);
-    l->AddComponent<Image>()->Color = ListColor;
-    list = Ref<GameObject>(l);
-
-    for (size_t i = 0; i < Options.size(); ++i) {
-        GameObject* item = GameObject::CreateUI("Item " + std::to_string(i) + ": " + Options[i], lrt);
-        RectTransform* irt = item->GetRectTransform();
-        irt->SetAnchors({0, 1}, {1, 1});
-        irt->SetPivot({0.5f, 1});
-        irt->SetSizeDelta({0, ItemHeight});
-        irt->SetAnchoredPosition({0, -ItemHeight * static_cast<float>(i)});
-        auto* img = item->AddComponent<Image>();
-        img->Color = static_cast<int>(i) == Value ? SelectedItemColor : ItemColor;
-        auto* di = item->AddComponent<DropdownItem>();
-        di->Index = static_cast<int>(i);
-        di->Owner = Ref<Dropdown>(this);
-        GameObject* label = GameObject::CreateUI("Label", irt);
-        RectTransform* lr = label->GetRectTransform();
-        lr->SetAnchors({0, 0}, {1, 1});
-        lr->SetOffsets({24, 0}, {-24, 0});
-        auto* text = label->AddComponent<Text>();
-        text->Font = Ref<Engine::Font>(ItemFontOf(i));
-        text->FontSize = ItemFontSize;
-        text->Color = ItemTextColor;
-        text->Alignment = TextAnchor::MiddleLeft;
-        text->HorizontalOverflow = HorizontalWrapMode::Overflow;
-        text->RaycastTarget = false;
-        text->SetText(Options[i]);
-    }
-}
-
-void Dropdown::Hide() {
-    GameObject* b = blocker.Get();
-    // On the screen the blocker is the list's own canvas, which takes the list with it.
-    if (GameObject* l = list.Get())
-        if (!b || l->GetTransform()->GetParent() != b->GetTransform())
-            Destroy(l);
-    if (b)
-        Destroy(b);
-    list = nullptr;
-    blocker = nullptr;
 }
 
 } // namespace Engine

@@ -1,98 +1,24 @@
-// Renders small scenes offscreen (Mesa's software rasteriser in CI) and reads
-// pixels back at known places.
-#include "engine/core/asset/Assets.hpp"
-#include "engine/core/geometry/Mesh.hpp"
-#include "engine/core/object/GameObject.hpp"
-#include "engine/render/Camera.hpp"
-#include "engine/render/Gl.hpp"
-#include "engine/render/GraphicsContext.hpp"
+// Renders small scenes offscreen and reads pixels back at known places:
+// meshes, lights and shadows, sprites, textures and canvases.
+#include "tests/engine/render/OffscreenFixture.hpp"
+
 #include "engine/render/Light.hpp"
-#include "engine/render/MeshRenderer.hpp"
-#include "engine/render/Quality.hpp"
-#include "engine/render/RenderSystem.hpp"
-#include "engine/render/Screen.hpp"
 #include "engine/render/SpriteRenderer.hpp"
 #include "engine/render/Texture.hpp"
-#include "engine/render/detail/Programs.hpp"
-#include "engine/ui/Canvas.hpp"
 #include "engine/ui/Image.hpp"
 #include "engine/ui/Text.hpp"
 #include "engine/ui/UiSystem.hpp"
 #include "tests/support/TempDir.hpp"
-#include "tests/support/TestWorld.hpp"
 
 #include <cmath>
 #include <cstdlib>
-#include <memory>
 
 using namespace Engine;
+using Engine::OffscreenTests::OffscreenRender;
+using Engine::OffscreenTests::OffscreenUi;
+using Engine::OffscreenTests::Rgb;
 
 namespace {
-
-struct Rgb {
-    int r, g, b;
-};
-
-class OffscreenRender : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        GraphicsContext::Options o;
-        o.visible = false;
-        o.width = 540;
-        o.height = 960;
-        context = GraphicsContext::Create(o);
-    }
-    static void TearDownTestSuite() { context.reset(); }
-
-    void SetUp() override {
-        ASSERT_NE(context, nullptr) << "no offscreen OpenGL context (SDL offscreen driver on EGL)";
-        Screen::SetSize(540, 960);
-        tw = std::make_unique<Testing::TestWorld>();
-        RenderSystem::Get().Attach(context.get());
-    }
-    void TearDown() override {
-        QualitySettings::SetQualityLevel(2);
-        tw.reset();
-    }
-
-    Camera* MakeCamera(Vector3 position, Color clear = Color(0, 0, 0, 1)) {
-        GameObject* go = GameObject::Create("Camera");
-        go->GetTransform()->SetPosition(position);
-        Camera* c = go->AddComponent<Camera>();
-        c->ClearColor = clear;
-        c->NearClip = 0.1f;
-        return c;
-    }
-    MeshRenderer* MakeMesh(const char* mesh, Vector3 position, Color color, Vector3 scale = Vector3(1)) {
-        GameObject* go = GameObject::Create(mesh);
-        go->GetTransform()->SetPosition(position);
-        go->GetTransform()->SetLocalScale(scale);
-        MeshRenderer* r = go->AddComponent<MeshRenderer>();
-        r->Mesh = Ref<Mesh>(AssetDatabase::Load<Mesh>(mesh));
-        r->Color = color;
-        return r;
-    }
-
-    void Render() {
-        tw->Step();
-        pixels = RenderSystem::Get().GetRenderer()->ReadPixels(width, height);
-    }
-    // x from the left, y from the bottom, as screen points are.
-    Rgb At(int x, int y) const {
-        const size_t i =
-            (static_cast<size_t>(height - 1 - y) * static_cast<size_t>(width) + static_cast<size_t>(x)) * 4;
-        return {pixels[i], pixels[i + 1], pixels[i + 2]};
-    }
-    Rgb At(Vector2 p) const { return At(static_cast<int>(p.x), static_cast<int>(p.y)); }
-    static int Brightness(Rgb c) { return c.r + c.g + c.b; }
-
-    static std::unique_ptr<GraphicsContext> context;
-    std::unique_ptr<Testing::TestWorld> tw;
-    std::vector<uint8_t> pixels;
-    int width = 0, height = 0;
-};
-
-std::unique_ptr<GraphicsContext> OffscreenRender::context;
 
 TEST_F(OffscreenRender, GpuCopiesGoWithTheirAssets) {
     MakeCamera({0, 0, -10});
@@ -209,78 +135,6 @@ TEST_F(OffscreenRender, ShadowsDarkenWhatTheLightCannotReachWhenTheLevelHasThem)
     EXPECT_NEAR(Brightness(At({s.x, s.y})), Brightness(At({o.x, o.y})), 12);
 }
 
-TEST_F(OffscreenRender, EveryQualityLevelRendersTheFullSize) {
-    MakeCamera({0, 0, -5});
-    MakeMesh("Quad", {0, 0, 0}, Color(0, 0, 1, 1), Vector3(2));
-    for (int level = 0; level < 3; ++level) {
-        QualitySettings::SetQualityLevel(level);
-        Render();
-        SCOPED_TRACE(level);
-        EXPECT_EQ(width, 540);
-        EXPECT_EQ(height, 960);
-        EXPECT_GT(At(270, 480).b, 250);
-        EXPECT_EQ(Brightness(At(2, 2)), 0);
-        const Renderer& r = *RenderSystem::Get().GetRenderer();
-        EXPECT_EQ(r.AppliedSamples(), QualitySettings::Current().MsaaSamples);
-        EXPECT_EQ(r.SceneWidth(), std::lround(540 * QualitySettings::Current().RenderScale));
-        EXPECT_EQ(r.SceneHeight(), std::lround(960 * QualitySettings::Current().RenderScale));
-    }
-    EXPECT_EQ(QualitySettings::WarmUpShaders(), 7); // lit, sky, shadow and the four UI programs
-}
-
-TEST_F(OffscreenRender, TheScenesPixelsAreCappedAtAPhonesFullResolution) {
-    struct Case {
-        int width, height;
-        float scale, expected;
-    };
-    const Case cases[] = {
-        {540, 960, 1.0f, 1.0f},   {1081, 2402, 0.75f, 0.75f},  {1081, 2402, 1.0f, 0.9991f},
-        {2160, 4800, 0.5f, 0.5f}, {3840, 2160, 1.0f, 0.5590f}, {2400, 1080, 1.0f, 1.0f},
-    };
-    for (const Case& c : cases)
-        EXPECT_NEAR(Renderer::SceneScale(c.width, c.height, c.scale), c.expected, 1e-4)
-            << c.width << " x " << c.height << " at " << c.scale;
-
-    // A large window at High: the output is the window's, the scene within the cap.
-    Screen::SetSize(1600, 2400);
-    MakeCamera({0, 0, -5});
-    MakeMesh("Quad", {0, 0, 0}, Color(0, 0, 1, 1), Vector3(2));
-    QualitySettings::SetQualityLevel(2);
-    Render();
-    const Renderer& r = *RenderSystem::Get().GetRenderer();
-    EXPECT_EQ(width, 1600);
-    EXPECT_EQ(height, 2400);
-    EXPECT_LE(r.SceneWidth() * r.SceneHeight(), 1.002 * Renderer::MaxScenePixels)
-        << "rounded to whole pixels";
-    EXPECT_GT(r.SceneWidth() * r.SceneHeight(), 0.99 * Renderer::MaxScenePixels);
-    EXPECT_GT(At(800, 1200).b, 250);
-}
-
-// A window's frames take real time; when they stay slow the scene's
-// resolution goes down, and a quality the player picks starts at its own.
-TEST_F(OffscreenRender, SlowFramesLowerTheScenesResolutionWhenItFollowsTheFrameTimes) {
-    MakeCamera({0, 0, -5});
-    MakeMesh("Quad", {0, 0, 0}, Color(0, 0, 1, 1), Vector3(2));
-    QualitySettings::SetQualityLevel(2);
-    RenderSystem& rs = RenderSystem::Get();
-    EXPECT_FALSE(rs.DynamicResolutionOn()) << "an offscreen context draws what it is asked, at any pace";
-    tw->Step(100, 0.030f);
-    EXPECT_EQ(rs.GetRenderer()->SceneWidth(), 540);
-    rs.SetDynamicResolution(true);
-    tw->Step(100, 0.030f);
-    Render();
-    const Renderer& r = *rs.GetRenderer();
-    EXPECT_LT(r.DynamicFactor(), 1.0f);
-    EXPECT_EQ(r.SceneWidth(), std::lround(540 * r.DynamicFactor()));
-    EXPECT_EQ(width, 540) << "the output and its UI stay at full size";
-    EXPECT_GT(At(270, 480).b, 250);
-    QualitySettings::SetQualityLevel(1);
-    Render();
-    EXPECT_EQ(r.DynamicFactor(), 1.0f);
-    EXPECT_EQ(r.SceneWidth(), std::lround(540 * QualitySettings::Current().RenderScale));
-    rs.SetDynamicResolution(false);
-}
-
 TEST_F(OffscreenRender, SpritesShowTheirTextureTheRightWayRoundAndFlip) {
     MakeCamera({0, 0, -5});
     // Left half red, right half green; top row blue, bottom row white, as stored (top row first).
@@ -362,22 +216,6 @@ TEST_F(OffscreenRender, WorldSpaceCanvasesDrawInTheScene) {
     EXPECT_EQ(Brightness(At(270, 700)), 0);
 }
 
-class OffscreenUi : public OffscreenRender {
-protected:
-    GameObject* Canvas() {
-        GameObject* go = GameObject::CreateUI("Canvas");
-        go->AddComponent<Engine::Canvas>();
-        go->AddComponent<CanvasScaler>();
-        return go;
-    }
-    GameObject* Rect(GameObject* parent, Vector2 centre, Vector2 size) {
-        GameObject* go = GameObject::CreateUI("Rect", parent->GetTransform());
-        go->GetRectTransform()->SetSizeDelta(size);
-        go->GetRectTransform()->SetAnchoredPosition(centre);
-        return go;
-    }
-};
-
 TEST_F(OffscreenUi, ARedButtonIsRedAtItsCentreOverTheScene) {
     MakeCamera({0, 0, -5}, Color(0, 0, 1, 1));
     GameObject* canvas = Canvas();
@@ -401,122 +239,6 @@ TEST_F(OffscreenUi, ARedButtonIsRedAtItsCentreOverTheScene) {
 // kind (a depth-compare texture through a colour sampler or the reverse), on
 // its unit; desktop drivers draw on. The renderer's own check stands in for
 // the browser's here: a scene with everything a level draws, at each level.
-TEST_F(OffscreenUi, EveryDrawFindsATextureOfItsSamplersKindAtEveryQuality) {
-    const bool checks = RenderDetail::ProgramCache::SamplerChecks();
-    RenderDetail::ProgramCache::SetSamplerChecks(true);
-    Camera* cam = MakeCamera({0, 6, -6});
-    cam->GetTransform()->LookAt({0, 0, 0});
-    GameObject* sun = GameObject::Create("Sun");
-    sun->GetTransform()->LookAt({1, -1, 0});
-    sun->AddComponent<Light>()->Shadows = true;
-    MakeMesh("Plane", {0, 0, 0}, Color(1, 1, 1, 1), Vector3(10, 1, 10));
-    auto checker =
-        Texture::FromPixels(2, 2, {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255});
-    MakeMesh("Box", {0, 1, 0}, Color(1, 1, 1, 1))->MainTexture = Ref<Texture>(checker.get());
-    MakeMesh("Sphere", {2, 1, 0}, Color(1, 1, 1, 0.5f));
-    GameObject* canvas = Canvas();
-    Rect(canvas, {0, 300}, {200, 100})->AddComponent<Image>()->Color = Color(1, 0, 0, 1);
-    Text* label = Rect(canvas, {0, -300}, {400, 100})->AddComponent<Text>();
-    label->SetText("Level 3");
-    label->FontSize = 60;
-    for (int level : {2, 0, 1, 2}) {
-        SCOPED_TRACE(level);
-        QualitySettings::SetQualityLevel(level);
-        Render();
-        Render();
-        EXPECT_EQ(tw->Log().Messages(LogLevel::Error), std::vector<std::string>{});
-    }
-    RenderDetail::ProgramCache::SetSamplerChecks(checks);
-}
-
-TEST_F(OffscreenRender, TheSamplerCheckNamesTheUnitAndWhatIsWrongThere) {
-    const bool checks = RenderDetail::ProgramCache::SamplerChecks();
-    RenderDetail::ProgramCache::SetSamplerChecks(true);
-    GLuint colour = 0, depth = 0;
-    glGenTextures(1, &colour);
-    glBindTexture(GL_TEXTURE_2D, colour);
-    const uint8_t white[4] = {255, 255, 255, 255};
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
-    glGenTextures(1, &depth);
-    glBindTexture(GL_TEXTURE_2D, depth);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, 1, 1, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
-                 nullptr);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
-    const int shadowUnit = RenderDetail::ShadowTextureUnit;
-    struct Case {
-        GLuint onColourUnit, onShadowUnit;
-        std::vector<std::string> errors;
-    };
-    const std::string lit = "Shader program 'lit' samples texture unit ";
-    const Case cases[] = {
-        {colour, depth, {}},
-        {depth, depth, {lit + "0 through a colour sampler, but the texture there compares depths"}},
-        {colour,
-         colour,
-         {lit + std::to_string(shadowUnit) +
-          " through a shadow sampler, but the texture there does not compare depths"}},
-        {0,
-         0,
-         {lit + "0 through a colour sampler, but no texture is bound there",
-          lit + std::to_string(shadowUnit) + " through a shadow sampler, but no texture is bound there"}},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.errors.empty() ? "none" : c.errors.front());
-        RenderDetail::ProgramCache programs(context->IsGles());
-        RenderDetail::Program* p = programs.Get(RenderDetail::Lit);
-        ASSERT_NE(p, nullptr);
-        glActiveTexture(GL_TEXTURE0);
-        glBindTexture(GL_TEXTURE_2D, c.onColourUnit);
-        glActiveTexture(static_cast<GLenum>(GL_TEXTURE0 + shadowUnit));
-        glBindTexture(GL_TEXTURE_2D, c.onShadowUnit);
-        glActiveTexture(GL_TEXTURE0);
-        tw->Log().Clear();
-        programs.CheckSamplers(*p);
-        programs.CheckSamplers(*p); // each fault is told once
-        EXPECT_EQ(tw->Log().Messages(LogLevel::Error), c.errors);
-    }
-    glDeleteTextures(1, &colour);
-    glDeleteTextures(1, &depth);
-    RenderDetail::ProgramCache::SetSamplerChecks(checks);
-}
-
-// The scene is drawn at the quality's scale and upscaled; the UI is drawn
-// after, at the screen's own pixels, so its text is the same at every level.
-TEST_F(OffscreenUi, TextIsDrawnAtFullResolutionAtEveryRenderScale) {
-    MakeCamera({0, 0, -5}, Color(0.2f, 0.4f, 0.8f, 1));
-    GameObject* canvas = Canvas();
-    Text* t = Rect(canvas, {0, 0}, {500, 120})->AddComponent<Text>(); // pixels 20..520 x 420..540
-    t->SetText("Level 12 · 345");
-    t->FontSize = 56;
-    t->Color = Color(1, 1, 1, 1);
-    t->Alignment = TextAnchor::MiddleCenter;
-    auto label = [&] {
-        std::vector<Rgb> out;
-        for (int y = 420; y < 540; ++y)
-            for (int x = 20; x < 520; ++x)
-                out.push_back(At(x, y));
-        return out;
-    };
-    QualitySettings::SetQualityLevel(2);
-    Render();
-    const std::vector<Rgb> full = label();
-    int bright = 0;
-    for (const Rgb& c : full)
-        bright += Brightness(c) > 600 ? 1 : 0;
-    ASSERT_GT(bright, 500) << "the label is drawn";
-    for (int level : {0, 1}) {
-        SCOPED_TRACE(level);
-        QualitySettings::SetQualityLevel(level);
-        Render();
-        ASSERT_LT(RenderSystem::Get().GetRenderer()->SceneWidth(), 540);
-        const std::vector<Rgb> scaled = label();
-        int differing = 0;
-        for (size_t i = 0; i < full.size(); ++i)
-            differing += std::abs(Brightness(full[i]) - Brightness(scaled[i])) > 3 ? 1 : 0;
-        EXPECT_EQ(differing, 0);
-    }
-}
-
 TEST_F(OffscreenUi, TextPixelsLieInsideTheLabelOnly) {
     MakeCamera({0, 0, -5}, Color(1, 1, 1, 1));
     GameObject* canvas = Canvas();
