@@ -1,4 +1,4 @@
-#include "tests/play/GameFixture.hpp"
+#include "tests/integration/GameFixture.hpp"
 
 #include "engine/core/asset/Assets.hpp"
 #include "engine/core/time/Time.hpp"

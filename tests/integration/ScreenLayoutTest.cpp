@@ -2,7 +2,7 @@
 // phones and tablets every widget sits inside its panel and clear of the
 // others, a tap on a button's middle reaches that button, and in every
 // language each label fits its box on as many lines as it has room for.
-#include "tests/play/GameFixture.hpp"
+#include "tests/integration/GameFixture.hpp"
 
 #include "engine/core/object/Transform.hpp"
 #include "engine/render/Screen.hpp"

@@ -1,4 +1,4 @@
-#include "tests/play/GameFixture.hpp"
+#include "tests/integration/GameFixture.hpp"
 
 #include "engine/ui/Text.hpp"
 #include "engine/ui/Widgets.hpp"

@@ -1,6 +1,6 @@
 // The shipped scenes when not one localization file can be read: no language
 // is in force, and every screen that lists or names languages still runs.
-#include "tests/play/GameFixture.hpp"
+#include "tests/integration/GameFixture.hpp"
 
 #include "engine/ui/Widgets.hpp"
 #include "template/global/localization/ILocalizationManager.hpp"

@@ -1,6 +1,6 @@
 // What the player feels: a tick for a coin, a knock for a hit, a pattern for a
 // win, and the settings switch that turns all of it off, for good.
-#include "tests/play/GameFixture.hpp"
+#include "tests/integration/GameFixture.hpp"
 
 #include "engine/core/asset/Assets.hpp"
 #include "engine/device/Haptics.hpp"

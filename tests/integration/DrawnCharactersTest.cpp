@@ -2,7 +2,7 @@
 // open: every character is in the font it is drawn with, and in the list of
 // characters that font must keep (what a font is cut down to for a smaller
 // download), so that neither shows an empty box.
-#include "tests/play/GameFixture.hpp"
+#include "tests/integration/GameFixture.hpp"
 
 #include "engine/core/world/World.hpp"
 #include "engine/ui/Text.hpp"

@@ -1,7 +1,7 @@
 // The shop as a player uses it: coins buy an outfit she then wears on the
 // menu and in play; too few coins buy nothing and the price shakes; all of it
 // is in the store at once and there again after a restart.
-#include "tests/play/GameFixture.hpp"
+#include "tests/integration/GameFixture.hpp"
 
 #include "engine/core/asset/Assets.hpp"
 #include "engine/render/MeshRenderer.hpp"

@@ -1,4 +1,4 @@
-#include "tests/play/GameFixture.hpp"
+#include "tests/integration/GameFixture.hpp"
 
 #include "engine/ads/AdsSdk.hpp"
 #include "engine/core/object/Transform.hpp"
