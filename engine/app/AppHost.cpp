@@ -157,6 +157,8 @@ bool AppHost::Start(std::string& error) {
             UpdateScreenSize();
         }
     }
+    // On a manual clock a run is the same run on every machine, scene loads included.
+    world.SetFrameExactLoads(backend != Backend::Window);
     started = true;
     lastTime = Now();
     return true;

@@ -255,6 +255,9 @@ std::shared_ptr<SceneLoadInParts> World::StartInParts(const SceneOp& op) {
 
 bool World::StepInParts(SceneOp& op, bool wait) {
     SceneLoadInParts& job = *op.inParts;
+    // The whole build at once; the activation still comes in a step of its own
+    // unless the caller waits (see StepSceneOp).
+    wait = wait || frameExactLoads;
     const auto deadline = wait ? std::chrono::steady_clock::time_point::max()
                                : std::chrono::steady_clock::now() + sceneBuildBudget;
     try {

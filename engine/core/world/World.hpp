@@ -135,6 +135,14 @@ public:
     // least one object a frame, also at zero).
     std::chrono::microseconds SceneBuildBudget() const { return sceneBuildBudget; }
     void SetSceneBuildBudget(std::chrono::microseconds budget);
+    // Whether an asynchronous load ends on the same frame on every machine: the
+    // frame after it is asked for waits for the file and makes every object,
+    // and the next activates them. For worlds on a manual clock (headless runs,
+    // screenshots, the bots, replays), whose frames must not depend on how fast
+    // the machine is or what else runs on it; a world in real time spreads the
+    // work over frames within the build budget instead.
+    bool FrameExactLoads() const { return frameExactLoads; }
+    void SetFrameExactLoads(bool exact) { frameExactLoads = exact; }
     Scene GetActiveScene() const;
     bool SetActiveScene(Scene s);
     Scene GetSceneByName(const std::string& name) const;
@@ -245,6 +253,7 @@ private:
     bool quitNotified = false;
 
     std::chrono::microseconds sceneBuildBudget = DefaultSceneBuildBudget;
+    bool frameExactLoads = false;
     int activating = 0;           // inside an activation walk
     uint64_t activationEpoch = 0; // moves on every activation or parent change
 

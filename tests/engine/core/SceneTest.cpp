@@ -204,6 +204,46 @@ TEST_F(Scenes, LargeSceneIsMadeOverFramesAndWakesOnlyWhenComplete) {
     EXPECT_EQ(std::count(loaded, lines.end(), "big:Start"), 400);
 }
 
+// A run on a manual clock must not depend on how fast the reader thread or
+// the machine is: with frame-exact loads the frame a large scene wakes on is
+// fixed, whatever the build budget (here none at all, which would otherwise
+// make one object a frame).
+TEST_F(Scenes, FrameExactLoadsWakeALargeSceneOnAFixedFrameWhateverTheBudget) {
+    ASSERT_TRUE(tw.LoadScene("First"));
+    tw.DefineScene("Large", LargeScene(300));
+    std::vector<int> framesToWake;
+    for (const auto budget : {std::chrono::microseconds(0), std::chrono::microseconds(1'000'000)}) {
+        World::Get().SetSceneBuildBudget(budget);
+        World::Get().SetFrameExactLoads(true);
+        auto op = SceneManager::LoadSceneAsync("Large", LoadSceneMode::Additive);
+        ASSERT_TRUE(op);
+        int frames = 0;
+        while (!op->IsDone() && frames < 100) {
+            tw.Step(1);
+            ++frames;
+        }
+        framesToWake.push_back(frames);
+        ASSERT_TRUE(op->IsDone());
+        EXPECT_FALSE(op->Failed());
+        auto unload = SceneManager::UnloadSceneAsync(op->GetScene());
+        ASSERT_TRUE(StepUntil(
+            tw, [&] { return unload->IsDone(); }, 100));
+    }
+    EXPECT_EQ(framesToWake[0], framesToWake[1]);
+    EXPECT_LE(framesToWake[0], 2) << "the build in the first scene step, the activation in the next";
+
+    // The same scene in real time with no budget is made over many frames.
+    World::Get().SetFrameExactLoads(false);
+    World::Get().SetSceneBuildBudget(std::chrono::microseconds(0));
+    auto op = SceneManager::LoadSceneAsync("Large", LoadSceneMode::Additive);
+    int frames = 0;
+    while (!op->IsDone() && frames < 5000) {
+        tw.Step(1);
+        ++frames;
+    }
+    EXPECT_GT(frames, 100);
+}
+
 TEST_F(Scenes, OneRootWithManyChildrenIsMadeAnObjectAtATimeWhileProgressMoves) {
     ASSERT_TRUE(tw.LoadScene("First"));
     // No time at all: each scene step makes the least it can, one object.
