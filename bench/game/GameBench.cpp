@@ -15,6 +15,11 @@
 //                      through the obstacles' own code); game_frame_thrown_allocs counts those.
 //   game_menu_frame_allocs  the same in the 600 frames of the idle menu before (after 600 of
 //                      warm-up). FF_ALLOC_SITES=1 prints the allocations' stacks.
+//                      In those 600 played frames every feedback effect fires over and over on
+//                      top of what the play brings: a coin's burst, "+1" and sound every quarter
+//                      second, "Close!" every 1.5 s, a hit's shake, flash and slow motion every
+//                      3.3 s, the win's confetti and the man's wave from the middle on.
+//   game_frame_effects_ms  main-thread CPU per frame in those 600 frames.
 // The two start-up figures are medians of 5 child processes.
 #include "app/autoplay/AutoPlay.hpp"
 #include "bench/AllocCount.hpp"
@@ -24,6 +29,7 @@
 #include "engine/core/time/Time.hpp"
 #include "engine/core/util/Log.hpp"
 #include "engine/core/world/World.hpp"
+#include "game/feedback/GameEvents.hpp"
 #include "game/level/GameManager.hpp"
 
 #include <algorithm>
@@ -177,8 +183,28 @@ BotFigures PlayBot(bool steer) {
     return f;
 }
 
+// Fires the feedback's effects as a busy level would, `frame` counting the
+// level's measured frames. Outside the bots' figures: the sounds draw from the
+// game's random source, which would change the levels the bots play.
+void FireEffects(int frame) {
+    Engine::GameObject* girl = FindActive("Player", "Girl");
+    Game::GameEvents* events = Game::GameEvents::Of(girl);
+    if (!events)
+        return;
+    const Engine::Vector3 at = girl->GetTransform()->GetPosition();
+    if (frame % 15 == 0)
+        events->Coin.Raise({at + Engine::Vector3(0.3f * static_cast<float>(frame % 7 - 3), 0, 0)});
+    if (frame % 90 == 45)
+        events->Close.Raise({at + Engine::Vector3(1.5f, 0, 0), 0.5f});
+    if (frame % 200 == 100)
+        events->Hit.Raise({nullptr, at});
+    if (frame == 300)
+        events->Won.Raise({at});
+}
+
 struct AllocFigures {
     bool ok = false;
+    double cpuPerFrame = 0;
     long frames = 0;
     long all = 0;
     long thrown = 0;
@@ -216,10 +242,12 @@ AllocFigures CountGameFrames() {
         auto step = [&]() -> bool {
             const long before = AllocCount::Total();
             bool going;
+            const double c0 = ThreadCpuMs();
             {
                 AllocCount::Counting counting;
                 going = host.Step();
             }
+            f.cpuPerFrame += ThreadCpuMs() - c0;
             f.all += AllocCount::Total() - before;
             ++f.frames;
             AllocCount::TakeSites([&](const AllocCount::Stack& stack, long n) {
@@ -251,6 +279,7 @@ AllocFigures CountGameFrames() {
         thrownSites.clear();
         f.all = 0;
         f.frames = 0;
+        f.cpuPerFrame = 0;
         thrownCaptured = 0;
 
         App::Autoplay::AutoPlay::Options a;
@@ -267,6 +296,7 @@ AllocFigures CountGameFrames() {
             if (playing && playSince < 0)
                 playSince = Engine::Time::UnscaledTime();
             if (playing && Engine::Time::UnscaledTime() - playSince > 2.0) {
+                FireEffects(played);
                 if (!step())
                     return f;
                 ++played;
@@ -299,6 +329,7 @@ AllocFigures CountGameFrames() {
     if (std::system(rm.c_str()) != 0)
         return f;
     f.thrown = thrownCaptured;
+    f.cpuPerFrame /= static_cast<double>(std::max(f.frames, 1L));
     f.ok = true;
     return f;
 }
@@ -332,6 +363,7 @@ int main(int argc, char** argv) {
     std::printf("game_frame_ms %.3f ms\n", steering.cpuPerPlayFrame);
     std::printf("game_frame_allocs %.2f count\n",
                 static_cast<double>(allocs.all - allocs.thrown) / static_cast<double>(allocs.frames));
+    std::printf("game_frame_effects_ms %.3f ms\n", allocs.cpuPerFrame);
     std::printf("game_menu_frame_allocs %.2f count\n",
                 static_cast<double>(allocs.menu) / static_cast<double>(allocs.frames));
     std::printf("game_frame_thrown_allocs %.2f count\n",

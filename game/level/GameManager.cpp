@@ -1,5 +1,6 @@
 #include "game/level/GameManager.hpp"
 
+#include "game/feedback/GameEvents.hpp"
 #include "game/level/FinishRise.hpp"
 #include "game/obstacles/ObstacleManager.hpp"
 #include "game/scenery/AirPlaneInMenu.hpp"
@@ -72,6 +73,8 @@ void GameManager::OnEndLevel(bool isWin) {
 
 void GameManager::Win() {
     OnEndLevel(true);
+    if (GameEvents* events = GameEvents::Of(Girl.Get()))
+        events->Won.Raise({events->GetTransform()->GetPosition()});
     if (gameResultView)
         gameResultView->OpenForWin();
 }

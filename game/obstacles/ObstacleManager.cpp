@@ -3,6 +3,7 @@
 #include "engine/core/time/Time.hpp"
 #include "engine/core/util/Log.hpp"
 #include "engine/core/util/Random.hpp"
+#include "game/feedback/GameEvents.hpp"
 #include "game/obstacles/Obstacle.hpp"
 #include "game/obstacles/WayLine.hpp"
 #include "game/scenery/AirPlaneFlying.hpp"
@@ -47,6 +48,8 @@ Obstacle* ObstacleManager::Launch(Engine::GameObject* clone) {
     const Engine::Transform* top = Top.Get();
     const float topHeight = top ? top->GetPosition().y : clone->GetTransform()->GetPosition().y;
     obstacle->Launch(Bottom.Get(), topHeight, Character.Get());
+    if (GameEvents* events = GameEvents::Of(Character.Get()))
+        events->Throw.Raise({obstacle});
     return obstacle;
 }
 

@@ -1,5 +1,6 @@
 #include "game/player/Player.hpp"
 
+#include "game/feedback/GameEvents.hpp"
 #include "game/level/GameManager.hpp"
 #include "game/level/Layers.hpp"
 #include "game/player/PlayerMove.hpp"
@@ -14,10 +15,13 @@ void Player::OnTriggerEnter(Engine::Collider& other) {
     if (go->GetLayer() == Layers::Coin()) {
         if (GameManager* level = levelFlow.Get())
             ++level->Coin;
-        if (soundManager)
-            soundManager->Play("Coin", 0);
         if (hapticsManager)
             hapticsManager->Play(Quorvane::Template::Global::Haptics::HapticType::Tick);
+        // The feedback plays the coin's sound, in the pitch of the series it belongs to.
+        if (GameEvents* events = GameEvents::Of(GetGameObject()))
+            events->Coin.Raise({go->GetTransform()->GetPosition()});
+        else if (soundManager)
+            soundManager->Play("Coin", 0);
         Engine::Destroy(go);
     }
     if (go->GetLayer() == Layers::Obstacle()) {
@@ -25,6 +29,8 @@ void Player::OnTriggerEnter(Engine::Collider& other) {
             soundManager->Play("Inpact", 0);
         if (hapticsManager)
             hapticsManager->Play(Quorvane::Template::Global::Haptics::HapticType::Impact);
+        if (GameEvents* events = GameEvents::Of(GetGameObject()))
+            events->Hit.Raise({go, go->GetTransform()->GetPosition()});
         if (PlayerMove* move = moveController.Get())
             move->PushUp(go, GetGameObject());
     }

@@ -8,7 +8,7 @@ namespace Quorvane::Template::SelectiveStrings {
 // SelectiveStringAttribute). Filled once at static initialisation, read-only.
 class SelectiveStringTagsContainer {
 public:
-    // "None", "UI/ButtonClick", "BackgroundMusic", "WinSound", "LooseSound", "Coin", "Inpact".
+    // "None", "UI/ButtonClick", "BackgroundMusic", "WinSound", "LooseSound", "Coin", "Inpact", "Whoosh".
     static const std::vector<std::string> SoundTypes;
     // "Global", "Menu", "Game".
     static const std::vector<std::string> BaseSceneNames;

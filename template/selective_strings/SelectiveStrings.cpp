@@ -6,7 +6,7 @@ namespace Quorvane::Template::SelectiveStrings {
 
 const std::vector<std::string> SelectiveStringTagsContainer::SoundTypes = {
     SoundType::None,       SoundType::ButtonClick, SoundType::BackgroundMusic, SoundType::WinSound,
-    SoundType::LooseSound, SoundType::CoinUp,      SoundType::Inpact};
+    SoundType::LooseSound, SoundType::CoinUp,      SoundType::Inpact,          SoundType::Whoosh};
 
 const std::vector<std::string> SelectiveStringTagsContainer::BaseSceneNames = {"Global", "Menu", "Game"};
 

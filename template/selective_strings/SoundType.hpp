@@ -12,6 +12,8 @@ public:
     static constexpr const char* LooseSound = "LooseSound";
     static constexpr const char* CoinUp = "Coin";
     static constexpr const char* Inpact = "Inpact";
+    // An obstacle flying past her close.
+    static constexpr const char* Whoosh = "Whoosh";
 };
 
 } // namespace Quorvane::Template::SelectiveStrings

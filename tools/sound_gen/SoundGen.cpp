@@ -252,18 +252,23 @@ std::vector<float> Lose() {
     return tr.s;
 }
 
-std::vector<float> Coin(double transpose) {
+// `voice` picks the colour: 0 a soft square, 1 brighter (with even
+// harmonics), 2 rounder (nearly a sine); all three in the same key.
+std::vector<float> Coin(int voice) {
     Track tr(0.45, false);
-    const double f1 = Midi(83 + transpose), f2 = Midi(88 + transpose);
+    const double f1 = Midi(83), f2 = Midi(88);
+    static constexpr double harmonics[3][3] = {
+        {1.0 / 3, 0, 1.0 / 5}, {1.0 / 3, 0.35, 1.0 / 5}, {1.0 / 9, 0, 1.0 / 25}};
+    const double* h = harmonics[voice];
     double phase = 0;
     for (size_t i = 0; i < tr.frames; ++i) {
         const double t = double(i) / Rate;
         const double f = t < 0.07 ? f1 : f2;
         phase += 2 * Pi * f / Rate;
-        // A soft square: bright, with the odd harmonics of a chip sound.
         // The first note closes over its last 2 ms: stopped dead it clicked.
         const double first = Env(t, 0.002, 0.2) * std::min(1.0, (0.07 - t) / 0.002);
-        const double v = (std::sin(phase) + std::sin(3 * phase) / 3 + std::sin(5 * phase) / 5) *
+        const double v = (std::sin(phase) + h[0] * std::sin(3 * phase) + h[1] * std::sin(2 * phase) +
+                          h[2] * std::sin(5 * phase)) *
                          (t < 0.07 ? first : Env(t - 0.07, 0.002, 0.09));
         tr.Add(i, float(v), float(v));
     }
@@ -284,6 +289,30 @@ std::vector<float> Thud(double low, uint32_t seed) {
         tr.Add(i, float(v), float(v));
     }
     tr.Normalize(0.9f);
+    tr.FadeOut();
+    return tr.s;
+}
+
+// Air rushing past: noise through a resonant band that sweeps up and back
+// down, swelling and fading, and panning across as the thing flies by.
+std::vector<float> Whoosh(uint32_t seed) {
+    const double length = 0.42;
+    Track tr(length, false);
+    Lcg rng(seed);
+    double low = 0, band = 0;
+    for (size_t i = 0; i < tr.frames; ++i) {
+        const double t = double(i) / Rate, u = t / length;
+        const double centre = 500 + 2200 * std::sin(Pi * u);
+        // A state-variable filter: `band` rings at `centre`.
+        const double f = 2 * std::sin(Pi * centre / Rate), q = 0.35;
+        const double high = rng.Noise() - low - q * band;
+        band += f * high;
+        low += f * band;
+        const double swell = std::pow(std::sin(Pi * std::min(1.0, u * 1.15)), 2.0);
+        const double v = band * swell, pan = u * 1.6 - 0.8;
+        tr.Add(i, float(v * (1 - pan)), float(v * (1 + pan)));
+    }
+    tr.Normalize(0.7f);
     tr.FadeOut();
     return tr.s;
 }
@@ -405,11 +434,14 @@ int main(int argc, char** argv) {
     sounds.push_back({SoundTypes::BackgroundMusic, "MusicSource", {"background_music.ogg"}});
     sounds.push_back({SoundTypes::WinSound, "EffectSource", {ogg("win", Win())}});
     sounds.push_back({SoundTypes::LooseSound, "EffectSource", {ogg("lose", Lose())}});
+    // The coin's variants differ in colour, not in pitch: the game raises the
+    // pitch over a quick series of coins, which clips in other keys would scramble.
     sounds.push_back({SoundTypes::CoinUp,
                       "CoinSource",
-                      {ogg("coin_1", Coin(0)), ogg("coin_2", Coin(2)), ogg("coin_3", Coin(-1))}});
+                      {ogg("coin_1", Coin(0)), ogg("coin_2", Coin(1)), ogg("coin_3", Coin(2))}});
     sounds.push_back(
         {SoundTypes::Inpact, "EffectSource", {ogg("impact_1", Thud(42, 31)), ogg("impact_2", Thud(36, 32))}});
+    sounds.push_back({SoundTypes::Whoosh, "EffectSource", {ogg("whoosh", Whoosh(57))}});
 
     // Every tag but "None" (which means no sound) must have its sound.
     for (const std::string& tag :

@@ -23,7 +23,7 @@ using Quorvane::Template::SelectiveStrings::SoundType;
 TEST(SelectiveStrings, TheTagTablesAndTheMarkedFields) {
     EXPECT_EQ(SelectiveStringTagsContainer::SoundTypes,
               (std::vector<std::string>{"None", "UI/ButtonClick", "BackgroundMusic", "WinSound", "LooseSound",
-                                        "Coin", "Inpact"}));
+                                        "Coin", "Inpact", "Whoosh"}));
     EXPECT_EQ(SelectiveStringTagsContainer::BaseSceneNames,
               (std::vector<std::string>{"Global", "Menu", "Game"}));
     EXPECT_EQ(SelectiveStringTagsContainer::Find("SoundTypes"), &SelectiveStringTagsContainer::SoundTypes);
@@ -36,8 +36,8 @@ TEST(SelectiveStrings, TheTagTablesAndTheMarkedFields) {
         "Quorvane.Template.Local.GameResult.GameResultUIController", "gameScene");
     ASSERT_TRUE(scene);
     EXPECT_EQ(SelectiveStringAttribute::ValidTags(*scene), SelectiveStringTagsContainer::BaseSceneNames);
-    const SelectiveStringAttribute* location = SelectiveStringAttribute::Find(
-        "Quorvane.Template.Global.Loading.SceneBackgroundsPack", "SceneName");
+    const SelectiveStringAttribute* location =
+        SelectiveStringAttribute::Find("Quorvane.Template.Global.Loading.SceneBackgroundsPack", "SceneName");
     ASSERT_TRUE(location);
     EXPECT_TRUE(SelectiveStringAttribute::ValidTags(*location).empty())
         << "a list the container does not define";
@@ -126,6 +126,8 @@ TEST_F(SoundDataTest, EveryTagHasASoundWithOneToThreePlayableVariantsThatSoundLi
     EXPECT_GT(shapes["Coin"].late, shapes["Coin"].early) << "and goes up";
     EXPECT_LT(shapes["Inpact"].early, 200.0f) << "an impact is dull";
     EXPECT_LT(shapes["Inpact"].peakAt, 0.1f) << "and hits at once";
+    EXPECT_LT(shapes["Whoosh"].seconds, 0.6f) << "a near miss is quick";
+    EXPECT_GT(shapes["Whoosh"].peakAt, 0.2f) << "and swells as it passes, not hitting";
     // The data limits the coin channel to three.
     ASSERT_FALSE(channels->channelsSetting.empty());
     bool coin = false;
