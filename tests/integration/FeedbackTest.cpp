@@ -35,6 +35,8 @@ protected:
     void SetUp() override {
         GameFixture::SetUp();
         StartLevel();
+        // The tests throw what they need; the level's own throws would come between.
+        Active("Sky/ObstacleManager")->GetComponent<Game::ObstacleManager>()->SetEnabled(false);
         RemoveAllThrown();
         feedback = Active("Feedback")->GetComponent<Game::GameFeedback>();
         events = Active("Player/Girl")->GetComponent<Game::GameEvents>();
@@ -86,22 +88,25 @@ TEST_F(FeedbackTest, ACoinBurstsRisesAPlusOneAndAQuickSeriesClimbsInPitchThenSta
     EXPECT_GT(plus->Color.a, 0.5f);
     const float y0 = static_cast<const Engine::RectTransform*>(plus->GetTransform())->GetAnchoredPosition().y;
     EXPECT_FLOAT_EQ(NewestCoinPitch(), 1.0f) << "a lone coin plays at its own pitch";
+    tw.Step(4);
+    EXPECT_GT(static_cast<const Engine::RectTransform*>(plus->GetTransform())->GetAnchoredPosition().y, y0)
+        << "the +1 floats up";
 
     std::vector<float> pitches{NewestCoinPitch()};
     for (int i = 0; i < 4; ++i) {
-        // Coins a fifth of a second apart: a quick series, and no more than
-        // the three coin sounds the data lets play at once.
-        WaitFor([] { return false; }, 0.2f, 1.0f / 60.0f);
+        // A coin line 0.08 s apart, the tightest the levels throw: every coin
+        // is heard through the three coin sounds the data lets play at once.
+        WaitFor([] { return false; }, 0.08f, 1.0f / 60.0f);
         ASSERT_TRUE(TakeCoin()) << i;
         pitches.push_back(NewestCoinPitch());
     }
     for (size_t i = 1; i < pitches.size(); ++i)
         EXPECT_GT(pitches[i], pitches[i - 1]) << "coin " << i << " of the series sounds higher";
     EXPECT_EQ(feedback->CoinStreak(), 4);
-    EXPECT_GT(static_cast<const Engine::RectTransform*>(plus->GetTransform())->GetAnchoredPosition().y, y0)
-        << "the first +1 floated up";
+    EXPECT_EQ(feedback->PopupsShown(), 4) << "one +1 for each coin, the oldest taken again";
 
     // A pause longer than the series' window starts over at the bottom.
+    RemoveAllThrown();
     ASSERT_FALSE(WaitFor([] { return false; }, feedback->CoinStreakWindow + 0.3f));
     EXPECT_EQ(feedback->PopupsShown(), 0) << "every +1 has faded";
     ASSERT_TRUE(TakeCoin());

@@ -254,22 +254,25 @@ std::vector<float> Lose() {
 
 // `voice` picks the colour: 0 a soft square, 1 brighter (with even
 // harmonics), 2 rounder (nearly a sine); all three in the same key.
+// Short enough that a line of coins 0.08 s apart is heard coin by coin
+// through the three the coin channel lets play at once.
 std::vector<float> Coin(int voice) {
-    Track tr(0.45, false);
+    Track tr(0.26, false);
     const double f1 = Midi(83), f2 = Midi(88);
     static constexpr double harmonics[3][3] = {
         {1.0 / 3, 0, 1.0 / 5}, {1.0 / 3, 0.35, 1.0 / 5}, {1.0 / 9, 0, 1.0 / 25}};
     const double* h = harmonics[voice];
     double phase = 0;
-    for (size_t i = 0; i < tr.frames; ++i) {
-        const double t = double(i) / Rate;
+    // A few silent milliseconds first: the encoder's first block then starts at silence too.
+    for (size_t i = size_t(0.004 * Rate); i < tr.frames; ++i) {
+        const double t = double(i) / Rate - 0.004;
         const double f = t < 0.07 ? f1 : f2;
         phase += 2 * Pi * f / Rate;
         // The first note closes over its last 2 ms: stopped dead it clicked.
         const double first = Env(t, 0.002, 0.2) * std::min(1.0, (0.07 - t) / 0.002);
         const double v = (std::sin(phase) + h[0] * std::sin(3 * phase) + h[1] * std::sin(2 * phase) +
                           h[2] * std::sin(5 * phase)) *
-                         (t < 0.07 ? first : Env(t - 0.07, 0.002, 0.09));
+                         (t < 0.07 ? first : Env(t - 0.07, 0.002, 0.035));
         tr.Add(i, float(v), float(v));
     }
     tr.Normalize(0.6f);
