@@ -15,7 +15,10 @@ target_link_options(freefall PRIVATE
   -sINITIAL_MEMORY=268435456
   # Threads are started before main returns to the browser, which a worker
   # made on demand could not serve: they come from a pool made while loading.
-  -sPTHREAD_POOL_SIZE=8
+  # The game runs four threads at most (the scene reader, the background
+  # executor, the preference store's writer, the ad network): each worker more
+  # is one more copy of the program to start before the first frame.
+  -sPTHREAD_POOL_SIZE=4
   -sTOTAL_STACK=1048576
   -sEXIT_RUNTIME=0
   -sFORCE_FILESYSTEM=1 -lidbfs.js

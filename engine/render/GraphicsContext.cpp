@@ -77,7 +77,11 @@ std::unique_ptr<GraphicsContext> GraphicsContext::Create(const Options& options)
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, es ? 0 : 3);
         SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+        // The scene is drawn into a target of its own with its own depth
+        // buffer, and only flat overlays go to the window: a depth buffer
+        // there would be cleared with every frame (a browser clears its
+        // canvas's buffers after each one) and never read.
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
         Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
         const bool show = options.visible && !g->offscreenDriver;
         flags |= show ? (SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE) : SDL_WINDOW_HIDDEN;

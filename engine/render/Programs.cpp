@@ -17,72 +17,99 @@ ProgramCache::~ProgramCache() {
     for (auto& p : programs)
         if (p.id)
             glDeleteProgram(p.id);
+    for (const Pending& w : pending)
+        if (w.program) {
+            glDeleteShader(w.vertex);
+            glDeleteShader(w.fragment);
+            glDeleteProgram(w.program);
+        }
 }
 
-GLuint ProgramCache::Compile(GLenum kind, const char* body, const char* label) {
+GLuint ProgramCache::Compile(GLenum kind, const char* body) {
     const std::string src = ShaderHeader(gles) + body;
     const char* s = src.c_str();
     GLuint sh = glCreateShader(kind);
     glShaderSource(sh, 1, &s, nullptr);
     glCompileShader(sh);
-    GLint ok = 0;
-    glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[2048] = {};
-        glGetShaderInfoLog(sh, sizeof log, nullptr, log);
-        Log::Error("Shader '{0}' does not compile: {1}", label, log);
-        glDeleteShader(sh);
-        return 0;
-    }
     return sh;
+}
+
+void ProgramCache::Start(ProgramKind k) {
+    Program& p = programs[k];
+    if (p.id || pending[k] || failed[k])
+        return;
+    const ShaderSource source = SourceOf(k);
+    Pending& w = pending[k];
+    w.vertex = Compile(GL_VERTEX_SHADER, source.vertex);
+    w.fragment = Compile(GL_FRAGMENT_SHADER, source.fragment);
+    w.program = glCreateProgram();
+    glAttachShader(w.program, w.vertex);
+    glAttachShader(w.program, w.fragment);
+    glLinkProgram(w.program);
+}
+
+void ProgramCache::StartAll() {
+    for (int k = 0; k < ProgramCount; ++k)
+        Start(static_cast<ProgramKind>(k));
+}
+
+// Why a program did not link: its shaders' logs first (a shader that does not
+// compile is the usual cause), else the link's own.
+void ProgramCache::LogFailure(const Pending& w, const char* label) {
+    for (GLuint sh : {w.vertex, w.fragment}) {
+        GLint ok = 0;
+        glGetShaderiv(sh, GL_COMPILE_STATUS, &ok);
+        if (!ok) {
+            char log[2048] = {};
+            glGetShaderInfoLog(sh, sizeof log, nullptr, log);
+            Log::Error("Shader '{0}' does not compile: {1}", label, log);
+            return;
+        }
+    }
+    char log[2048] = {};
+    glGetProgramInfoLog(w.program, sizeof log, nullptr, log);
+    Log::Error("Shader program '{0}' does not link: {1}", label, log);
 }
 
 Program* ProgramCache::Get(ProgramKind k) {
     Program& p = programs[k];
     if (p.id || failed[k])
         return p.id ? &p : nullptr;
+    Start(k);
+    Pending w = pending[k];
+    pending[k] = Pending{};
     const ShaderSource source = SourceOf(k);
-    GLuint vs = Compile(GL_VERTEX_SHADER, source.vertex, source.label);
-    GLuint fs = Compile(GL_FRAGMENT_SHADER, source.fragment, source.label);
-    if (!vs || !fs) {
-        failed[k] = true;
-        if (vs)
-            glDeleteShader(vs);
-        if (fs)
-            glDeleteShader(fs);
-        return nullptr;
-    }
-    GLuint id = glCreateProgram();
-    glAttachShader(id, vs);
-    glAttachShader(id, fs);
-    glLinkProgram(id);
-    glDeleteShader(vs);
-    glDeleteShader(fs);
+    // The one question asked of a program: each answer waits for the
+    // driver's work queued before it, which a question per shader would
+    // pay again and again.
     GLint ok = 0;
-    glGetProgramiv(id, GL_LINK_STATUS, &ok);
+    glGetProgramiv(w.program, GL_LINK_STATUS, &ok);
+    if (!ok)
+        LogFailure(w, source.label);
+    glDeleteShader(w.vertex);
+    glDeleteShader(w.fragment);
     if (!ok) {
-        char log[2048] = {};
-        glGetProgramInfoLog(id, sizeof log, nullptr, log);
-        Log::Error("Shader program '{0}' does not link: {1}", source.label, log);
-        glDeleteProgram(id);
+        glDeleteProgram(w.program);
         failed[k] = true;
         return nullptr;
     }
-    p.id = id;
+    p.id = w.program;
     p.label = source.label;
-    glUseProgram(id);
+    glUseProgram(p.id);
     if (UiSlots(k) > 0) {
         for (int i = 0; i < UiSlots(k); ++i)
             glUniform1i(p.Loc(("uTex[" + std::to_string(i) + "]").c_str()), i);
     } else if (k == Lit) {
         glUniform1i(p.Loc("uTex"), 0);
         glUniform1i(p.Loc("uShadowMap"), ShadowTextureUnit);
+    } else if (k == Present) {
+        glUniform1i(p.Loc("uScene"), 0);
     }
-    FindSamplers(p);
     return &p;
 }
 
 void ProgramCache::FindSamplers(Program& p) {
+    p.samplersFound = true;
     GLint count = 0;
     glGetProgramiv(p.id, GL_ACTIVE_UNIFORMS, &count);
     for (GLuint i = 0; i < static_cast<GLuint>(count); ++i) {
@@ -121,8 +148,13 @@ bool ProgramCache::SamplerChecks() {
     return samplerChecks;
 }
 
-void ProgramCache::CheckSamplers(const Program& p) {
-    if (!samplerChecks || p.samplers.empty())
+void ProgramCache::CheckSamplers(Program& p) {
+    if (!samplerChecks)
+        return;
+    // Found when first checked: the questions are not asked of a build that never checks.
+    if (!p.samplersFound)
+        FindSamplers(p);
+    if (p.samplers.empty())
         return;
     GLint active = 0;
     glGetIntegerv(GL_ACTIVE_TEXTURE, &active);

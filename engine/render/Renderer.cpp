@@ -57,6 +57,8 @@ struct Renderer::Impl {
           shadow(programs, gpu, o.stats) {
         glGetIntegerv(GL_MAX_SAMPLES, &maxSamples);
         glGenVertexArrays(1, &emptyVao);
+        // The programs build while the first frame is prepared.
+        programs.StartAll();
     }
 
     ~Impl() {
@@ -199,6 +201,49 @@ struct Renderer::Impl {
         glDisable(GL_CULL_FACE);
     }
 
+    // The scene's picture onto the output, stretched to its size: from a
+    // texture by a draw (a multisampled picture resolved into one first),
+    // but a multisampled one of the output's own size resolves straight into
+    // an offscreen output.
+    void Upscale(const RenderTarget& picture, GLuint outFbo, int outW, int outH) {
+        const int sw = picture.width, sh = picture.height;
+        const RenderTarget* src = &picture;
+        if (picture.samples > 1) {
+            if (!toWindow && sw == outW && sh == outH) {
+                glBindFramebuffer(GL_READ_FRAMEBUFFER, picture.fbo);
+                glBindFramebuffer(GL_DRAW_FRAMEBUFFER, outFbo);
+                glBlitFramebuffer(0, 0, sw, sh, 0, 0, outW, outH, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+                return;
+            }
+            // A multisampled target resolves only at its own size, and only
+            // into a framebuffer of its own format (a window's may differ).
+            if (!resolve.Ensure(sw, sh, 0))
+                return;
+            glBindFramebuffer(GL_READ_FRAMEBUFFER, picture.fbo);
+            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, resolve.fbo);
+            glBlitFramebuffer(0, 0, sw, sh, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
+            src = &resolve;
+        }
+        Program* p = programs.Get(RenderDetail::Present);
+        if (!p)
+            return;
+        glBindFramebuffer(GL_FRAMEBUFFER, outFbo);
+        glViewport(0, 0, outW, outH);
+        glDisable(GL_DEPTH_TEST);
+        glDepthMask(GL_FALSE);
+        glDisable(GL_CULL_FACE);
+        glDisable(GL_BLEND);
+        glUseProgram(p->id);
+        glActiveTexture(GL_TEXTURE0);
+        glBindTexture(GL_TEXTURE_2D, src->color);
+        glBindVertexArray(emptyVao);
+        glDrawArrays(GL_TRIANGLES, 0, 3);
+        // Not left bound: the next frame draws into that texture.
+        glBindTexture(GL_TEXTURE_2D, 0);
+        owner.stats.drawCalls++;
+        owner.stats.triangles++;
+    }
+
     // The first camera paints the background; later ones draw over its
     // picture with a fresh depth buffer.
     void RenderCamera(Camera& cam, const RenderTarget& target, const std::vector<RenderHook*>& hooks,
@@ -290,30 +335,19 @@ void Renderer::RenderFrame(int width, int height, const std::vector<RenderHook*>
     }
 
     const auto cameras = Camera::AllCameras();
-    glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget->fbo);
-    glViewport(0, 0, sceneTarget->width, sceneTarget->height);
-    glDepthMask(GL_TRUE);
-    glClearColor(0, 0, 0, 1);
-    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (cameras.empty()) {
+        // Otherwise the first camera clears the target itself.
+        glBindFramebuffer(GL_FRAMEBUFFER, sceneTarget->fbo);
+        glViewport(0, 0, sceneTarget->width, sceneTarget->height);
+        glDepthMask(GL_TRUE);
+        glClearColor(0, 0, 0, 1);
+        glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    }
     for (size_t i = 0; i < cameras.size(); ++i)
         I.RenderCamera(*cameras[i], *sceneTarget, hooks, i == 0);
 
-    if (sceneTarget != &I.output) {
-        const RenderTarget* src = sceneTarget;
-        if (sceneTarget->samples > 1 && (I.toWindow || sw != outW || sh != outH)) {
-            // A multisampled target resolves only at its own size, and only
-            // into a framebuffer of its own format (a window's may differ).
-            I.resolve.Ensure(sw, sh, 0);
-            glBindFramebuffer(GL_READ_FRAMEBUFFER, sceneTarget->fbo);
-            glBindFramebuffer(GL_DRAW_FRAMEBUFFER, I.resolve.fbo);
-            glBlitFramebuffer(0, 0, sw, sh, 0, 0, sw, sh, GL_COLOR_BUFFER_BIT, GL_NEAREST);
-            src = &I.resolve;
-        }
-        glBindFramebuffer(GL_READ_FRAMEBUFFER, src->fbo);
-        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, outFbo);
-        glBlitFramebuffer(0, 0, sw, sh, 0, 0, outW, outH, GL_COLOR_BUFFER_BIT,
-                          (sw == outW && sh == outH) ? GL_NEAREST : GL_LINEAR);
-    }
+    if (sceneTarget != &I.output)
+        I.Upscale(*sceneTarget, outFbo, outW, outH);
 
     // Overlays at full resolution, over the scene.
     glBindFramebuffer(GL_FRAMEBUFFER, outFbo);

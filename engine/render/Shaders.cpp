@@ -153,6 +153,28 @@ void main() {
 }
 )";
 
+// The scene's picture stretched over the output: a triangle covering it,
+// sampled with the texture's own (linear) filter. A software rasteriser runs
+// this as it runs any draw, where a scaling framebuffer blit may take a far
+// slower path of its own.
+const char* PresentVertex = R"(
+out vec2 vUv;
+void main() {
+    vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+    vUv = p * 0.5 + 0.5;
+    gl_Position = vec4(p, 0.0, 1.0);
+}
+)";
+
+const char* PresentFragment = R"(
+in vec2 vUv;
+uniform sampler2D uScene;
+layout(location = 0) out vec4 oColor;
+void main() {
+    oColor = texture(uScene, vUv);
+}
+)";
+
 } // namespace
 
 int UiSlots(ProgramKind k) {
@@ -169,7 +191,7 @@ ShaderSource SourceOf(ProgramKind k) {
         {LitVertex, LitFragment, "lit"},          {SkyVertex, SkyFragment, "sky"},
         {UiVertex, ui[0].c_str(), "ui1"},         {UiVertex, ui[1].c_str(), "ui2"},
         {UiVertex, ui[2].c_str(), "ui4"},         {UiVertex, ui[3].c_str(), "ui8"},
-        {ShadowVertex, ShadowFragment, "shadow"},
+        {ShadowVertex, ShadowFragment, "shadow"}, {PresentVertex, PresentFragment, "present"},
     };
     return sources[k];
 }

@@ -4,7 +4,7 @@
 
 namespace Engine::RenderDetail {
 
-enum ProgramKind { Lit, Sky, Ui1, Ui2, Ui4, Ui8, Shadow, ProgramCount };
+enum ProgramKind { Lit, Sky, Ui1, Ui2, Ui4, Ui8, Shadow, Present, ProgramCount };
 
 // The unit the lit program reads the shadow map from: past the UI programs'
 // eight, so a depth-compare texture is never on a unit a plain sampler reads

@@ -31,7 +31,7 @@ TEST_F(OffscreenRender, EveryQualityLevelRendersTheFullSize) {
         EXPECT_EQ(r.SceneWidth(), std::lround(540 * QualitySettings::Current().RenderScale));
         EXPECT_EQ(r.SceneHeight(), std::lround(960 * QualitySettings::Current().RenderScale));
     }
-    EXPECT_EQ(QualitySettings::WarmUpShaders(), 7); // lit, sky, shadow and the four UI programs
+    EXPECT_EQ(QualitySettings::WarmUpShaders(), 8); // lit, sky, shadow, present and the four UI programs
 }
 
 TEST_F(OffscreenRender, TheScenesPixelsAreCappedAtAPhonesFullResolution) {
