@@ -10,7 +10,9 @@
 #   --plain  serve as a plain static server would: without the isolation
 #            headers (to see what the page tells a player then).
 #   --log    append one line per response to FILE: "METHOD PATH STATUS BYTES",
-#            BYTES being the body as sent (compressed where it was).
+#            BYTES being what went over the wire for it: the status line and
+#            headers and the body as sent (compressed where it was), so that a
+#            304 counts too.
 # Every response carries a validator (ETag and Last-Modified) and
 # "Vary: Accept-Encoding"; a conditional request for an unchanged file gets
 # 304. A file asked for with a version (?v=...) is the same bytes for ever,
@@ -85,6 +87,8 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         versioned = any(k == "v" and v for k, v in urllib.parse.parse_qsl(query))
         self.send_header("Cache-Control", "public, max-age=31536000, immutable" if versioned else "no-cache")
         self.send_header("Vary", "Accept-Encoding")
+        # The status line and headers as they will be written, with the blank line after them.
+        self.head_bytes = sum(len(line) for line in getattr(self, "_headers_buffer", [])) + 2
         super().end_headers()
 
     def send_response(self, code, message=None):
@@ -134,11 +138,11 @@ class Handler(http.server.SimpleHTTPRequestHandler):
         return f
 
     def handle_one_request(self):
-        self.status, self.body_bytes = None, 0
+        self.status, self.body_bytes, self.head_bytes = None, 0, 0
         super().handle_one_request()
         if log_path and self.status is not None:
             with log_lock, open(log_path, "a") as out:
-                out.write(f"{self.command} {self.path} {self.status} {self.body_bytes}\n")
+                out.write(f"{self.command} {self.path} {self.status} {self.head_bytes + self.body_bytes}\n")
 
     def log_message(self, fmt, *args):
         pass

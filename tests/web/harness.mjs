@@ -17,7 +17,8 @@ export function chromiumPath() {
 
 // Starts the server; resolves to { url, port, log, stop }. Options: port (a
 // free one by default), dir, plain (no isolation headers), log (a file the
-// server appends a line to for each response: "METHOD PATH STATUS BYTES").
+// server appends a line to for each response: "METHOD PATH STATUS BYTES",
+// BYTES counting its headers and body).
 export function serve({ port = 0, dir = webDir, plain = false, log = '' } = {}) {
   return new Promise((resolve, reject) => {
     const args = ['--port', String(port), '--dir', dir];

@@ -87,6 +87,48 @@ test('a second visit plays with the network off, and a new build replaces the ke
   await context.close();
 });
 
+test('while the game downloads, the page shows its title over the sky and a bar by bytes that only grows', async () => {
+  const server = await serve();
+  const { context, page, errors } = await visitor();
+  try {
+    // A link slow enough to watch the bar move: the whole download in a few seconds.
+    const cdp = await page.createCDPSession();
+    await cdp.send('Network.enable');
+    await cdp.send('Network.emulateNetworkConditions', {
+      offline: false, latency: 20, downloadThroughput: 6e6 / 8, uploadThroughput: 6e6 / 8 });
+    await page.goto(server.url, { waitUntil: 'domcontentloaded' });
+    const seen = [];
+    let shot = false;
+    for (const end = Date.now() + 120000; Date.now() < end; await new Promise((r) => setTimeout(r, 100))) {
+      const s = await page.evaluate(() => ({
+        cover: getComputedStyle(document.getElementById('cover')).display !== 'none',
+        title: document.getElementById('title').textContent,
+        percent: document.getElementById('percent').textContent,
+        fill: document.getElementById('fill').style.width,
+        started: typeof window.ffFirstFrameMs === 'number',
+      }));
+      if (s.started || !s.cover) break;
+      assert.equal(s.title, 'Freefall');
+      if (s.fill) assert.equal(s.fill, s.percent, 'the bar and its number say the same');
+      seen.push(Number.parseInt(s.percent, 10));
+      if (!shot && seen.at(-1) >= 30) {
+        await page.screenshot({ path: path.join(shots, 'loading.png') });
+        shot = true;
+      }
+    }
+    await cdp.detach();
+    await waitFirstFrame(page, 120000);
+    const between = new Set(seen.filter((p) => p > 0 && p < 100));
+    assert.ok(between.size >= 3, `the bar moves through the download: ${JSON.stringify(seen)}`);
+    for (let i = 1; i < seen.length; i++) assert.ok(seen[i] >= seen[i - 1], `the bar went back: ${JSON.stringify(seen)}`);
+    assert.ok(shot, 'a screenshot of the loading screen was taken');
+    assert.deepEqual(errors, []);
+  } finally {
+    await context.close();
+    await server.stop();
+  }
+});
+
 test('a page served without cross-origin isolation says so plainly, in the player\'s language, and downloads nothing', async (t) => {
   const log = path.join(scratch, 'plain.log');
   const server = await serve({ plain: true, log });

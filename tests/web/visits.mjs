@@ -1,6 +1,7 @@
 // What a player's visits cost, counted by the server (tools/serve-web.sh
-// --log): every response's body as sent, compressed where it was, whoever
-// asked for it (the page, its workers, the service worker).
+// --log): every response as it went over the wire, its headers and its body
+// (compressed where it was), whoever asked for it (the page, its workers, the
+// service worker), so that a revalidation answered 304 counts too.
 //   web_download_kb               a first visit, nothing cached, until the offline copy is kept
 //   web_revisit_download_kb       the next visit of the same browser
 //   web_wasm_kb                   the program (.wasm) as the first visit transferred it
