@@ -172,6 +172,7 @@ void AutoPlay::WaitMenu(double now) {
     }
     Engine::Random::InitState(options.seed + runs.size());
     Tap(start);
+    nudge = 0;
     runStart = Engine::Time::GameTime();
     nextShot = 0;
     phase = Phase::Playing;
@@ -203,6 +204,8 @@ void AutoPlay::Play(double now) {
         phaseStart = now;
         return;
     }
+    if (Nudge())
+        return;
     static const int shotTimes[] = {5, 10, 20, 30};
     if (nextShot < 4 && played >= shotTimes[nextShot]) {
         Shot(fmt::format("play-{:02d}s.png", shotTimes[nextShot]));
@@ -254,6 +257,36 @@ bool AutoPlay::LookAtResult(double now) {
         phaseStart = now;
     }
     return true;
+}
+
+bool AutoPlay::Nudge() {
+    // The first level of a fresh install holds its throws until she has been
+    // dragged once. A bot does that at once, by input as a player would (so
+    // that a recording of the run plays back the same): pressed, moved two
+    // pixels for one frame, lifted; she moves a few centimetres.
+    const Game::GameManager* level = FindComponent<Game::GameManager>();
+    if (nudge == 0 && !(level && level->IsFirstRun() && !level->HasDragged()))
+        return false;
+    auto& input = Engine::InputSystem::Get();
+    const Engine::Vector2 at(static_cast<float>(Engine::Screen::Width()) * 0.5f,
+                             static_cast<float>(Engine::Screen::Height()) * 0.45f);
+    switch (nudge) {
+    case 0:
+        input.MouseMove(at);
+        input.MouseDown(at);
+        nudge = 1;
+        return true;
+    case 1:
+        input.MouseMove(at + Engine::Vector2(2, 0));
+        nudge = 2;
+        return true;
+    case 2:
+        input.MouseUp(at + Engine::Vector2(2, 0));
+        nudge = 3;
+        return true;
+    default:
+        return false;
+    }
 }
 
 void AutoPlay::Steer() {

@@ -70,6 +70,8 @@ private:
 
     void WaitMenu(double now);
     void Play(double now);
+    // True while the bot gives the first level its first drag.
+    bool Nudge();
     // False once every run is over.
     bool LookAtResult(double now);
     void Tap(const Engine::Vector2& at);
@@ -91,6 +93,8 @@ private:
     bool resultShot = false;
     double runStart = 0; // game time at Start
     bool pressed = false;
+    // The first-level drag that starts the thrower: 0 before it, 3 once done.
+    int nudge = 0;
     bool tapUp = false;
     Engine::Vector2 tapAt{0};
     Engine::Vector2 anchor{0};

@@ -3,8 +3,10 @@
 #include "game/feedback/GameEvents.hpp"
 #include "game/level/FinishRise.hpp"
 #include "game/obstacles/ObstacleManager.hpp"
+#include "game/player/TouchController.hpp"
 #include "game/scenery/AirPlaneInMenu.hpp"
 #include "game/scenery/MainCamera.hpp"
+#include "game/scenery/Opening.hpp"
 #include "template/common/keys/ProgressKeysContainer.hpp"
 #include "template/local/game/GameView.hpp"
 #include "template/local/game_result/IGameResultView.hpp"
@@ -15,6 +17,12 @@ namespace Game {
 
 using Quorvane::Template::Common::KeysContrainers::ProgressKeysContainer;
 using Quorvane::Template::Local::Game::GameView;
+
+// After every Update, so that a drag of a single frame is seen whatever the
+// order the steering and the level flow run in.
+void GameManager::LateUpdate() {
+    WatchFirstDrag();
+}
 
 void GameManager::Update() {
     if (GameView* view = gameView.Get()) {
@@ -36,14 +44,27 @@ void GameManager::OnStartLevel() {
     if (view)
         if (Engine::Text* level = view->levelText.Get())
             level->SetText(std::to_string(Level + 1));
-    if (AirPlaneInMenu* plane = airPlaneInMenu.Get())
-        plane->Crash();
+    firstRun = !skipFirstRun && Level == 0 && preferenceManager &&
+               !preferenceManager->LoadValue<bool>(ProgressKeysContainer::FirstRunHintDoneKey, false);
+    dragged = false;
+    throwsHeld = false;
+    if (view)
+        view->ShowDragHint(firstRun);
     if (ObstacleManager* obstacles = obstacleManager.Get()) {
         obstacles->Aim(Girl.Get());
-        obstacles->StartCoroutine(obstacles->DelayStartGameRoutine(5));
+        if (firstRun)
+            StartCoroutine(StartThrowingAfterFirstDrag(5));
+        else
+            obstacles->StartCoroutine(obstacles->DelayStartGameRoutine(5));
     }
-    if (MainCamera* camera = MainGameCamera.Get())
-        camera->StartCoroutine(camera->FallRoutine(1));
+    if (Opening* shot = opening.Get()) {
+        shot->Begin(Girl.Get());
+    } else {
+        if (AirPlaneInMenu* plane = airPlaneInMenu.Get())
+            plane->Crash();
+        if (MainCamera* camera = MainGameCamera.Get())
+            camera->StartCoroutine(camera->FallRoutine(1));
+    }
     if (FinishRise* rise = finish.Get())
         rise->Begin();
     const Engine::GameObject* girl = Girl.Get();
@@ -57,6 +78,39 @@ void GameManager::OnStartLevel() {
             progress->MaxValue = maxDist;
             progress->SetValueWithoutNotify(0);
         }
+}
+
+void GameManager::WatchFirstDrag() {
+    const TouchController* t = touch.Get();
+    if (dragged || !IsLevelStarted() || !t || t->DirectionMove == Engine::Vector2(0))
+        return;
+    // A drag, not a tap: the finger has moved from where it came down.
+    dragged = true;
+    if (GameView* view = gameView.Get())
+        view->HideDragHint();
+    if (firstRun && preferenceManager)
+        preferenceManager->SaveValue<bool>(ProgressKeysContainer::FirstRunHintDoneKey, true);
+    if (throwsHeld)
+        StartThrowing();
+}
+
+Engine::Routine GameManager::StartThrowingAfterFirstDrag(float seconds) {
+    Engine::Ref<GameManager> self(this);
+    co_await Engine::WaitForSeconds{seconds};
+    // The airplane's own timing (its first throw a second later) counts from
+    // when it starts throwing, so the wait shifts the level, not its rhythm.
+    if (GameManager* m = self.Get()) {
+        if (m->dragged)
+            m->StartThrowing();
+        else
+            m->throwsHeld = true;
+    }
+}
+
+void GameManager::StartThrowing() {
+    throwsHeld = false;
+    if (ObstacleManager* obstacles = obstacleManager.Get())
+        obstacles->StartGame();
 }
 
 void GameManager::OnEndLevel(bool isWin) {
@@ -97,6 +151,8 @@ FF_TYPE(Game::GameManager, "Game.GameManager", Engine::Behaviour) {
         .Field("airPlaneInMenu", &Game::GameManager::airPlaneInMenu)
         .Field("obstacleManager", &Game::GameManager::obstacleManager)
         .Field("finish", &Game::GameManager::finish)
+        .Field("opening", &Game::GameManager::opening)
+        .Field("touch", &Game::GameManager::touch)
         .Field("Girl", &Game::GameManager::Girl)
         .Field("Man", &Game::GameManager::Man)
         .Field("Money", &Game::GameManager::Money)

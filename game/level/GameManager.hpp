@@ -18,6 +18,8 @@ class MainCamera;
 class AirPlaneInMenu;
 class ObstacleManager;
 class FinishRise;
+class Opening;
+class TouchController;
 
 // The level flow of the game scene, a bean of its context: starts a level from
 // the menu, keeps the heads-up display's coins and progress up to date, and
@@ -31,6 +33,10 @@ public:
     Engine::Ref<AirPlaneInMenu> airPlaneInMenu;
     Engine::Ref<ObstacleManager> obstacleManager;
     Engine::Ref<FinishRise> finish;
+    // The level's first seconds: she drops from the airplane and the camera follows.
+    Engine::Ref<Opening> opening;
+    // Her steering: the first drag of a level ends the "Drag to steer" hint.
+    Engine::Ref<TouchController> touch;
     Engine::Ref<Engine::GameObject> Girl;
     Engine::Ref<Engine::GameObject> Man;
     int Level = 0;
@@ -51,14 +57,32 @@ public:
     int StoredMoney() override;
 
     bool IsLevelStarted() const { return gameView.Get() != nullptr; }
+    // The very first level (level 1 and no drag stored yet): the hint shows
+    // its hand and the airplane throws nothing until the first drag.
+    bool IsFirstRun() const { return firstRun; }
+    bool HasDragged() const { return dragged; }
+    // For players that are not new: the next level started is not a first
+    // run, whatever is stored. Call it before the level starts. A recorded run
+    // (the bots') does not see the call: there the first drag is given by input.
+    void SkipFirstRunHint() { skipFirstRun = true; }
     float DistToFinish() const { return distToFinish; }
     float MaxDist() const { return maxDist; }
 
 protected:
     void Update() override;
+    void LateUpdate() override;
 
 private:
+    void WatchFirstDrag();
+    Engine::Routine StartThrowingAfterFirstDrag(float seconds);
+    void StartThrowing();
+
     Engine::Ref<Quorvane::Template::Local::Game::GameView> gameView;
+    bool firstRun = false;
+    bool dragged = false;
+    bool skipFirstRun = false;
+    // The first run's delay is over and the airplane waits for the first drag.
+    bool throwsHeld = false;
     float stepProgress = 2;
     float distToFinish = 0;
     float maxDist = 0;

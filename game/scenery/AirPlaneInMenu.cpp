@@ -15,29 +15,44 @@ void AirPlaneInMenu::Start() {
 
 void AirPlaneInMenu::Update() {
     Engine::Transform& t = *GetTransform();
-    t.Rotate(Engine::Vector3(Engine::Time::DeltaTime(), 0, 0), false);
+    const float dt = Engine::Time::DeltaTime();
+    t.Rotate(Engine::Vector3(dt, 0, 0), false);
     if (isCrash) {
-        // Per frame on purpose: the fly-off does not depend on the frame time.
-        t.Translate(t.Right(), true);
+        // In game time, so that a paused opening stands still. The spring point
+        // goes along while she still hangs from it.
+        const Engine::Vector3 step = t.Right() * (FlyOffSpeed * dt);
+        t.Translate(step, true);
         if (Engine::Transform* spring = SpringPoint.Get())
-            spring->Translate(Engine::Vector3(0, -1, 0), true);
+            spring->Translate(step, true);
         return;
     }
     Wobble(t, speed, timer, changeMoveTime, target, dir, startPoint);
 }
 
 void AirPlaneInMenu::Crash() {
+    if (isCrash)
+        return;
     isCrash = true;
-    Engine::Destroy(GetGameObject(), 1.0f);
+    Engine::Destroy(GetGameObject(), GoneAfter);
     if (Engine::GameObject* man = ManInMenu.Get())
-        Engine::Destroy(man, 1.0f);
+        Engine::Destroy(man, GoneAfter);
     if (Engine::Transform* spring = SpringPoint.Get())
-        Engine::Destroy(spring->GetGameObject(), 1.0f);
+        Engine::Destroy(spring->GetGameObject(), GoneAfter);
+}
+
+void AirPlaneInMenu::HandOver() {
+    Engine::Destroy(GetGameObject());
+    if (Engine::GameObject* man = ManInMenu.Get())
+        Engine::Destroy(man);
+    if (Engine::Transform* spring = SpringPoint.Get())
+        Engine::Destroy(spring->GetGameObject());
 }
 
 } // namespace Game
 
 FF_TYPE(Game::AirPlaneInMenu, "Game.AirPlaneInMenu", Engine::Behaviour) {
     t.Field("SpringPoint", &Game::AirPlaneInMenu::SpringPoint)
-        .Field("ManInMenu", &Game::AirPlaneInMenu::ManInMenu);
+        .Field("ManInMenu", &Game::AirPlaneInMenu::ManInMenu)
+        .Field("FlyOffSpeed", &Game::AirPlaneInMenu::FlyOffSpeed)
+        .Field("GoneAfter", &Game::AirPlaneInMenu::GoneAfter);
 }

@@ -11,15 +11,23 @@ class Rigidbody;
 namespace Game {
 
 // The airplane of the menu scenery: circles about its own right axis and
-// hovers until the level starts, then flies off and is gone a second later,
-// with its passenger and the point its spring hangs from.
+// hovers until the level starts; then it flies on along its nose with her
+// hanging under it until the crash, and is gone a few seconds later.
 class AirPlaneInMenu : public Engine::Behaviour {
     FF_OBJECT(AirPlaneInMenu)
 public:
     Engine::Ref<Engine::Transform> SpringPoint;
     Engine::Ref<Engine::GameObject> ManInMenu;
+    // Units per second of game time along its nose after the crash, and how
+    // long it stays in the sky after it.
+    float FlyOffSpeed = 1.5f;
+    float GoneAfter = 5;
 
     void Crash();
+    // The crash itself is the game's airplane's: this one, its passenger and
+    // the point her spring hangs from go at once, the game's airplane and the
+    // level's girl taking their places.
+    void HandOver();
     bool IsCrashed() const { return isCrash; }
     const Engine::Vector3& StartPoint() const { return startPoint; }
 

@@ -16,6 +16,15 @@ public:
     void Fall(float second);
     // The routine itself, for starting it from elsewhere; it outlives the camera harmlessly.
     Engine::Routine FallRoutine(float second);
+    // The level's opening shot: from where it hovers, the camera follows her
+    // drop down to the pose it keeps in play, over `seconds` of game time and
+    // eased at both ends, then hovers there as after Fall.
+    void Descend(float seconds);
+    // Where the glide of Fall comes to rest: the pull to the game position and
+    // the wobble's pull to the start balance there.
+    Engine::Vector3 PlayPosition() const;
+
+    bool IsDescending() const { return descentTime > 0; }
 
     bool IsMovingToGamePosition() const { return isMoveGamePos; }
     const Engine::Vector3& StartPoint() const { return startPoint; }
@@ -28,10 +37,17 @@ protected:
     void Update() override;
 
 private:
+    void StepDescent(Engine::Transform& t);
+
     float timer = 0;
     float changeMoveTime = 0;
     Engine::Vector3 target{0}, dir{0}, startPoint{0};
     bool isMoveGamePos = false;
+    // The descent: its length (0 when none runs), how far it has come, and where it began.
+    float descentTime = 0;
+    float descentDone = 0;
+    Engine::Vector3 descentFrom{0};
+    Engine::Quaternion descentFromRotation{1, 0, 0, 0};
 };
 
 } // namespace Game

@@ -78,7 +78,11 @@ TEST_F(SceneryTest, CameraWhoseGamePositionIsItsStartOnlyWobbles) {
     }
 }
 
-TEST_F(SceneryTest, CrashedMenuAirplaneMovesOneUnitPerFrameEvenWhilePaused) {
+// After the crash the menu airplane flies on along its nose in game time (so
+// a paused opening stands still), carrying the point her spring hangs from,
+// and is gone with its passenger a few seconds later; at the hand-over all
+// three go at once.
+TEST_F(SceneryTest, CrashedMenuAirplaneFliesOnInGameTimeAndGoesWithItsPassenger) {
     GameObject* plane = GameObject::Create("MenuPlane");
     plane->GetTransform()->SetPosition({0, 5, 0});
     plane->GetTransform()->SetEulerAngles({0, 30, 0});
@@ -88,7 +92,7 @@ TEST_F(SceneryTest, CrashedMenuAirplaneMovesOneUnitPerFrameEvenWhilePaused) {
     auto* menu = plane->AddComponent<Game::AirPlaneInMenu>();
     GameObject* man = GameObject::Create("ManInMenu");
     GameObject* spring = GameObject::Create("SpringPoint");
-    spring->GetTransform()->SetPosition({0, 8, 0});
+    spring->GetTransform()->SetPosition({0, 4, 0});
     menu->ManInMenu = Ref<GameObject>(man);
     menu->SpringPoint = Ref<Transform>(spring->GetTransform());
     Ref<GameObject> planeRef(plane), manRef(man), springRef(spring);
@@ -102,27 +106,41 @@ TEST_F(SceneryTest, CrashedMenuAirplaneMovesOneUnitPerFrameEvenWhilePaused) {
 
     menu->Crash();
     EXPECT_TRUE(menu->IsCrashed());
+    const Vector3 from = plane->GetTransform()->GetPosition();
+    const Vector3 springFrom = spring->GetTransform()->GetPosition();
+    tw.Advance(1.0f);
+    const Vector3 moved = plane->GetTransform()->GetPosition() - from;
+    EXPECT_NEAR(glm::length(moved), menu->FlyOffSpeed, 0.05f);
+    EXPECT_GT(glm::dot(glm::normalize(moved), plane->GetTransform()->Right()), 0.99f);
+    EXPECT_NEAR(glm::length(spring->GetTransform()->GetPosition() - springFrom - moved), 0.0f, 1e-3f);
     Time::SetTimeScale(0);
-    for (int i = 0; i < 10; ++i) {
-        const Vector3 before = plane->GetTransform()->GetPosition();
-        const Vector3 right = plane->GetTransform()->Right();
-        const float springY = spring->GetTransform()->GetPosition().y;
-        tw.Step(1);
-        EXPECT_NEAR(glm::length(plane->GetTransform()->GetPosition() - (before + right)), 0.0f, 1e-4f);
-        EXPECT_NEAR(spring->GetTransform()->GetPosition().y, springY - 1, 1e-4f);
-    }
-    // The delayed destruction waits in game time.
-    EXPECT_TRUE(planeRef && manRef && springRef);
+    const Vector3 paused = plane->GetTransform()->GetPosition();
+    tw.Step(10);
+    EXPECT_EQ(plane->GetTransform()->GetPosition(), paused);
     Time::SetTimeScale(1);
-    tw.Advance(0.9f);
+    tw.Advance(menu->GoneAfter - 1.2f);
     EXPECT_TRUE(planeRef && manRef && springRef);
-    tw.Advance(0.15f);
+    tw.Advance(0.3f);
     EXPECT_FALSE(planeRef);
     EXPECT_FALSE(manRef);
     EXPECT_FALSE(springRef);
+
+    GameObject* other = GameObject::Create("MenuPlane2");
+    auto* second = other->AddComponent<Game::AirPlaneInMenu>();
+    GameObject* man2 = GameObject::Create("ManInMenu2");
+    second->ManInMenu = Ref<GameObject>(man2);
+    Ref<GameObject> otherRef(other), man2Ref(man2);
+    second->Crash();
+    second->HandOver();
+    tw.Step(1);
+    EXPECT_FALSE(otherRef);
+    EXPECT_FALSE(man2Ref);
 }
 
-TEST_F(SceneryTest, FlyingAirplaneShedsItsTailAndShowsTheGirl) {
+// The crash happens once: the tail comes off as a wreck that touches
+// nothing, is flung sideways and goes; she is shown; a second call (the
+// thrower's, when throwing starts) changes nothing.
+TEST_F(SceneryTest, FlyingAirplaneShedsItsTailOnceAsAWreckThatLeavesAndShowsTheGirl) {
     GameObject* plane = GameObject::Create("AirPlane");
     plane->GetTransform()->SetPosition({0, 0, 0});
     plane->AddComponent<BoxCollider>()->Size = {1, 0.5f, 3};
@@ -132,27 +150,84 @@ TEST_F(SceneryTest, FlyingAirplaneShedsItsTailAndShowsTheGirl) {
     auto* flying = plane->AddComponent<Game::AirPlaneFlying>();
     GameObject* stern = GameObject::Create("Stern", plane->GetTransform());
     stern->GetTransform()->SetLocalPosition({0, 0, -4});
-    stern->AddComponent<BoxCollider>();
+    auto* tailBox = stern->AddComponent<BoxCollider>();
     GameObject* girl = GameObject::Create("Girl");
     girl->SetActive(false);
     flying->Stern = Ref<GameObject>(stern);
     flying->Girl = Ref<GameObject>(girl);
+    Ref<GameObject> sternRef(stern);
 
     tw.Step(10, 0.02f);
     // Spun about world up and pushed down, both continuously.
     EXPECT_GT(body->GetAngularVelocity().y, 1.0f);
     EXPECT_LT(body->GetVelocity().y, -0.5f);
 
+    // It takes the menu airplane's place first.
+    GameObject* menuPlane = GameObject::Create("MenuPlane");
+    menuPlane->GetTransform()->SetPosition({1, 12, 0});
+    menuPlane->GetTransform()->SetEulerAngles({20, 0, 0});
+    flying->TakeOver(*menuPlane->GetTransform());
+    EXPECT_NEAR(glm::length(plane->GetTransform()->GetPosition() - Vector3(1, 12, 0)), 0.0f, 1e-4f);
+    EXPECT_GT(
+        std::abs(glm::dot(plane->GetTransform()->GetRotation(), menuPlane->GetTransform()->GetRotation())),
+        0.9999f);
+
     flying->Crash();
+    EXPECT_TRUE(flying->IsCrashed());
     EXPECT_EQ(stern->GetTransform()->GetParent(), nullptr);
     EXPECT_TRUE(girl->IsActiveSelf());
+    EXPECT_FALSE(tailBox->IsEnabled()) << "the wreck is no obstacle";
     auto* tail = stern->GetComponent<Rigidbody>();
     ASSERT_NE(tail, nullptr);
-    EXPECT_EQ(tail->Mass, 100.0f);
+    const float startX = stern->GetTransform()->GetPosition().x;
+    girl->SetActive(false);
+    flying->Crash();
+    EXPECT_FALSE(girl->IsActiveSelf()) << "a second crash does nothing";
+    EXPECT_EQ(stern->GetComponents<Rigidbody>().size(), 1u);
     tw.Step(1, 0.02f);
-    // The impulse of 100 to the right on 100 kg, and one step of gravity.
-    EXPECT_NEAR(tail->GetVelocity().x, 1.0f, 0.02f);
-    EXPECT_NEAR(tail->GetVelocity().y, -9.81f * 0.02f, 0.02f);
+    EXPECT_NEAR(tail->GetVelocity().x, flying->WreckSpeed, 0.05f);
+    // By the time it has fallen 20 units it is far to the side.
+    const float fall = stern->GetTransform()->GetPosition().y;
+    while (sternRef && stern->GetTransform()->GetPosition().y > fall - 20)
+        tw.Step(1, 0.02f);
+    ASSERT_TRUE(sternRef);
+    EXPECT_GT(stern->GetTransform()->GetPosition().x - startX, 10.0f);
+    tw.Advance(flying->WreckLifetime);
+    EXPECT_FALSE(sternRef);
+}
+
+// The opening shot: from its hover the camera comes down to the pose where
+// the glide of Fall comes to rest, eased, and hovers there afterwards.
+TEST_F(SceneryTest, CameraDescentEndsWhereTheGlideRestsAndStaysThere) {
+    GameObject* goal = GameObject::Create("GamePosition");
+    goal->GetTransform()->SetPosition({0, -18, -5});
+    goal->GetTransform()->SetEulerAngles({62, 0, 0});
+    GameObject* go = GameObject::Create("Camera");
+    go->GetTransform()->SetPosition({0, 11, -10});
+    auto* cam = go->AddComponent<Game::MainCamera>();
+    cam->GamePosition = Ref<Transform>(goal->GetTransform());
+    tw.Step(1);
+    const Vector3 rest = cam->PlayPosition();
+    EXPECT_NEAR(glm::length(rest - (Vector3(0, -18, -5) + 0.3f * Vector3(0, 11, -10)) / 1.3f), 0.0f, 1e-4f);
+    const Vector3 from = go->GetTransform()->GetPosition();
+    cam->Descend(2);
+    EXPECT_TRUE(cam->IsDescending());
+    tw.Advance(0.2f);
+    // Eased: slow at first.
+    EXPECT_LT(glm::length(go->GetTransform()->GetPosition() - from), 0.05f * glm::length(rest - from));
+    tw.Advance(0.8f);
+    const float half = glm::length(go->GetTransform()->GetPosition() - from) / glm::length(rest - from);
+    EXPECT_NEAR(half, 0.5f, 0.05f);
+    tw.Advance(1.05f);
+    EXPECT_FALSE(cam->IsDescending());
+    EXPECT_TRUE(cam->IsMovingToGamePosition());
+    EXPECT_LT(glm::length(go->GetTransform()->GetPosition() - rest), 0.05f);
+    EXPECT_GT(std::abs(glm::dot(go->GetTransform()->GetRotation(), goal->GetTransform()->GetRotation())),
+              0.9999f);
+    for (int i = 0; i < 600; ++i) {
+        tw.Step(1);
+        ASSERT_LT(glm::length(go->GetTransform()->GetPosition() - rest), 0.3f) << "frame " << i;
+    }
 }
 
 TEST_F(SceneryTest, SunkenAirplaneDriftsBackTowardsTheOrigin) {

@@ -10,6 +10,7 @@
 #include "game/level/GameManager.hpp"
 #include "game/level/Layers.hpp"
 #include "game/obstacles/Obstacle.hpp"
+#include "game/scenery/Opening.hpp"
 #include "template/global/sound/Playback.hpp"
 #include "template/global/sound/SoundManager.hpp"
 #include "template/kestrin/core/GlobalContext.hpp"
@@ -110,6 +111,10 @@ void GameFixture::StartLevel() {
     ASSERT_TRUE(Tap("UI/Menu/StartButton"));
     ASSERT_TRUE(WaitFor([] { return Active("Player/Girl") != nullptr; }, 8))
         << "the girl never came into play";
+    // She drops from the airplane first: in play once she is down.
+    Engine::GameObject* shot = Active("Sky/Opening");
+    const auto* opening = shot ? shot->GetComponent<Game::Opening>() : nullptr;
+    ASSERT_TRUE(WaitFor([&] { return !opening || opening->IsOver(); }, 8)) << "the opening never ended";
 }
 
 std::vector<std::string> GameFixture::PlayingClips() {

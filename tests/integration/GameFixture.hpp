@@ -30,7 +30,7 @@ public:
     template <class T> static T* Bean();
     // Waits for an advertisement after a result and closes it as a player would; true when none is left.
     bool CloseAds();
-    // Tap Start and wait for the girl to be in play.
+    // Tap Start and wait for the girl to be in play (down from the airplane).
     void StartLevel();
     // Clip names of the sounds playing now.
     static std::vector<std::string> PlayingClips();

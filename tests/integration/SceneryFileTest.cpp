@@ -75,27 +75,38 @@ TEST_F(SceneryFileTest, SceneryPlaysTheLevelStart) {
     auto* zone = zoneObject ? zoneObject->GetComponent<Game::PlayArea>() : nullptr;
     ASSERT_NE(zone, nullptr);
 
-    // The preview starts the level 3 s in; the menu airplane is gone a second later.
+    // The preview starts the level 3 s in; at the crash, under a second
+    // later, the game's airplane takes the menu airplane's place and sheds its
+    // tail, and she is in play.
+    Ref<GameObject> wreck(stern);
     tw.Advance(4.5f);
     EXPECT_FALSE(menuPlane);
     EXPECT_FALSE(man);
+    EXPECT_TRUE(girl->IsActiveSelf());
+    ASSERT_TRUE(wreck);
+    EXPECT_EQ(stern->GetTransform()->GetParent(), nullptr);
+    EXPECT_NE(stern->GetComponent<Rigidbody>(), nullptr);
     EXPECT_NEAR(zone->World().Min().x, -2.1f, 1e-3f);
     EXPECT_NEAR(zone->World().Max().y, 5.0f, 1e-3f);
 
-    // The airplane sinks slowly, spins in place and stays clear of what it throws.
+    // The airplane sinks slowly, spins in place and stays clear of what it
+    // throws; the wreck never crosses the play area and is gone.
     GameObject* plane = tw.Find("Sky/AirPlane");
     const Vector3 planeStart = plane->GetTransform()->GetPosition();
-    for (int i = 0; i < 20; ++i) {
-        tw.Advance(0.5f);
+    const float playHeight = tw.Find("ControlPoint")->GetTransform()->GetPosition().y;
+    for (int i = 0; i < 600; ++i) {
+        tw.Step(1);
         const Vector3 p = plane->GetTransform()->GetPosition();
-        EXPECT_GT(p.y, -6.0f);
-        EXPECT_LT(glm::length(Vector2(p.x - planeStart.x, p.z - planeStart.z)), 1.0f);
+        ASSERT_GT(p.y, -6.0f);
+        ASSERT_LT(glm::length(Vector2(p.x - planeStart.x, p.z - planeStart.z)), 1.0f);
+        if (GameObject* w = wreck.Get()) {
+            const Vector3 at = w->GetTransform()->GetPosition();
+            if (std::abs(at.y - playHeight) < 3) {
+                ASSERT_GT(std::abs(at.x), zone->World().Max().x + 3) << "the wreck crosses her play area";
+            }
+        }
     }
-    // The tail came off at the start of throwing and fell away.
-    EXPECT_EQ(stern->GetTransform()->GetParent(), nullptr);
-    EXPECT_NE(stern->GetComponent<Rigidbody>(), nullptr);
-    EXPECT_LT(stern->GetTransform()->GetPosition().y, -20.0f);
-    EXPECT_TRUE(girl->IsActiveSelf());
+    EXPECT_FALSE(wreck);
     // The girl hangs on her spring near the control point.
     EXPECT_LT(glm::distance(girl->GetTransform()->GetPosition(),
                             tw.Find("ControlPoint")->GetTransform()->GetPosition()),

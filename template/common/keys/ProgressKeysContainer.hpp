@@ -9,6 +9,10 @@ public:
     static constexpr const char* LevelKey = "level";
     // The coin total.
     static constexpr const char* MoneyKey = "Money";
+    // A typed preference value (bool, false by default), not a direct entry:
+    // the player has steered once on the first level, so the first-run hand
+    // and the thrower's wait for it are over.
+    static constexpr const char* FirstRunHintDoneKey = "FirstRunHintDone";
 };
 
 } // namespace Quorvane::Template::Common::KeysContrainers

@@ -15,6 +15,30 @@ Common::PanelManager::UI::IUIController* GameView::GetCurrentController() {
     return controller;
 }
 
+void GameView::ShowDragHint(bool withHand) {
+    if (Engine::GameObject* hint = dragHint.Get())
+        hint->SetActive(true);
+    if (Engine::GameObject* hand = hintHand.Get())
+        hand->SetActive(withHand);
+}
+
+void GameView::HideDragHint() {
+    if (Engine::GameObject* hint = dragHint.Get())
+        hint->SetActive(false);
+    if (Engine::GameObject* hand = hintHand.Get())
+        hand->SetActive(false);
+}
+
+bool GameView::IsDragHintShown() const {
+    const Engine::GameObject* hint = dragHint.Get();
+    return hint && hint->IsActiveSelf();
+}
+
+bool GameView::IsHintHandShown() const {
+    const Engine::GameObject* hand = hintHand.Get();
+    return hand && hand->IsActiveSelf();
+}
+
 void GameView::PauseClick() {
     if (pauseView)
         pauseView->Open();
@@ -52,6 +76,8 @@ FF_TYPE(GameView, "Quorvane.Template.Local.Game.GameView", Common::PanelManager:
         .Field("coinText", &GameView::coinText)
         .Field("levelText", &GameView::levelText)
         .Field("progressLevel", &GameView::progressLevel)
+        .Field("dragHint", &GameView::dragHint)
+        .Field("hintHand", &GameView::hintHand)
         .Inject("controller", &GameView::controller)
         .Inject("pauseView", &GameView::pauseView)
         .Inject("gameResultView", &GameView::gameResultView)

@@ -4,6 +4,7 @@
 #include "template/common/panel_manager/ui/IBackButtonHandler.hpp"
 #include "template/local/game/IGameView.hpp"
 
+#include "engine/core/object/GameObject.hpp"
 #include "engine/ui/Text.hpp"
 #include "engine/ui/Widgets.hpp"
 
@@ -31,6 +32,15 @@ public:
     Engine::Ref<Engine::Text> coinText;
     Engine::Ref<Engine::Text> levelText;
     Engine::Ref<Engine::Slider> progressLevel;
+    // "Drag to steer", shown from the start of a level until the first drag,
+    // and the hand that shows the drag on the very first level.
+    Engine::Ref<Engine::GameObject> dragHint;
+    Engine::Ref<Engine::GameObject> hintHand;
+
+    void ShowDragHint(bool withHand);
+    void HideDragHint();
+    bool IsDragHintShown() const;
+    bool IsHintHandShown() const;
 
     void PostResolved() override;
     Common::PanelManager::UI::IUIController* GetCurrentController() override;
