@@ -139,143 +139,174 @@ void MixerEngine::Render(float* out, int frames) {
 
 void MixerEngine::MixBlock(float* out, int n) {
     for (int k = 0; k < orderCount; ++k)
-        std::memset(&buses[static_cast<size_t>(order[k]) * BlockFrames * 2], 0, sizeof(float) * 2 * n);
+        std::memset(Bus(order[k]), 0, sizeof(float) * 2 * n);
     const float invN = 1.0f / float(n);
+    for (int slot = 0; slot < MaxVoices; ++slot)
+        if (voices[slot].active)
+            MixVoice(slot, n, invN);
+    WriteOutput(MixGroups(n, invN), out, n);
+}
 
-    for (int slot = 0; slot < MaxVoices; ++slot) {
-        Voice& v = voices[slot];
-        if (!v.active)
-            continue;
-        const AudioClipData& clip = *v.clip;
-        const int g = v.group < MaxGroups && groups[v.group].used ? v.group : 0;
-        float* bus = &buses[static_cast<size_t>(g) * BlockFrames * 2];
-        const float dL = (v.targetL - v.gainL) * invN, dR = (v.targetR - v.gainR) * invN;
-        float gl = v.gainL, gr = v.gainR;
-        const float startL = v.gainL, startR = v.gainR;
-        const int64_t length = clip.frames;
-        const float* s = clip.samples.data();
-        const bool stereo = clip.channels == 2;
-        double pos = v.position;
-        bool ended = false;
-        int i = 0;
-        while (i < n && !ended) {
-            // Output samples whose two interpolation points both lie inside
-            // the clip: the common case, without bounds checks. The position
-            // is fixed-point (32.32), so the loop carries one integer add and
-            // the count of such samples is exact.
-            constexpr double One = 4294967296.0;
-            uint64_t at = static_cast<uint64_t>(pos * One);
-            const uint64_t step = static_cast<uint64_t>(double(v.rate) * One);
-            const uint64_t limit = static_cast<uint64_t>(length - 1) << 32;
-            int safe = 0;
-            if (at < limit)
-                safe =
-                    step == 0 ? n - i : int(std::min<uint64_t>(uint64_t(n - i), (limit - at - 1) / step + 1));
-            const int stop = i + safe;
-            const int first = i;
-            if (stereo) {
-                for (; i < stop; ++i) {
-                    const float* p = s + (at >> 32) * 2;
-                    const float f = float(uint32_t(at)) * (1.0f / 4294967296.0f);
-                    const float k = float(i + 1);
-                    bus[i * 2] += (p[0] + (p[2] - p[0]) * f) * (startL + dL * k);
-                    bus[i * 2 + 1] += (p[1] + (p[3] - p[1]) * f) * (startR + dR * k);
-                    at += step;
-                }
-            } else {
-                for (; i < stop; ++i) {
-                    const float* p = s + (at >> 32);
-                    const float f = float(uint32_t(at)) * (1.0f / 4294967296.0f);
-                    const float x = p[0] + (p[1] - p[0]) * f;
-                    const float k = float(i + 1);
-                    bus[i * 2] += x * (startL + dL * k);
-                    bus[i * 2 + 1] += x * (startR + dR * k);
-                    at += step;
-                }
-            }
-            pos = i > first ? double(at) / One : pos;
-            gl = startL + dL * float(i);
-            gr = startR + dR * float(i);
-            if (i >= n)
-                break;
-            // One sample at the seam: the last frame runs into the first (a
-            // loop) or into silence.
-            if (pos >= double(length)) {
-                if (v.loop && length > 0) {
-                    pos = std::fmod(pos, double(length));
-                    continue;
-                }
-                ended = true;
-                break;
-            }
-            gl += dL;
-            gr += dR;
-            const int64_t i0 = static_cast<int64_t>(pos);
-            const float f = static_cast<float>(pos - double(i0));
-            const int64_t i1 = i0 + 1 < length ? i0 + 1 : (v.loop ? 0 : -1);
-            const float l0 = stereo ? s[i0 * 2] : s[i0], r0 = stereo ? s[i0 * 2 + 1] : s[i0];
-            const float l1 = i1 < 0 ? 0.0f : stereo ? s[i1 * 2] : s[i1];
-            const float r1 = i1 < 0 ? 0.0f : stereo ? s[i1 * 2 + 1] : s[i1];
-            bus[i * 2] += (l0 + (l1 - l0) * f) * gl;
-            bus[i * 2 + 1] += (r0 + (r1 - r0) * f) * gr;
-            pos += v.rate;
-            ++i;
-            if (pos >= double(length)) {
-                if (v.loop)
-                    pos = std::fmod(pos, double(length));
-                else
-                    ended = true;
-            }
+namespace {
+
+// A voice's gains across one block: a straight glide from where the last
+// block left them; the gain of output sample i is start + step * (i + 1).
+struct Glide {
+    float startL, startR;
+    float stepL, stepR;
+};
+
+// The position is fixed-point (32.32), so the inner loops carry one integer
+// add and the count of samples inside the clip is exact.
+constexpr double FixedOne = 4294967296.0;
+
+// Mixes output samples [i, stop), whose two interpolation points both lie
+// inside the clip: the common case, without bounds checks. Returns the
+// fixed-point position after them.
+template <bool Stereo>
+uint64_t MixInside(float* bus, const float* s, uint64_t at, uint64_t step, int i, int stop, const Glide& g) {
+    for (; i < stop; ++i) {
+        const float f = float(uint32_t(at)) * (1.0f / 4294967296.0f);
+        const float k = float(i + 1);
+        if constexpr (Stereo) {
+            const float* p = s + (at >> 32) * 2;
+            bus[i * 2] += (p[0] + (p[2] - p[0]) * f) * (g.startL + g.stepL * k);
+            bus[i * 2 + 1] += (p[1] + (p[3] - p[1]) * f) * (g.startR + g.stepR * k);
+        } else {
+            const float* p = s + (at >> 32);
+            const float x = p[0] + (p[1] - p[0]) * f;
+            bus[i * 2] += x * (g.startL + g.stepL * k);
+            bus[i * 2 + 1] += x * (g.startR + g.stepR * k);
         }
-        v.position = pos;
-        v.gainL = v.targetL;
-        v.gainR = v.targetR;
-        if (ended || v.stopping)
-            Finish(slot);
+        at += step;
     }
+    return at;
+}
 
+// How many output samples from `at` on keep both interpolation points inside
+// a clip of `length` frames, at most `room`.
+int SamplesInside(uint64_t at, uint64_t step, int64_t length, int room) {
+    const uint64_t limit = static_cast<uint64_t>(length - 1) << 32;
+    if (at >= limit)
+        return 0;
+    return step == 0 ? room : int(std::min<uint64_t>(uint64_t(room), (limit - at - 1) / step + 1));
+}
+
+// The one output sample i at the seam: the clip's last frame runs into its
+// first (a loop) or into silence.
+void MixSeam(float* bus, const AudioClipData& clip, bool loop, double pos, int i, float gl, float gr) {
+    const int64_t length = clip.frames;
+    const float* s = clip.samples.data();
+    const bool stereo = clip.channels == 2;
+    const int64_t i0 = static_cast<int64_t>(pos);
+    const float f = static_cast<float>(pos - double(i0));
+    const int64_t i1 = i0 + 1 < length ? i0 + 1 : (loop ? 0 : -1);
+    const float l0 = stereo ? s[i0 * 2] : s[i0], r0 = stereo ? s[i0 * 2 + 1] : s[i0];
+    const float l1 = i1 < 0 ? 0.0f : stereo ? s[i1 * 2] : s[i1];
+    const float r1 = i1 < 0 ? 0.0f : stereo ? s[i1 * 2 + 1] : s[i1];
+    bus[i * 2] += (l0 + (l1 - l0) * f) * gl;
+    bus[i * 2 + 1] += (r0 + (r1 - r0) * f) * gr;
+}
+
+} // namespace
+
+void MixerEngine::MixVoice(int slot, int n, float invN) {
+    Voice& v = voices[slot];
+    const AudioClipData& clip = *v.clip;
+    float* bus = Bus(v.group < MaxGroups && groups[v.group].used ? v.group : 0);
+    const Glide glide{v.gainL, v.gainR, (v.targetL - v.gainL) * invN, (v.targetR - v.gainR) * invN};
+    const int64_t length = clip.frames;
+    const float* s = clip.samples.data();
+    const bool stereo = clip.channels == 2;
+    const uint64_t step = static_cast<uint64_t>(double(v.rate) * FixedOne);
+    double pos = v.position;
+    bool ended = false;
+    int i = 0;
+    while (i < n && !ended) {
+        uint64_t at = static_cast<uint64_t>(pos * FixedOne);
+        const int stop = i + SamplesInside(at, step, length, n - i);
+        if (stop > i) {
+            at = stereo ? MixInside<true>(bus, s, at, step, i, stop, glide)
+                        : MixInside<false>(bus, s, at, step, i, stop, glide);
+            pos = double(at) / FixedOne;
+            i = stop;
+        }
+        if (i >= n)
+            break;
+        if (pos >= double(length)) {
+            if (v.loop && length > 0) {
+                pos = std::fmod(pos, double(length));
+                continue;
+            }
+            ended = true;
+            break;
+        }
+        // The gain the glide has reached at sample i, as the inner loops reach it.
+        const float gl = glide.startL + glide.stepL * float(i) + glide.stepL;
+        const float gr = glide.startR + glide.stepR * float(i) + glide.stepR;
+        MixSeam(bus, clip, v.loop, pos, i, gl, gr);
+        pos += v.rate;
+        ++i;
+        if (pos >= double(length)) {
+            if (v.loop)
+                pos = std::fmod(pos, double(length));
+            else
+                ended = true;
+        }
+    }
+    v.position = pos;
+    v.gainL = v.targetL;
+    v.gainR = v.targetR;
+    if (ended || v.stopping)
+        Finish(slot);
+}
+
+void MixerEngine::FilterGroup(Group& g, float* bus, int n, float invN) {
+    const float dg = (g.targetGain - g.gain) * invN, dc = (g.targetCoef - g.coef) * invN;
+    float gain = g.gain, coef = g.coef, zl = g.stateL, zr = g.stateR;
+    if (g.coef >= 1.0f && g.targetCoef >= 1.0f) {
+        // An open group only applies its gain; the filter state follows
+        // the input, so closing the filter later starts where the sound is.
+        zl = bus[n * 2 - 2];
+        zr = bus[n * 2 - 1];
+        for (int i = 0; i < n; ++i) {
+            const float k = gain + dg * float(i + 1);
+            bus[i * 2] *= k;
+            bus[i * 2 + 1] *= k;
+        }
+    } else {
+        for (int i = 0; i < n; ++i) {
+            gain += dg;
+            coef += dc;
+            // One-pole low-pass; a coefficient of 1 passes the signal unchanged.
+            zl += coef * (bus[i * 2] - zl);
+            zr += coef * (bus[i * 2 + 1] - zr);
+            bus[i * 2] = zl * gain;
+            bus[i * 2 + 1] = zr * gain;
+        }
+    }
+    // Denormals would make a silent group expensive.
+    g.stateL = std::fabs(zl) < 1e-20f ? 0.0f : zl;
+    g.stateR = std::fabs(zr) < 1e-20f ? 0.0f : zr;
+    g.gain = g.targetGain;
+    g.coef = g.targetCoef;
+}
+
+const float* MixerEngine::MixGroups(int n, float invN) {
     float* master = nullptr;
     for (int k = 0; k < orderCount; ++k) {
         const int gi = order[k];
         Group& g = groups[gi];
-        float* bus = &buses[static_cast<size_t>(gi) * BlockFrames * 2];
-        const float dg = (g.targetGain - g.gain) * invN, dc = (g.targetCoef - g.coef) * invN;
-        float gain = g.gain, coef = g.coef, zl = g.stateL, zr = g.stateR;
-        double sum = 0;
-        if (g.coef >= 1.0f && g.targetCoef >= 1.0f) {
-            // An open group only applies its gain; the filter state follows
-            // the input, so closing the filter later starts where the sound is.
-            zl = bus[n * 2 - 2];
-            zr = bus[n * 2 - 1];
-            for (int i = 0; i < n; ++i) {
-                const float k = gain + dg * float(i + 1);
-                bus[i * 2] *= k;
-                bus[i * 2 + 1] *= k;
-            }
-            gain += dg * float(n);
-        } else {
-            for (int i = 0; i < n; ++i) {
-                gain += dg;
-                coef += dc;
-                // One-pole low-pass; a coefficient of 1 passes the signal unchanged.
-                zl += coef * (bus[i * 2] - zl);
-                zr += coef * (bus[i * 2 + 1] - zr);
-                bus[i * 2] = zl * gain;
-                bus[i * 2 + 1] = zr * gain;
-            }
-        }
-        if (metering)
+        float* bus = Bus(gi);
+        FilterGroup(g, bus, n, invN);
+        if (metering) {
+            double sum = 0;
             for (int i = 0; i < n * 2; ++i)
                 sum += double(bus[i]) * bus[i];
-        // Denormals would make a silent group expensive.
-        g.stateL = std::fabs(zl) < 1e-20f ? 0.0f : zl;
-        g.stateR = std::fabs(zr) < 1e-20f ? 0.0f : zr;
-        g.gain = g.targetGain;
-        g.coef = g.targetCoef;
-        if (metering)
             meter.groupSumSquares[gi] += sum;
+        }
         if (g.parent >= 0 && groups[g.parent].used) {
-            float* dst = &buses[static_cast<size_t>(g.parent) * BlockFrames * 2];
+            float* dst = Bus(g.parent);
             for (int i = 0; i < n * 2; ++i)
                 dst[i] += bus[i];
         } else if (!master) {
@@ -285,7 +316,10 @@ void MixerEngine::MixBlock(float* out, int n) {
                 master[i] += bus[i];
         }
     }
+    return master;
+}
 
+void MixerEngine::WriteOutput(const float* master, float* out, int n) {
     double sum = 0;
     float maxStep = meter.maxStep;
     for (int i = 0; i < n; ++i) {

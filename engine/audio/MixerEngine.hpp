@@ -88,7 +88,15 @@ private:
 
     void Apply(const Command& c);
     void Finish(int slot);
+    // One block of at most BlockFrames: the voices into their groups' buses,
+    // the groups through their filters into their parents, the root to `out`.
     void MixBlock(float* out, int frames);
+    void MixVoice(int slot, int frames, float invFrames);
+    void FilterGroup(Group& g, float* bus, int frames, float invFrames);
+    // The root group's bus, or none when no group is in use.
+    const float* MixGroups(int frames, float invFrames);
+    void WriteOutput(const float* master, float* out, int frames);
+    float* Bus(int group) { return &buses[static_cast<size_t>(group) * BlockFrames * 2]; }
 
     SpscQueue<Command, 16384> commands;
     std::array<Voice, MaxVoices> voices{};

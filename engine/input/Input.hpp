@@ -180,12 +180,21 @@ public:
     static bool ParseKey(const std::string& name, KeyCode& out);
 
 private:
+    // `realMouse`: a mouse event came this frame, so fingers leave the pointer alone.
     void Apply(const InputEvent& e, bool& realMouse);
+    void MoveMouse(Vector2 p);
+    void ApplyMouse(const InputEvent& e);
+    void ApplyTouchDown(const InputEvent& e, bool realMouse);
+    void ApplyTouchEnd(const InputEvent& e, bool realMouse);
     struct Scripted {
         int64_t frame;
         InputEvent event;
         bool quit = false;
     };
+    // Adds what one line of a script holds to `parsed`; false with `problem` set when it is malformed.
+    static bool ReadScriptLine(std::string line, std::vector<Scripted>& parsed, std::string& problem);
+    static void AddGesture(int64_t frame, const Vector2 (&from)[2], const Vector2 (&to)[2], int frames,
+                           std::vector<Scripted>& parsed);
     Touch* FindActiveTouch(int fingerId);
     State state;
     // Finger id -> index in state.touches of its touch while it is down, so a

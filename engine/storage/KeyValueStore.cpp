@@ -221,6 +221,40 @@ std::string FileUri(const std::filesystem::path& path, const char* query) {
 }
 } // namespace
 
+// What an SQLite error says about the file. Locked and unwritable say that it
+// is out of reach for now, not that its content is bad.
+KeyValueStore::Failure KeyValueStore::FailureOf(sqlite3* db, int openResult) {
+    switch (db ? sqlite3_errcode(db) & 0xff : openResult & 0xff) {
+    case SQLITE_BUSY:
+    case SQLITE_LOCKED:
+        return Failure::Locked;
+    case SQLITE_CANTOPEN:
+    case SQLITE_READONLY:
+    case SQLITE_PERM:
+    case SQLITE_AUTH:
+    case SQLITE_IOERR:
+    case SQLITE_NOMEM:
+    case SQLITE_FULL:
+        return Failure::Unwritable;
+    default:
+        return Failure::Damaged;
+    }
+}
+
+int KeyValueStore::OpenConnection(const std::filesystem::path& path, Access access, sqlite3** db) {
+    switch (access) {
+    case Access::ReadWrite:
+        return sqlite3_open_v2(path.c_str(), db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    case Access::ReadOnly:
+        return sqlite3_open_v2(path.c_str(), db, SQLITE_OPEN_READONLY, nullptr);
+    case Access::Immutable:
+        break;
+    }
+    // A file nobody can write: read without the journal's shared memory.
+    return sqlite3_open_v2(FileUri(path, "immutable=1").c_str(), db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI,
+                           nullptr);
+}
+
 // Opening runs on the main thread while the store has no writer (a writer is
 // only made for a store open for writing); the memory lock is taken all the same.
 bool KeyValueStore::TryOpen(const std::filesystem::path& path, std::string& error, Failure* failure,
@@ -228,126 +262,107 @@ bool KeyValueStore::TryOpen(const std::filesystem::path& path, std::string& erro
     Close();
     std::lock_guard<std::mutex> guard(shared->memory);
     values.clear();
-    // Checked again at each open: a store retried later may have been replaced meanwhile.
-    if (const auto odd = NotARegularFile(path); odd && path != ":memory:") {
-        error = Quote(odd->string(), 300) + " is not a regular file";
-        if (failure)
-            *failure = Failure::Unwritable;
-        return false;
-    }
-    int rc = SQLITE_OK;
-    if (access == Access::ReadWrite)
-        rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
-    else if (access == Access::ReadOnly)
-        rc = sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READONLY, nullptr);
-    else // a file nobody can write: read without the journal's shared memory
-        rc = sqlite3_open_v2(FileUri(path, "immutable=1").c_str(), &db,
-                             SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
-    bool ok = rc == SQLITE_OK;
     Failure found = Failure::None;
-    // These say that the file is out of reach for now, not that its content is bad.
-    auto noteFailure = [&] {
-        switch (db ? sqlite3_errcode(db) & 0xff : rc & 0xff) {
-        case SQLITE_BUSY:
-        case SQLITE_LOCKED:
-            found = Failure::Locked;
-            break;
-        case SQLITE_CANTOPEN:
-        case SQLITE_READONLY:
-        case SQLITE_PERM:
-        case SQLITE_AUTH:
-        case SQLITE_IOERR:
-        case SQLITE_NOMEM:
-        case SQLITE_FULL:
-            found = Failure::Unwritable;
-            break;
-        default:
-            found = Failure::Damaged;
-        }
-    };
-    if (!ok) {
-        error = LastError(db);
-        noteFailure();
-    }
-    // Another process may hold the file for a moment (a backup, a second instance).
-    if (ok)
-        sqlite3_busy_timeout(db, waitMs);
-    // FULL makes every commit durable on its own, not only against a crash of the process.
-    if (ok && access == Access::ReadWrite) {
-        ok = Exec(db, "PRAGMA journal_mode = WAL", error) && Exec(db, "PRAGMA synchronous = FULL", error) &&
-             Exec(db, SchemaSql, error);
-        if (!ok)
-            noteFailure();
-    }
-    if (ok) {
-        // A store damaged inside (a torn copy, a disk fault) opens fine and fails later; find out now.
-        sqlite3_stmt* check = nullptr;
-        ok = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr) == SQLITE_OK;
-        if (ok && sqlite3_step(check) == SQLITE_ROW) {
-            const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
-            if (!text || std::string(text) != "ok") {
-                error = text ? std::string(text).substr(0, std::string(text).find('\n'))
-                             : "integrity check failed";
-                ok = false;
-                found = Failure::Damaged;
-            }
-        } else if (ok) {
-            ok = false;
-        }
-        if (!ok && error.empty()) {
-            error = LastError(db);
-            noteFailure();
-        }
-        sqlite3_finalize(check);
-    }
-    if (ok) {
-        sqlite3_stmt* select = nullptr;
-        ok = sqlite3_prepare_v2(db, SelectSql, -1, &select, nullptr) == SQLITE_OK;
-        int step = SQLITE_ROW;
-        while (ok && (step = sqlite3_step(select)) == SQLITE_ROW) {
-            const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
-            if (!k)
-                continue;
-            std::string key(k, static_cast<size_t>(sqlite3_column_bytes(select, 0)));
-            switch (sqlite3_column_type(select, 1)) {
-            case SQLITE_INTEGER:
-            case SQLITE_FLOAT:
-                values[std::move(key)] = Slot{static_cast<int64_t>(sqlite3_column_int64(select, 1))};
-                break;
-            case SQLITE_TEXT:
-            case SQLITE_BLOB: {
-                const auto* v = static_cast<const char*>(sqlite3_column_blob(select, 1));
-                values[std::move(key)] =
-                    Slot{std::string(v ? v : "", static_cast<size_t>(sqlite3_column_bytes(select, 1)))};
-                break;
-            }
-            default:
-                break;
-            }
-        }
-        if (ok && step != SQLITE_DONE)
-            ok = false;
-        if (!ok) {
-            error = LastError(db);
-            noteFailure();
-        }
-        sqlite3_finalize(select);
-    }
-    if (ok && access == Access::ReadWrite &&
-        sqlite3_prepare_v2(db, UpsertSql, -1, &upsert, nullptr) != SQLITE_OK) {
-        error = LastError(db);
-        noteFailure();
-        ok = false;
-    }
-    // Writes during the run wait less than opening: they block the frame.
-    if (ok)
-        sqlite3_busy_timeout(db, std::min(waitMs, WriteWaitMs));
+    const bool ok = OpenAndRead(path, access, waitMs, error, found);
     if (!ok) {
         Close();
         values.clear();
     }
     if (failure)
         *failure = found;
+    return ok;
+}
+
+bool KeyValueStore::OpenAndRead(const std::filesystem::path& path, Access access, int waitMs,
+                                std::string& error, Failure& found) {
+    // Checked again at each open: a store retried later may have been replaced meanwhile.
+    if (const auto odd = NotARegularFile(path); odd && path != ":memory:") {
+        error = Quote(odd->string(), 300) + " is not a regular file";
+        found = Failure::Unwritable;
+        return false;
+    }
+    const int rc = OpenConnection(path, access, &db);
+    if (rc != SQLITE_OK) {
+        error = LastError(db);
+        found = FailureOf(db, rc);
+        return false;
+    }
+    // Another process may hold the file for a moment (a backup, a second instance).
+    sqlite3_busy_timeout(db, waitMs);
+    // FULL makes every commit durable on its own, not only against a crash of the process.
+    if (access == Access::ReadWrite &&
+        !(Exec(db, "PRAGMA journal_mode = WAL", error) && Exec(db, "PRAGMA synchronous = FULL", error) &&
+          Exec(db, SchemaSql, error))) {
+        found = FailureOf(db, rc);
+        return false;
+    }
+    if (!CheckIntegrity(error, found) || !ReadValues(error, found))
+        return false;
+    if (access == Access::ReadWrite && sqlite3_prepare_v2(db, UpsertSql, -1, &upsert, nullptr) != SQLITE_OK) {
+        error = LastError(db);
+        found = FailureOf(db, rc);
+        return false;
+    }
+    // Writes during the run wait less than opening: they block the frame.
+    sqlite3_busy_timeout(db, std::min(waitMs, WriteWaitMs));
+    return true;
+}
+
+// A store damaged inside (a torn copy, a disk fault) opens fine and fails later; find out now.
+bool KeyValueStore::CheckIntegrity(std::string& error, Failure& found) {
+    sqlite3_stmt* check = nullptr;
+    bool ok = sqlite3_prepare_v2(db, "PRAGMA quick_check", -1, &check, nullptr) == SQLITE_OK;
+    if (ok && sqlite3_step(check) == SQLITE_ROW) {
+        const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(check, 0));
+        if (!text || std::string(text) != "ok") {
+            error =
+                text ? std::string(text).substr(0, std::string(text).find('\n')) : "integrity check failed";
+            ok = false;
+            found = Failure::Damaged;
+        }
+    } else if (ok) {
+        ok = false;
+    }
+    if (!ok && error.empty()) {
+        error = LastError(db);
+        found = FailureOf(db, SQLITE_OK);
+    }
+    sqlite3_finalize(check);
+    return ok;
+}
+
+bool KeyValueStore::ReadValues(std::string& error, Failure& found) {
+    sqlite3_stmt* select = nullptr;
+    bool ok = sqlite3_prepare_v2(db, SelectSql, -1, &select, nullptr) == SQLITE_OK;
+    int step = SQLITE_ROW;
+    while (ok && (step = sqlite3_step(select)) == SQLITE_ROW) {
+        const auto* k = reinterpret_cast<const char*>(sqlite3_column_text(select, 0));
+        if (!k)
+            continue;
+        std::string key(k, static_cast<size_t>(sqlite3_column_bytes(select, 0)));
+        switch (sqlite3_column_type(select, 1)) {
+        case SQLITE_INTEGER:
+        case SQLITE_FLOAT:
+            values[std::move(key)] = Slot{static_cast<int64_t>(sqlite3_column_int64(select, 1))};
+            break;
+        case SQLITE_TEXT:
+        case SQLITE_BLOB: {
+            const auto* v = static_cast<const char*>(sqlite3_column_blob(select, 1));
+            values[std::move(key)] =
+                Slot{std::string(v ? v : "", static_cast<size_t>(sqlite3_column_bytes(select, 1)))};
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    if (ok && step != SQLITE_DONE)
+        ok = false;
+    if (!ok) {
+        error = LastError(db);
+        found = FailureOf(db, SQLITE_OK);
+    }
+    sqlite3_finalize(select);
     return ok;
 }
 

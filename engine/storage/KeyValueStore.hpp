@@ -178,6 +178,15 @@ private:
     // sound store from one that is locked or cannot be written.
     bool TryOpen(const std::filesystem::path& path, std::string& error, Failure* failure = nullptr,
                  Access access = Access::ReadWrite, int waitMs = OpenWaitMs);
+    // What an SQLite error says about the file (`openResult`: the open's own
+    // result, read when the open made no connection).
+    static Failure FailureOf(sqlite3* db, int openResult);
+    static int OpenConnection(const std::filesystem::path& path, Access access, sqlite3** db);
+    // The steps of TryOpen, with the memory lock held; `found` says why a step failed.
+    bool OpenAndRead(const std::filesystem::path& path, Access access, int waitMs, std::string& error,
+                     Failure& found);
+    bool CheckIntegrity(std::string& error, Failure& found);
+    bool ReadValues(std::string& error, Failure& found);
     // Opens for writing a store that could only be read or not opened; the
     // changes buffered meanwhile are kept over the file's values.
     bool Reopen();
