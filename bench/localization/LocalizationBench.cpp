@@ -53,27 +53,9 @@ double ThreadCpuMs() {
 
 using Bench::Median;
 
-} // namespace
-
-int main() {
-    Log::SetLevel(LogLevel::Error);
-    Bench::OffscreenWorld offscreen;
-    World& world = offscreen.world;
-    auto finish = [&] { offscreen.Finish(); };
-
-    auto* manager = GameObject::Create("LocalizationManager")->AddComponent<LocalizationManager>();
-    Font* latin = AssetDatabase::Load<Font>("DejaVuSans.ttf");
-    Font* cjk = AssetDatabase::Load<Font>("WenQuanYiMicroHei.ttc");
-    manager->SpecificParametrs = {{LanguageType::En, Ref<Font>(latin)}, {LanguageType::Ja, Ref<Font>(cjk)}};
-    manager->PostResolved();
-
-    // The shipped keys, over and over: 200 labels in 4 columns.
-    LocalizationFileManager::Dictionary english;
-    manager->FileManager().FillLanguageDictionary(LanguageType::En, english);
-    if (english.Empty() || !latin || !cjk) {
-        std::fprintf(stderr, "the shipped localization files or fonts are missing\n");
-        return 1;
-    }
+// The shipped keys, over and over: 200 labels in 4 columns, following the language.
+std::vector<Text*> MakeLabels(LocalizationManager& manager,
+                              const LocalizationFileManager::Dictionary& english) {
     GameObject* canvas = GameObject::CreateUI("Canvas");
     canvas->AddComponent<Canvas>();
     canvas->AddComponent<CanvasScaler>();
@@ -90,9 +72,33 @@ int main() {
         t->SetText(english.Entries()[static_cast<size_t>(i) % english.Size()].first);
         labels.push_back(t);
         auto* localized = w->AddComponent<LocalizedText>();
-        localized->localizationManager = manager;
+        localized->localizationManager = &manager;
         localized->PostResolved();
     }
+    return labels;
+}
+
+} // namespace
+
+int main() {
+    Log::SetLevel(LogLevel::Error);
+    Bench::OffscreenWorld offscreen;
+    World& world = offscreen.world;
+    auto finish = [&] { offscreen.Finish(); };
+
+    auto* manager = GameObject::Create("LocalizationManager")->AddComponent<LocalizationManager>();
+    Font* latin = AssetDatabase::Load<Font>("DejaVuSans.ttf");
+    Font* cjk = AssetDatabase::Load<Font>("WenQuanYiMicroHei.ttc");
+    manager->SpecificParametrs = {{LanguageType::En, Ref<Font>(latin)}, {LanguageType::Ja, Ref<Font>(cjk)}};
+    manager->PostResolved();
+
+    LocalizationFileManager::Dictionary english;
+    manager->FileManager().FillLanguageDictionary(LanguageType::En, english);
+    if (english.Empty() || !latin || !cjk) {
+        std::fprintf(stderr, "the shipped localization files or fonts are missing\n");
+        return 1;
+    }
+    const std::vector<Text*> labels = MakeLabels(*manager, english);
 
     const int rounds = 12;
     std::vector<double> toJapanese, backToEnglish, steady, changeCpu, switchCpu;

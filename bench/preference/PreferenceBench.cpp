@@ -68,6 +68,55 @@ long long FileStamp(const std::filesystem::path& file) {
            static_cast<long long>(st.st_size);
 }
 
+// The main-thread time of one periodic write (see above), from the frame in
+// which the key-list procedure fires; negative when the write's result was
+// not applied within 10 seconds.
+double MainMsOfOneWrite(Testing::DataWorld& world, Preference::PreferenceManager& prefs) {
+    // Unmeasured frames up to the one in which the key-list procedure fires.
+    double mainMs = 0;
+    for (int guard = 0; guard < 1000; ++guard) {
+        const float before = prefs.KeysUpdateProc()->DeltaTime();
+        const double ms = Frame(world, kFrame);
+        if (prefs.KeysUpdateProc()->DeltaTime() < before) {
+            mainMs = ms;
+            break;
+        }
+    }
+    // Measured: every frame until the value procedure fires...
+    for (int guard = 0; guard < 1000; ++guard) {
+        const float before = prefs.PrefsUpdateProc()->DeltaTime();
+        mainMs += Frame(world, kFrame);
+        if (prefs.PrefsUpdateProc()->DeltaTime() < before)
+            break;
+    }
+    // ...and every frame until its result has been applied.
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (Clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::microseconds(500));
+        mainMs += Frame(world, 0);
+        if (!prefs.HasPendingChanges())
+            return mainMs;
+    }
+    return -1;
+}
+
+void PrintFigures(const std::vector<double>& unchangedMs, const std::vector<double>& keysChangedMs,
+                  const std::vector<double>& checkpointMs, const std::vector<double>& workerMs) {
+    std::vector<double> all = unchangedMs;
+    all.insert(all.end(), keysChangedMs.begin(), keysChangedMs.end());
+    all.insert(all.end(), checkpointMs.begin(), checkpointMs.end());
+    const double worst = all.empty() ? 0 : *std::max_element(all.begin(), all.end());
+    std::printf("pref_write_main_ms %.3f ms\n",
+                std::max({Median(unchangedMs), Median(keysChangedMs), Median(checkpointMs)}));
+    std::printf("pref_write_main_unchanged_ms %.3f ms\n", Median(unchangedMs));
+    std::printf("pref_write_main_keys_changed_ms %.3f ms\n", Median(keysChangedMs));
+    std::printf("pref_write_main_checkpoint_ms %.3f ms\n", Median(checkpointMs));
+    std::printf("pref_write_main_max_ms %.3f ms\n", worst);
+    std::printf("pref_write_worker_ms %.3f ms\n", Median(workerMs));
+    std::fprintf(stderr, "rounds: %zu unchanged, %zu with a new key, %zu with a checkpoint\n",
+                 unchangedMs.size(), keysChangedMs.size(), checkpointMs.size());
+}
+
 } // namespace
 
 int main() {
@@ -103,35 +152,8 @@ int main() {
             const Preference::PreferenceManager::ValueMap batch = prefs->PendingChanges();
             const long long stampBefore = FileStamp(dbFile);
 
-            // Unmeasured frames up to the one in which the key-list procedure fires.
-            double mainMs = 0;
-            for (int guard = 0; guard < 1000; ++guard) {
-                const float before = prefs->KeysUpdateProc()->DeltaTime();
-                const double ms = Frame(world, kFrame);
-                if (prefs->KeysUpdateProc()->DeltaTime() < before) {
-                    mainMs = ms;
-                    break;
-                }
-            }
-            // Measured: every frame until the value procedure fires...
-            for (int guard = 0; guard < 1000; ++guard) {
-                const float before = prefs->PrefsUpdateProc()->DeltaTime();
-                mainMs += Frame(world, kFrame);
-                if (prefs->PrefsUpdateProc()->DeltaTime() < before)
-                    break;
-            }
-            // ...and every frame until its result has been applied.
-            bool done = false;
-            const auto deadline = Clock::now() + std::chrono::seconds(10);
-            while (Clock::now() < deadline) {
-                std::this_thread::sleep_for(std::chrono::microseconds(500));
-                mainMs += Frame(world, 0);
-                if (!prefs->HasPendingChanges()) {
-                    done = true;
-                    break;
-                }
-            }
-            if (!done) {
+            const double mainMs = MainMsOfOneWrite(world, *prefs);
+            if (mainMs < 0) {
                 std::fprintf(stderr, "round %d: %zu changes still pending after 10 s\n", round,
                              prefs->PendingChanges().size());
                 ++failures;
@@ -164,18 +186,6 @@ int main() {
         std::fprintf(stderr, "no round ran a checkpoint\n");
         ++failures;
     }
-    std::vector<double> all = unchangedMs;
-    all.insert(all.end(), keysChangedMs.begin(), keysChangedMs.end());
-    all.insert(all.end(), checkpointMs.begin(), checkpointMs.end());
-    const double worst = all.empty() ? 0 : *std::max_element(all.begin(), all.end());
-    std::printf("pref_write_main_ms %.3f ms\n",
-                std::max({Median(unchangedMs), Median(keysChangedMs), Median(checkpointMs)}));
-    std::printf("pref_write_main_unchanged_ms %.3f ms\n", Median(unchangedMs));
-    std::printf("pref_write_main_keys_changed_ms %.3f ms\n", Median(keysChangedMs));
-    std::printf("pref_write_main_checkpoint_ms %.3f ms\n", Median(checkpointMs));
-    std::printf("pref_write_main_max_ms %.3f ms\n", worst);
-    std::printf("pref_write_worker_ms %.3f ms\n", Median(workerMs));
-    std::fprintf(stderr, "rounds: %zu unchanged, %zu with a new key, %zu with a checkpoint\n",
-                 unchangedMs.size(), keysChangedMs.size(), checkpointMs.size());
+    PrintFigures(unchangedMs, keysChangedMs, checkpointMs, workerMs);
     return failures == 0 ? 0 : 1;
 }

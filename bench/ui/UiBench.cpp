@@ -278,6 +278,23 @@ StaticFigures MeasureStaticFrames(World& world, SubmitClock& submit, PassClock& 
     return f;
 }
 
+void PrintFigures(const std::vector<double>& frameMs, const std::vector<double>& rasterMs,
+                  const std::vector<double>& buildMs, const StaticFigures& still, const UiStats& stats,
+                  int drawCalls, int frames) {
+    std::printf("ui_frame_ms %.3f ms\n", Bench::Median(frameMs));
+    std::printf("ui_raster_frame_ms %.3f ms\n", Bench::Median(rasterMs));
+    std::printf("ui_build_ms %.3f ms\n", Bench::Median(buildMs));
+    std::printf("ui_static_frame_ms %.3f ms\n", Bench::Median(still.ui));
+    std::printf("ui_static_passes_ms %.3f ms\n", Bench::Median(still.passes));
+    std::printf("ui_static_submit_ms %.3f ms\n", Bench::Median(still.submit));
+    std::printf("ui_static_driver_ms %.3f ms\n", Bench::Median(still.insideDriver));
+    std::printf("ui_static_full_frame_ms %.3f ms\n", Bench::Median(still.full));
+    std::printf("ui_static_frame_allocs %.2f count\n", static_cast<double>(still.allocs) / frames);
+    std::printf("ui_static_uploads %.2f count\n", static_cast<double>(still.uploads) / frames);
+    std::printf("ui_draw_calls %d calls\n", drawCalls);
+    std::printf("ui_batching_ratio %.1f x\n", static_cast<double>(stats.graphics) / std::max(1, drawCalls));
+}
+
 } // namespace
 
 int main() {
@@ -342,21 +359,11 @@ int main() {
     }
     if (offscreen.context)
         TimeDriverCalls();
-    const StaticFigures still = MeasureStaticFrames(world, submit, passes, offscreen.context != nullptr, frames);
+    const StaticFigures still =
+        MeasureStaticFrames(world, submit, passes, offscreen.context != nullptr, frames);
     const UiStats stats = ui.BuildGeometry();
     const int drawCalls = offscreen.context ? RenderSystem::Get().LastStats().drawCalls : stats.batches;
-    std::printf("ui_frame_ms %.3f ms\n", Bench::Median(frameMs));
-    std::printf("ui_raster_frame_ms %.3f ms\n", Bench::Median(rasterMs));
-    std::printf("ui_build_ms %.3f ms\n", Bench::Median(buildMs));
-    std::printf("ui_static_frame_ms %.3f ms\n", Bench::Median(still.ui));
-    std::printf("ui_static_passes_ms %.3f ms\n", Bench::Median(still.passes));
-    std::printf("ui_static_submit_ms %.3f ms\n", Bench::Median(still.submit));
-    std::printf("ui_static_driver_ms %.3f ms\n", Bench::Median(still.insideDriver));
-    std::printf("ui_static_full_frame_ms %.3f ms\n", Bench::Median(still.full));
-    std::printf("ui_static_frame_allocs %.2f count\n", static_cast<double>(still.allocs) / frames);
-    std::printf("ui_static_uploads %.2f count\n", static_cast<double>(still.uploads) / frames);
-    std::printf("ui_draw_calls %d calls\n", drawCalls);
-    std::printf("ui_batching_ratio %.1f x\n", static_cast<double>(stats.graphics) / std::max(1, drawCalls));
+    PrintFigures(frameMs, rasterMs, buildMs, still, stats, drawCalls, frames);
     if (stats.glyphs != 2000 || stats.graphics != 500)
         std::fprintf(stderr, "unexpected scene: %d graphics, %d glyphs\n", stats.graphics, stats.glyphs);
     world.GetOrAddSystem<RenderSystem>().Detach();

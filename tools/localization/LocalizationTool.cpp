@@ -106,6 +106,56 @@ std::set<std::string> KeysUsedByAssets(const fs::path& assets) {
     return keys;
 }
 
+namespace {
+
+// The characters the assets draw with each font, one line per font.
+void ListFontCharacters(const fs::path& assets, std::ostream& out) {
+    if (!fs::is_directory(assets / "scenes"))
+        throw std::runtime_error("'" + assets.string() + "' is not an assets folder (no scenes/)");
+    for (const auto& [font, characters] : CharactersEachFontDraws(assets))
+        out << font << " " << UnicodeRanges(characters) << "\n";
+}
+
+// The keys the assets use that a language's file lacks, as "FILE: KEY".
+void ListMissing(const LocalizationFileManager& files, const std::set<std::string>& used, std::ostream& out) {
+    for (LanguageType language : LocalizationFileManager::AllLanguages()) {
+        const auto dict = files.ReadSaved(language);
+        for (const std::string& key : used)
+            if (!dict.Contains(key))
+                out << LocalizationFileManager::FileName(language) << ": " << key << "\n";
+    }
+}
+
+// The keys of any file that are not kept, once each.
+void ListUnused(const LocalizationFileManager& files, const std::set<std::string>& kept, std::ostream& out) {
+    std::set<std::string> listed;
+    for (LanguageType language : LocalizationFileManager::AllLanguages()) {
+        const auto dict = files.ReadSaved(language);
+        for (const auto& [key, translation] : dict.Entries())
+            if (!kept.count(key))
+                listed.insert(key);
+    }
+    for (const std::string& key : listed)
+        out << key << "\n";
+}
+
+// "LANG=TEXT" items, one per language.
+std::map<LanguageType, std::string> ParseTranslations(const std::vector<std::string>& items) {
+    std::map<LanguageType, std::string> translations;
+    for (const std::string& item : items) {
+        const size_t eq = item.find('=');
+        LanguageType language = LanguageType::None;
+        if (eq == std::string::npos || !TryParseLanguageType(item.substr(0, eq), language) ||
+            language == LanguageType::None)
+            throw std::runtime_error("'" + item + "' is not LANG=TEXT with LANG one of " + LanguageCodes());
+        if (!translations.emplace(language, item.substr(eq + 1)).second)
+            throw std::runtime_error("two translations for '" + LanguageTypeName(language) + "'");
+    }
+    return translations;
+}
+
+} // namespace
+
 int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
     CLI::App app{
         "Keeps the localization files of the repository (assets/localization/) in step with the keys "
@@ -152,36 +202,18 @@ int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
     try {
         const fs::path root(repository);
         if (fontCharacters->parsed()) {
-            const fs::path assets = assetsFolder.empty() ? root / "assets" : fs::path(assetsFolder);
-            if (!fs::is_directory(assets / "scenes"))
-                throw std::runtime_error("'" + assets.string() + "' is not an assets folder (no scenes/)");
-            for (const auto& [font, characters] : CharactersEachFontDraws(assets))
-                out << font << " " << UnicodeRanges(characters) << "\n";
+            ListFontCharacters(assetsFolder.empty() ? root / "assets" : fs::path(assetsFolder), out);
             return 0;
         }
         LocalizationFileManager files(LocalizationFolder(root));
         const std::set<std::string> used = KeysUsedByAssets(root / "assets");
-        const auto& languages = LocalizationFileManager::AllLanguages();
 
         if (missing->parsed()) {
-            for (LanguageType language : languages) {
-                const auto dict = files.ReadSaved(language);
-                for (const std::string& key : used)
-                    if (!dict.Contains(key))
-                        out << LocalizationFileManager::FileName(language) << ": " << key << "\n";
-            }
+            ListMissing(files, used, out);
         } else if (unused->parsed()) {
             std::set<std::string> kept(used);
             kept.insert(keepKeys.begin(), keepKeys.end());
-            std::set<std::string> listed;
-            for (LanguageType language : languages) {
-                const auto dict = files.ReadSaved(language);
-                for (const auto& [key, translation] : dict.Entries())
-                    if (!kept.count(key))
-                        listed.insert(key);
-            }
-            for (const std::string& key : listed)
-                out << key << "\n";
+            ListUnused(files, kept, out);
         } else if (addMissing->parsed()) {
             std::set<std::string> keys(used);
             keys.insert(extraKeys.begin(), extraKeys.end());
@@ -194,17 +226,7 @@ int Run(int argc, const char* const* argv, std::ostream& out, std::ostream& err)
             files.RemoveUnusedKeys(Sorted(kept));
             out << "Every file of '" << files.SaveFolder().string() << "' keeps only used keys\n";
         } else if (set->parsed()) {
-            std::map<LanguageType, std::string> translations;
-            for (const std::string& item : setTranslations) {
-                const size_t eq = item.find('=');
-                LanguageType language = LanguageType::None;
-                if (eq == std::string::npos || !TryParseLanguageType(item.substr(0, eq), language) ||
-                    language == LanguageType::None)
-                    throw std::runtime_error("'" + item + "' is not LANG=TEXT with LANG one of " +
-                                             LanguageCodes());
-                if (!translations.emplace(language, item.substr(eq + 1)).second)
-                    throw std::runtime_error("two translations for '" + LanguageTypeName(language) + "'");
-            }
+            const std::map<LanguageType, std::string> translations = ParseTranslations(setTranslations);
             files.RefreshKeyWithTranslationInAllFiles(setKey, translations);
             out << "Set '" << setKey << "' in " << translations.size() << " files\n";
         }
