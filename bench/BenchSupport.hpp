@@ -5,6 +5,7 @@
 // counted with bench/AllocCount.hpp.
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <utility>
 #include <vector>
 
@@ -20,6 +21,14 @@ inline double SecondsSince(Clock::time_point from) {
 }
 inline double MsBetween(Clock::time_point from, Clock::time_point to) {
     return 1000.0 * SecondsBetween(from, to);
+}
+
+// The processor time this thread has used, in milliseconds: what a frame
+// costs the main thread, whatever else the machine runs meanwhile.
+inline double ThreadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
 }
 
 // How long `run` takes, in seconds.

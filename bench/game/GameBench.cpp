@@ -23,6 +23,7 @@
 // The two start-up figures are medians of 5 child processes.
 #include "app/autoplay/AutoPlay.hpp"
 #include "bench/AllocCount.hpp"
+#include "bench/BenchSupport.hpp"
 #include "engine/app/AppHost.hpp"
 #include "engine/core/object/GameObject.hpp"
 #include "engine/core/object/Transform.hpp"
@@ -45,11 +46,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double ThreadCpuMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
+using Bench::ThreadCpuMs;
 
 Engine::GameObject* FindActive(const std::string& root, const std::string& child) {
     return Engine::World::Get().FindByPath(child.empty() ? root : root + "/" + child, true);

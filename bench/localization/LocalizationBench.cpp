@@ -41,15 +41,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double Ms(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double, std::milli>(b - a).count();
-}
-
-double ThreadCpuMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
+using Bench::ThreadCpuMs;
 
 using Bench::Median;
 
@@ -112,7 +104,7 @@ int main() {
             const auto t0 = Clock::now();
             world.Frame(1.0f / 60.0f);
             finish();
-            steady.push_back(Ms(t0, Clock::now()));
+            steady.push_back(Bench::MsBetween(t0, Clock::now()));
         }
         auto t0 = Clock::now();
         const double c0 = ThreadCpuMs();
@@ -121,14 +113,14 @@ int main() {
         world.Frame(1.0f / 60.0f);
         switchCpu.push_back(ThreadCpuMs() - c0);
         finish();
-        toJapanese.push_back(Ms(t0, Clock::now()));
+        toJapanese.push_back(Bench::MsBetween(t0, Clock::now()));
         world.Frame(1.0f / 60.0f);
         finish();
         t0 = Clock::now();
         manager->ChangeLanguage(LanguageType::En);
         world.Frame(1.0f / 60.0f);
         finish();
-        backToEnglish.push_back(Ms(t0, Clock::now()));
+        backToEnglish.push_back(Bench::MsBetween(t0, Clock::now()));
     }
     if (labels.front()->Font.Get() != latin || manager->GetCurrentLanguageType() != LanguageType::En) {
         std::fprintf(stderr, "the labels did not follow the language\n");

@@ -12,6 +12,7 @@
 //                                     single root load
 // The bench fails when a scene does not load whole: every object there and awake,
 // with the settings of the file and without a warning.
+#include "bench/BenchSupport.hpp"
 #include "engine/core/object/Behaviour.hpp"
 #include "engine/core/object/GameObject.hpp"
 #include "engine/core/util/Log.hpp"
@@ -96,11 +97,7 @@ std::string OneRoot() {
     return s + "]}]}";
 }
 
-double ThreadCpuMs() {
-    timespec t{};
-    ::clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
-}
+using Bench::ThreadCpuMs;
 
 struct LoadFigures {
     double maxFrameMs = 0, maxFrameCpuMs = 0, totalMs = 0;

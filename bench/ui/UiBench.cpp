@@ -59,11 +59,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-double ThreadCpuMs() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<double>(ts.tv_sec) * 1e3 + static_cast<double>(ts.tv_nsec) / 1e6;
-}
+using Bench::ThreadCpuMs;
 
 // The driver's share of the UI's submission: CPU time inside the GL calls
 // made while the submission clock runs, taken by putting a clock in front of
