@@ -1,19 +1,18 @@
 // The freefall executable: command line, first scene, main loop.
+#include "app/autoplay/AutoPlay.hpp"
 #include "app/replay/ReplaySession.hpp"
 #include "engine/ads/AdsSdk.hpp"
 #include "engine/app/AppHost.hpp"
+#include "engine/app/Host.hpp"
 #include "engine/audio/AudioSystem.hpp"
 #include "engine/core/util/Log.hpp"
 #include "engine/core/world/World.hpp"
 #include "engine/device/Device.hpp"
-#include "engine/storage/KeyValueStore.hpp"
-#include "app/autoplay/AutoPlay.hpp"
 
 #include <CLI/CLI.hpp>
 
 #ifdef __EMSCRIPTEN__
 #include <emscripten.h>
-#include <emscripten/html5.h>
 #endif
 
 #include <algorithm>
@@ -24,6 +23,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 namespace {
@@ -57,107 +57,23 @@ App::Autoplay::AutoPlay::Options BotOptions(const Settings& s) {
     a.runs = s.runs;
     a.seed = s.seed;
     a.steer = !s.idleBot;
+#ifndef __EMSCRIPTEN__
+    // A page has no folder to write screenshots to: the browser test takes its own.
     a.shotsDir = s.shots;
+#endif
     return a;
 }
 
+// The bot's summary line, once every run is over (or the run ended first).
+// A page is told it too: its test waits for it.
+void ReportBot(const App::Autoplay::AutoPlay& bot) {
+    const std::string summary = bot.Summary();
+    std::printf("%s\n", summary.c_str());
+    std::fflush(stdout);
 #ifdef __EMSCRIPTEN__
-// In a browser the page's animation callback drives the frames: one Step a
-// callback, then, with --autoplay, the bot's look at that frame; nothing here
-// may loop or wait, or the page would stall. The host and the bot live as
-// long as the page; main never returns, so the world on its stack stays too.
-struct BrowserLoop {
-    Engine::World* world = nullptr;
-    Engine::AppHost* host = nullptr;
-    App::Autoplay::AutoPlay* bot = nullptr;
-    bool first = true;
-    double pendingSince = -1; // page time (ms) the store's oldest unflushed write was seen
-    double flushAfter = 0;    // no flush before this page time: the last one failed
-};
-BrowserLoop browser;
-
-// A page can be closed or reloaded at any moment without a word to the
-// program, so nothing may wait for a quit to be stored: writes the store
-// buffers are flushed once they are a second old (a burst of writes in
-// consecutive frames costs one copy to IndexedDB). A failed flush is tried
-// again after ten seconds rather than every frame.
-void FlushOldWrites() {
-    Engine::KeyValueStore* store = browser.world->FindSystem<Engine::KeyValueStore>();
-    const double now = emscripten_get_now();
-    if (!store || store->PendingCount() == 0) {
-        browser.pendingSince = -1;
-        return;
-    }
-    if (browser.pendingSince < 0)
-        browser.pendingSince = now;
-    if (now - browser.pendingSince < 1000 || now < browser.flushAfter)
-        return;
-    if (store->Flush())
-        browser.pendingSince = -1;
-    else
-        browser.flushAfter = now + 10000;
-}
-
-// A hidden page gets no animation callbacks until it shows again, so the
-// platform's own hidden event would only be seen on return: the pause, and
-// the flush that comes with it, happen here, while the page is going away.
-EM_BOOL OnVisibilityChange(int, const EmscriptenVisibilityChangeEvent* e, void*) {
-    if (browser.host)
-        browser.host->SetMinimized(e->hidden != 0);
-    return EM_FALSE;
-}
-
-void BrowserFrame() {
-    const bool more = browser.host->Step();
-    if (browser.first) {
-        browser.first = false;
-        // The page takes its loading cover down once something is drawn.
-        EM_ASM({
-            if (Module.ffFirstFrame)
-                Module.ffFirstFrame();
-        });
-    }
-    if (browser.bot && !browser.bot->AfterFrame()) {
-        // Every run is over: the page gets the summary line, and the game goes
-        // on showing the last result for whoever looks at it.
-        const std::string summary = browser.bot->Summary();
-        std::printf("%s\n", summary.c_str());
-        std::fflush(stdout);
-        EM_ASM({ Module.ffAutoplaySummary = UTF8ToString($0); }, summary.c_str());
-        delete browser.bot;
-        browser.bot = nullptr;
-    }
-    FlushOldWrites();
-    if (!more) {
-        emscripten_cancel_main_loop();
-        browser.host->Run(); // nothing left to step: tells the world it quits
-    }
-}
-
-int RunInBrowser(Engine::World& world, const Settings& s, int width, int height) {
-    Engine::AppHost::Options o;
-    o.width = width;
-    o.height = height;
-    o.frames = s.frames;
-    o.seconds = s.seconds;
-    browser.world = &world;
-    browser.host = new Engine::AppHost(world, o);
-    std::string error;
-    if (!browser.host->Start(error)) {
-        std::fprintf(stderr, "freefall: %s\n", error.c_str());
-        return 2;
-    }
-    emscripten_set_visibilitychange_callback(nullptr, EM_TRUE, OnVisibilityChange);
-    if (s.autoplay) {
-        // The page has no folder to write screenshots to: the test takes its own.
-        App::Autoplay::AutoPlay::Options a = BotOptions(s);
-        a.shotsDir.clear();
-        browser.bot = new App::Autoplay::AutoPlay(a);
-    }
-    emscripten_set_main_loop(BrowserFrame, 0, 1);
-    return 0;
-}
+    EM_ASM({ Module.ffAutoplaySummary = UTF8ToString($0); }, summary.c_str());
 #endif
+}
 
 // The lines every run ends with.
 void PrintRunFigures(int64_t frames, double simulatedSeconds, double wallSeconds) {
@@ -166,19 +82,12 @@ void PrintRunFigures(int64_t frames, double simulatedSeconds, double wallSeconds
                 wallSeconds > 0 ? static_cast<double>(frames) / wallSeconds : 0.0);
 }
 
-double WallSeconds() {
-    using namespace std::chrono;
-    return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-// Runs the frames through the engine's host: a window when a display is
-// there, otherwise (or with --headless) without graphics; a screenshot
-// renders offscreen.
+// Runs the frames through the platform's host: on a desktop a window when a
+// display is there, otherwise (or with --headless) without graphics, a
+// screenshot rendering offscreen; in a browser the page's animation callback,
+// where this never returns.
 int Run(Engine::World& world, const Settings& s, int width, int height, App::Replay::Recorder* recorder) {
-#ifdef __EMSCRIPTEN__
-    return RunInBrowser(world, s, width, height);
-#endif
-    Engine::AppHost::Options o;
+    Engine::HostOptions o;
     o.headless = s.headless;
     o.width = width;
     o.height = height;
@@ -191,28 +100,31 @@ int Run(Engine::World& world, const Settings& s, int width, int height, App::Rep
     o.inputScript = s.input;
     if (recorder)
         o.beforeFrame = [recorder](float& dt) { recorder->BeforeFrame(dt); };
-    Engine::AppHost host(world, o);
+    std::unique_ptr<Engine::Host> host = Engine::MakeHost(world, o);
     std::string error;
-    if (!host.Start(error)) {
+    if (!host->Start(error)) {
         std::fprintf(stderr, "freefall: %s\n", error.c_str());
         return 2;
     }
-    if (s.autoplay) {
-        App::Autoplay::AutoPlay bot(BotOptions(s),
-                           [&host](const std::string& file) { return host.SaveScreenshot(file); });
-        const double start = WallSeconds();
-        while (host.Step() && bot.AfterFrame()) {
-        }
-        if (!o.screenshot.empty())
-            host.SaveScreenshot(o.screenshot);
-        world.NotifyApplicationQuit();
-        std::printf("%s\n", bot.Summary().c_str());
-        PrintRunFigures(host.FramesRun(), host.SimulatedSeconds(), WallSeconds() - start);
-        return static_cast<int>(bot.Runs().size()) == s.runs ? 0 : 1;
+    if (!s.autoplay) {
+        const Engine::RunResult r = host->Run();
+        PrintRunFigures(r.frames, r.simulatedSeconds, r.wallSeconds);
+        return r.exitCode;
     }
-    const Engine::AppHost::Result r = host.Run();
+    App::Autoplay::AutoPlay bot(BotOptions(s),
+                                [&host](const std::string& file) { return host->SaveScreenshot(file); });
+    bool reported = false;
+    const Engine::RunResult r = host->Run([&] {
+        if (bot.AfterFrame())
+            return true;
+        ReportBot(bot);
+        reported = true;
+        return false;
+    });
+    if (!reported)
+        ReportBot(bot);
     PrintRunFigures(r.frames, r.simulatedSeconds, r.wallSeconds);
-    return r.exitCode;
+    return static_cast<int>(bot.Runs().size()) == s.runs ? r.exitCode : 1;
 }
 
 // Command-line numbers are checked here rather than by CLI11's range check,
@@ -272,11 +184,8 @@ CLI::Validator Seed() {
         "UINT64");
 }
 
-} // namespace
-
-int main(int argc, char** argv) {
-    Settings s;
-    CLI::App app{"Freefall: steer a falling ragdoll through the sky."};
+// The command line: every option writes into `s`.
+void AddOptions(CLI::App& app, Settings& s) {
     app.add_flag("--headless", s.headless, "Run without a window");
     app.add_option("--frames", s.frames, "Number of frames to run, then exit")
         ->check(WholeNumber(0, 1 << 30));
@@ -311,52 +220,54 @@ int main(int argc, char** argv) {
                    "With --autoplay: a folder for screenshots of the menu, the play and the result");
     app.add_option("--replay", s.replay,
                    "Play a recorded level back (the data folder's replays/) and check its end state");
-    try {
-        app.parse(argc, argv);
-    } catch (const CLI::CallForHelp& e) {
-        return app.exit(e);
-    } catch (const CLI::ParseError& e) {
-        std::fprintf(stderr, "freefall: %s\n\n%s", e.what(), app.help().c_str());
-        return 2;
-    }
+}
+
+// The log level and the size, read from their texts; false (after saying
+// why) when either is not one.
+bool ReadLevelAndSize(const CLI::App& app, const Settings& s, int& width, int& height) {
     Engine::LogLevel level;
     if (!Engine::Log::ParseLevel(s.logLevel, level)) {
         std::fprintf(stderr, "--log-level: unknown level %s (debug, info, warning, error, off)\n%s",
                      Quote(s.logLevel).c_str(), app.help().c_str());
-        return 2;
+        return false;
     }
     Engine::Log::SetLevel(level);
-    int width = 0, height = 0;
     if (!Engine::AppHost::ParseSize(s.size, width, height)) {
         std::fprintf(stderr, "--size: %s is not a size WxH between 16 and 8192 pixels\n%s",
                      Quote(s.size).c_str(), app.help().c_str());
-        return 2;
+        return false;
     }
+    return true;
+}
 
-    if (!s.replay.empty()) {
-        // Everything else a run is given comes from the recording.
-        for (const char* other : {"--frames", "--seconds", "--scene", "--seed", "--data-dir", "--screenshot",
-                                  "--size", "--input", "--ads-fill", "--ads-latency", "--ads-seed",
-                                  "--offline", "--online", "--autoplay", "--runs", "--idle-bot", "--shots"})
-            if (app.count(other)) {
-                std::fprintf(stderr, "--replay plays the recorded run as it was: %s cannot go with it\n",
-                             other);
-                return 2;
-            }
-        return App::Replay::PlayFile(s.replay, !s.headless, s.assetsDir);
-    }
-    Engine::Ads::AdsSdk::SetDefaultSettings(s.ads);
-    if (s.offline || s.online)
-        Engine::Device::SetReachabilityOverride(s.offline ? Engine::Device::ReachabilityOverride::Offline
-                                                          : Engine::Device::ReachabilityOverride::Online);
+// Plays a recorded level back: everything else a run is given comes from the recording.
+int PlayReplay(const CLI::App& app, const Settings& s) {
+    for (const char* other : {"--frames", "--seconds", "--scene", "--seed", "--data-dir", "--screenshot",
+                              "--size", "--input", "--ads-fill", "--ads-latency", "--ads-seed", "--offline",
+                              "--online", "--autoplay", "--runs", "--idle-bot", "--shots"})
+        if (app.count(other)) {
+            std::fprintf(stderr, "--replay plays the recorded run as it was: %s cannot go with it\n", other);
+            return 2;
+        }
+    return App::Replay::PlayFile(s.replay, !s.headless, s.assetsDir);
+}
+
+// The bot's options go with --autoplay, which plays the game scene; false
+// (after saying why) when they do not.
+bool CheckBotOptions(const CLI::App& app, const Settings& s) {
     if ((s.idleBot || !s.shots.empty() || app.count("--runs")) && !s.autoplay) {
         std::fprintf(stderr, "--runs, --idle-bot and --shots go with --autoplay\n%s", app.help().c_str());
-        return 2;
+        return false;
     }
     if (s.autoplay && s.scene != "Game") {
         std::fprintf(stderr, "--autoplay plays the Game scene, not '%s'\n", s.scene.c_str());
-        return 2;
+        return false;
     }
+    return true;
+}
+
+// The world of the run, its first scene loaded, and the run itself.
+int RunScene(Settings& s, int width, int height) {
     // The bot's runs are repeatable: the same seed plays the same levels.
     if (s.autoplay && s.seed == 0)
         s.seed = 1;
@@ -364,7 +275,6 @@ int main(int argc, char** argv) {
     if (s.seed == 0)
         s.seed = std::max<uint64_t>(
             1, static_cast<uint64_t>(std::chrono::steady_clock::now().time_since_epoch().count()));
-
     Engine::World::Options options;
     options.assetsDir = s.assetsDir;
     options.dataDir = s.dataDir;
@@ -386,4 +296,32 @@ int main(int argc, char** argv) {
     if (!world.LoadSceneNow(s.scene))
         return 1;
     return Run(world, s, width, height, recorder);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    Settings s;
+    CLI::App app{"Freefall: steer a falling ragdoll through the sky."};
+    AddOptions(app, s);
+    try {
+        app.parse(argc, argv);
+    } catch (const CLI::CallForHelp& e) {
+        return app.exit(e);
+    } catch (const CLI::ParseError& e) {
+        std::fprintf(stderr, "freefall: %s\n\n%s", e.what(), app.help().c_str());
+        return 2;
+    }
+    int width = 0, height = 0;
+    if (!ReadLevelAndSize(app, s, width, height))
+        return 2;
+    if (!s.replay.empty())
+        return PlayReplay(app, s);
+    Engine::Ads::AdsSdk::SetDefaultSettings(s.ads);
+    if (s.offline || s.online)
+        Engine::Device::SetReachabilityOverride(s.offline ? Engine::Device::ReachabilityOverride::Offline
+                                                          : Engine::Device::ReachabilityOverride::Online);
+    if (!CheckBotOptions(app, s))
+        return 2;
+    return RunScene(s, width, height);
 }

@@ -383,16 +383,15 @@ bool AppHost::SaveScreenshot(const std::string& file) {
     return rs && rs->SaveScreenshot(file);
 }
 
-AppHost::Result AppHost::Run() {
+AppHost::Result AppHost::Run(AfterFrame afterFrame) {
     Result r;
     const double start = Now();
-    // A screenshot without a stated length shows the scene after it settled.
-    if (backend == Backend::Offscreen && options.frames < 0 && options.seconds < 0)
+    const bool unlimited = options.frames < 0 && options.seconds < 0 && !afterFrame;
+    if (unlimited && backend == Backend::Offscreen)
         options.frames = 30;
-    if (backend == Backend::Headless && options.frames < 0 && options.seconds < 0 &&
-        options.inputScript.empty())
+    if (unlimited && backend == Backend::Headless && options.inputScript.empty())
         options.frames = 600;
-    while (Step()) {
+    while (Step() && (!afterFrame || afterFrame())) {
     }
     if (!options.screenshot.empty()) {
         if (SaveScreenshot(options.screenshot))
@@ -406,5 +405,11 @@ AppHost::Result AppHost::Run() {
     r.wallSeconds = Now() - start;
     return r;
 }
+
+#ifndef __EMSCRIPTEN__
+std::unique_ptr<Host> MakeHost(World& world, HostOptions options) {
+    return std::make_unique<AppHost>(world, std::move(options));
+}
+#endif
 
 } // namespace Engine

@@ -1,4 +1,6 @@
 #pragma once
+#include "engine/app/Host.hpp"
+
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -32,33 +34,11 @@ private:
 // offscreen GL target (for screenshots; manual clock), or no graphics at all
 // (headless; manual clock). The frame itself is World::Frame, one call per
 // Step, so an outer loop or a browser's animation callback can drive it.
-class AppHost {
+class AppHost : public Host {
 public:
-    struct Options {
-        bool headless = false; // no window even when a display is there
-        int width = 540;       // window or offscreen size in pixels
-        int height = 960;
-        std::string screenshot;  // a PNG of the last frame (renders offscreen)
-        int64_t frames = -1;     // stop after this many frames (-1: no limit)
-        double seconds = -1;     // stop after this much unscaled time (-1: no limit)
-        std::string inputScript; // replayed input (see InputSystem::LoadScript)
-        bool vsync = true;
-        std::string title = "Freefall";
-        // False: the window's pointer, touch and key events are dropped (a
-        // replay plays its recorded input instead).
-        bool platformInput = true;
-        // Called before each frame with the length it will run for, which it may
-        // change (a replay sets the recorded one); the frame's number is FramesRun() + 1.
-        std::function<void(float& dt)> beforeFrame;
-    };
+    using Options = HostOptions;
+    using Result = RunResult;
     enum class Backend { Window, Offscreen, Headless };
-
-    struct Result {
-        int exitCode = 0;
-        int64_t frames = 0;
-        double simulatedSeconds = 0;
-        double wallSeconds = 0;
-    };
 
     AppHost(World& world, Options options);
     ~AppHost();
@@ -67,18 +47,22 @@ public:
 
     // Picks and opens the backend; false with `error` set when it cannot
     // (no GL for a screenshot, an unreadable input script).
-    bool Start(std::string& error);
+    bool Start(std::string& error) override;
     // One frame: platform events, then World::Frame(dt). False once the run
     // should end (quit asked, window closed, frame or time limit reached).
     bool Step();
-    // Steps until the end, writes the screenshot if asked, tells the world it quits.
-    Result Run();
+    // Steps until the end (or until `afterFrame` returns false), writes the
+    // screenshot if asked, tells the world it quits. A run that nothing ends
+    // (no limit, no input script, no `afterFrame`) is given a length: a
+    // headless one would run for ever, and a screenshot shows the scene once
+    // it settled.
+    Result Run(AfterFrame afterFrame = {}) override;
 
     Backend GetBackend() const { return backend; }
     int64_t FramesRun() const { return framesRun; }
     double SimulatedSeconds() const { return simulated; }
     GraphicsContext* Context() const { return context.get(); }
-    bool SaveScreenshot(const std::string& file);
+    bool SaveScreenshot(const std::string& file) override;
     // What the platform reports: a minimised window pauses the application
     // and draws nothing until it is restored.
     void SetMinimized(bool minimized);

@@ -62,6 +62,32 @@ TEST_F(Host, HeadlessRunsTheFramesAskedOnAManualClock) {
     EXPECT_EQ(tw.World().FramesRun(), 12);
 }
 
+// A caller that looks at every frame (the bot) ends the run itself: the
+// length a headless run is otherwise given does not cut it short, and a
+// limit that was asked for still holds (the frame that reaches it is the
+// last, with nothing after it to look at).
+TEST_F(Host, TheHookAfterEachFrameEndsTheRunWithinTheLimitsAsked) {
+    const struct {
+        int64_t frames;
+        int hookStopsAfter;
+        int64_t ran;
+        int seen;
+    } cases[] = {{-1, 700, 700, 700}, {5, 1000, 5, 4}, {20, 3, 3, 3}};
+    for (const auto& c : cases) {
+        AppHost::Options o;
+        o.headless = true;
+        o.frames = c.frames;
+        AppHost host(tw.World(), o);
+        std::string error;
+        ASSERT_TRUE(host.Start(error)) << error;
+        int seen = 0;
+        const auto r = host.Run([&] { return ++seen < c.hookStopsAfter; });
+        EXPECT_EQ(r.exitCode, 0);
+        EXPECT_EQ(r.frames, c.ran) << "limit " << c.frames << ", hook done after " << c.hookStopsAfter;
+        EXPECT_EQ(seen, c.seen);
+    }
+}
+
 TEST_F(Host, AReplayedScriptClicksAButtonAndEndsTheRun) {
     GameObject* canvas = GameObject::CreateUI("Canvas");
     canvas->AddComponent<Canvas>();
