@@ -1,8 +1,9 @@
 // The game's interface pictures, painted by code when first asked for by name:
 // "@icon_pause", "@icon_gear", "@icon_coin", "@icon_star", "@panel_round" (a
 // white rounded panel for sliced images, borders of 40 pixels) and
-// "@shadow_blob" (the soft marker where a thrown object will cross the
-// character's height). White shapes take their colour from the image.
+// "@shadow_blob" (a soft marker on the ground plane) and "@depth_ring" (the
+// outlined ring where a thrown object will cross the character's height). White shapes take their colour from
+// the image.
 #include "engine/core/asset/Assets.hpp"
 #include "engine/render/Texture.hpp"
 
@@ -126,6 +127,22 @@ std::unique_ptr<Engine::Texture> Make(const std::string& name) {
             if (r > 0.7f)
                 return Set(c, 0.1f, 0.12f, 0.2f, 0.7f);
             Set(c, 0.1f, 0.12f, 0.2f, 0.22f);
+        });
+    if (name == "depth_ring")
+        return Paint("depth_ring", 128, 128, [](float x, float y, float c[4]) {
+            const float dx = x - 0.5f, dy = y - 0.5f;
+            const float r = std::sqrt(dx * dx + dy * dy) * 2;
+            // A white band (it takes the marker's colour) between two dark
+            // outlines: one of them stands out over white cloud, the other over blue sky.
+            if (r > 1)
+                return Set(c, 0, 0, 0, 0);
+            if (r > 0.9f)
+                return Set(c, 0.05f, 0.05f, 0.08f, std::min(1.0f, (1 - r) / 0.03f));
+            if (r > 0.7f)
+                return Set(c, 1, 1, 1, 1);
+            if (r > 0.6f)
+                return Set(c, 0.05f, 0.05f, 0.08f, 1);
+            Set(c, 0.05f, 0.05f, 0.08f, 0.2f);
         });
     return nullptr;
 }

@@ -18,6 +18,13 @@ void FinishRise::Update() {
     t->SetPosition(p);
 }
 
+void FinishRise::Place(float length) {
+    Engine::Transform* t = GetTransform();
+    Engine::Vector3 p = t->GetPosition();
+    p.y = StopHeight - std::max(0.0f, length);
+    t->SetPosition(p);
+}
+
 } // namespace Game
 
 FF_TYPE(Game::FinishRise, "Game.FinishRise", Engine::Behaviour) {

@@ -16,6 +16,8 @@ public:
 
     // Called by the level flow at level start.
     void Begin() { rising = true; }
+    // Puts it `length` units below the height it stops at: how long the level is.
+    void Place(float length);
     bool IsRising() const { return rising; }
 
 protected:

@@ -51,6 +51,9 @@ void GameManager::OnStartLevel() {
     if (view)
         view->ShowDragHint(firstRun);
     if (ObstacleManager* obstacles = obstacleManager.Get()) {
+        obstacles->BeginLevel(Level);
+        if (FinishRise* rise = finish.Get())
+            rise->Place(obstacles->Design().Length);
         obstacles->Aim(Girl.Get());
         if (firstRun)
             StartCoroutine(StartThrowingAfterFirstDrag(5));

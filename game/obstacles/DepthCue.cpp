@@ -20,7 +20,7 @@ void DepthCue::Start() {
     go->GetTransform()->SetEulerAngles({90, 0, 0});
     auto* sprite = go->AddComponent<Engine::SpriteRenderer>();
     sprite->Texture =
-        Engine::Ref<Engine::Texture>(Engine::AssetDatabase::Load<Engine::Texture>("shadow_blob"));
+        Engine::Ref<Engine::Texture>(Engine::AssetDatabase::Load<Engine::Texture>("depth_ring"));
     sprite->Size = Engine::Vector2(Size, Size);
     sprite->Color = Engine::Color(Color.r, Color.g, Color.b, 0);
     marker = Engine::Ref<Engine::SpriteRenderer>(sprite);
@@ -56,9 +56,9 @@ void DepthCue::Update() {
         m->GetTransform()->SetPosition(crossing.at);
     }
     m->Color = Engine::Color(Color.r, Color.g, Color.b,
-                             Color.a * (0.25f + 0.75f * alpha) * (alpha > 0 ? 1.0f : 0.0f));
-    // Firmer and smaller as the object closes in.
-    const float size = Size * (1.3f - 0.3f * alpha);
+                             Color.a * (0.45f + 0.55f * alpha) * (alpha > 0 ? 1.0f : 0.0f));
+    // Firmer and larger as the object closes in: the ring is the size of the object when it arrives.
+    const float size = Size * (0.6f + 0.4f * alpha);
     m->Size = Engine::Vector2(size, size);
 }
 

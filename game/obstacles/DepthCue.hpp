@@ -5,16 +5,17 @@
 namespace Game {
 
 // Shows where a thrown object will cross the character's height: a marker on
-// that plane, under the point the object's path meets it, that grows firmer as
-// the object closes in. From above, depth is hard to read; the marker tells the
+// that plane, under the point the object's path meets it, that grows firmer and
+// larger as the object closes in. From above, depth is hard to read; the marker tells the
 // player what will hit and where.
 class DepthCue : public Engine::Behaviour {
     FF_OBJECT(DepthCue)
 public:
-    Engine::Color Color{1, 1, 1, 1};
+    // Red for what hits her, gold for coins (the templates set it).
+    Engine::Color Color{0.9f, 0.16f, 0.12f, 1};
     float Size = 2;
     // Seconds before the crossing at which the marker starts to show.
-    float Warning = 1.6f;
+    float Warning = 2.0f;
 
     bool IsShown() const;
     Engine::Vector3 MarkerPosition() const;

@@ -10,6 +10,10 @@ std::mt19937_64& Random::Generator() {
 }
 
 namespace {
+uint64_t& LastSeed() {
+    static uint64_t seed = 12345;
+    return seed;
+}
 std::function<void(uint64_t)>& SeedListener() {
     static std::function<void(uint64_t)> listener;
     return listener;
@@ -18,8 +22,13 @@ std::function<void(uint64_t)>& SeedListener() {
 
 void Random::InitState(uint64_t seed) {
     Generator().seed(seed);
+    LastSeed() = seed;
     if (const auto& listener = SeedListener())
         listener(seed);
+}
+
+uint64_t Random::Seed() {
+    return LastSeed();
 }
 
 void Random::SetSeedListener(std::function<void(uint64_t)> listener) {

@@ -11,6 +11,8 @@ namespace Engine {
 class Random {
 public:
     static void InitState(uint64_t seed);
+    // The seed of the last InitState (12345 before the first).
+    static uint64_t Seed();
     // Told of every InitState after the world's first (a recorded run notes
     // the reseeds its replay has to repeat); empty to stop.
     static void SetSeedListener(std::function<void(uint64_t seed)> listener);
