@@ -47,6 +47,8 @@ struct Settings {
     bool autoplay = false;
     int runs = 1;
     bool idleBot = false;
+    std::string bot = "expert";
+    int level = 0;
     std::string shots;
     std::string replay;
 };
@@ -56,7 +58,10 @@ App::Autoplay::AutoPlay::Options BotOptions(const Settings& s) {
     App::Autoplay::AutoPlay::Options a;
     a.runs = s.runs;
     a.seed = s.seed;
-    a.steer = !s.idleBot;
+    App::Autoplay::AutoPlay::BotNamed(s.bot, a.bot);
+    if (s.idleBot)
+        a.bot = App::Autoplay::AutoPlay::Bot::Idle;
+    a.level = s.level;
 #ifndef __EMSCRIPTEN__
     // A page has no folder to write screenshots to: the browser test takes its own.
     a.shotsDir = s.shots;
@@ -184,6 +189,17 @@ CLI::Validator Seed() {
         "UINT64");
 }
 
+CLI::Validator BotName() {
+    return CLI::Validator(
+        [](std::string& text) -> std::string {
+            App::Autoplay::AutoPlay::Bot bot;
+            if (!App::Autoplay::AutoPlay::BotNamed(text, bot))
+                return Quote(text) + " is not a bot (expert, human or idle)";
+            return "";
+        },
+        "expert|human|idle");
+}
+
 // The command line: every option writes into `s`.
 void AddOptions(CLI::App& app, Settings& s) {
     app.add_flag("--headless", s.headless, "Run without a window");
@@ -215,7 +231,16 @@ void AddOptions(CLI::App& app, Settings& s) {
     app.add_flag("--online", s.online, "Behave as if the internet can be reached")->excludes(offline);
     app.add_flag("--autoplay", s.autoplay, "Let the bot play the game scene through pointer input");
     app.add_option("--runs", s.runs, "Levels the bot plays (with --autoplay)")->check(CLI::Range(1, 100000));
-    app.add_flag("--idle-bot", s.idleBot, "The bot taps Start but never steers (with --autoplay)");
+    auto* bot = app.add_option("--bot", s.bot,
+                               "With --autoplay: who steers; expert reads where every throw goes, human sees "
+                               "only the screen, with a person's reaction and aim; idle never steers")
+                    ->check(BotName())
+                    ->capture_default_str();
+    app.add_flag("--idle-bot", s.idleBot, "The bot taps Start but never steers (with --autoplay)")
+        ->excludes(bot);
+    app.add_option("--level", s.level,
+                   "With --autoplay: every run plays this level (1 is the first) instead of the stored one")
+        ->check(WholeNumber(1, 1000000));
     app.add_option("--shots", s.shots,
                    "With --autoplay: a folder for screenshots of the menu, the play and the result");
     app.add_option("--replay", s.replay,
@@ -242,9 +267,10 @@ bool ReadLevelAndSize(const CLI::App& app, const Settings& s, int& width, int& h
 
 // Plays a recorded level back: everything else a run is given comes from the recording.
 int PlayReplay(const CLI::App& app, const Settings& s) {
-    for (const char* other : {"--frames", "--seconds", "--scene", "--seed", "--data-dir", "--screenshot",
-                              "--size", "--input", "--ads-fill", "--ads-latency", "--ads-seed", "--offline",
-                              "--online", "--autoplay", "--runs", "--idle-bot", "--shots"})
+    for (const char* other :
+         {"--frames", "--seconds", "--scene", "--seed", "--data-dir", "--screenshot", "--size", "--input",
+          "--ads-fill", "--ads-latency", "--ads-seed", "--offline", "--online", "--autoplay", "--runs",
+          "--idle-bot", "--shots", "--bot", "--level"})
         if (app.count(other)) {
             std::fprintf(stderr, "--replay plays the recorded run as it was: %s cannot go with it\n", other);
             return 2;
@@ -255,10 +281,11 @@ int PlayReplay(const CLI::App& app, const Settings& s) {
 // The bot's options go with --autoplay, which plays the game scene; false
 // (after saying why) when they do not.
 bool CheckBotOptions(const CLI::App& app, const Settings& s) {
-    if ((s.idleBot || !s.shots.empty() || app.count("--runs")) && !s.autoplay) {
-        std::fprintf(stderr, "--runs, --idle-bot and --shots go with --autoplay\n%s", app.help().c_str());
-        return false;
-    }
+    for (const char* botOnly : {"--runs", "--idle-bot", "--shots", "--bot", "--level"})
+        if (app.count(botOnly) && !s.autoplay) {
+            std::fprintf(stderr, "%s goes with --autoplay\n%s", botOnly, app.help().c_str());
+            return false;
+        }
     if (s.autoplay && s.scene != "Game") {
         std::fprintf(stderr, "--autoplay plays the Game scene, not '%s'\n", s.scene.c_str());
         return false;

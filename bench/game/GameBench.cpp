@@ -6,8 +6,14 @@
 //                      software rasteriser here) until the first frame showing that menu is done
 //   game_frame_ms      main-thread CPU per frame, headless, while the bot plays a level: thrower
 //                      busy, ragdoll, clouds, HUD and the bot's own planning
-//   bot_wins_of_20     levels the bot wins of 20 seeded runs
+//   bot_wins_of_20     levels the expert bot wins of 20 seeded runs, going on from level to level
 //   idle_losses_of_20  levels lost of 20 by a bot that taps Start and never steers
+//   human_wins_level_N_of_20   runs of level N (as shown) won of 20 by the bot that plays as a
+//                      person does (sees the screen only, reacts late, aims roughly), for N = 1, 10, 30
+//   expert_wins_level_30_of_20 the same for the expert bot at level 30: a hard level stays fair
+//   idle_losses_level_1_of_20  runs of level 1 lost of 20 by the idle bot
+//                      Each of these is four child processes of five runs, each with seeds of its
+//                      own, a few at a time.
 //   game_frame_allocs  main-thread heap allocations per frame, headless, in 600 frames of a level
 //                      the bot plays with its finger on the screen (from 2 s after Start on, after
 //                      600 frames of the idle menu). The allocations of cloning and destroying the
@@ -33,9 +39,12 @@
 #include "game/feedback/GameEvents.hpp"
 #include "game/level/GameManager.hpp"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <map>
@@ -128,7 +137,7 @@ struct BotFigures {
     double cpuPerPlayFrame = 0;
 };
 
-BotFigures PlayBot(bool steer) {
+BotFigures PlayBot(App::Autoplay::AutoPlay::Bot kind, int runs, uint64_t seed, int level) {
     Engine::World::Options wo;
     wo.logToConsole = false;
     char dir[] = "/tmp/ff_bench_game_XXXXXX";
@@ -146,9 +155,10 @@ BotFigures PlayBot(bool steer) {
         if (!host.Start(error))
             return f;
         App::Autoplay::AutoPlay::Options a;
-        a.runs = 20;
-        a.seed = 1;
-        a.steer = steer;
+        a.runs = runs;
+        a.seed = seed;
+        a.bot = kind;
+        a.level = level;
         // The bench prints its figures only.
         a.print = false;
         App::Autoplay::AutoPlay bot(a);
@@ -331,6 +341,66 @@ AllocFigures CountGameFrames() {
     return f;
 }
 
+// A child process: `bots KIND LEVEL SEED RUNS` plays and prints "wins W runs R".
+int BotsChild(char** argv) {
+    Engine::Log::SetLevel(Engine::LogLevel::Error);
+    App::Autoplay::AutoPlay::Bot kind;
+    if (!App::Autoplay::AutoPlay::BotNamed(argv[2], kind))
+        return 2;
+    const BotFigures f =
+        PlayBot(kind, std::atoi(argv[5]), std::strtoull(argv[4], nullptr, 10), std::atoi(argv[3]));
+    std::printf("wins %d runs %d\n", f.wins, f.runs);
+    return 0;
+}
+
+struct LevelFigure {
+    const char* name;
+    const char* bot;
+    int level;
+    bool losses; // the figure counts losses rather than wins
+    int wins = 0, runs = 0;
+};
+
+// Plays every figure's 20 runs as four children of five runs (seeds 1, 1001,
+// 2001 and 3001 onwards), at most `parallel` children at a time.
+bool PlayLevelFigures(const char* self, std::vector<LevelFigure>& figures, int parallel) {
+    constexpr int Children = 4, RunsEach = 5;
+    struct Child {
+        FILE* pipe;
+        LevelFigure* figure;
+    };
+    std::vector<std::string> commands;
+    std::vector<LevelFigure*> of;
+    for (LevelFigure& f : figures)
+        for (int c = 0; c < Children; ++c) {
+            commands.push_back(
+                fmt::format("'{}' bots {} {} {} {}", self, f.bot, f.level, 1 + 1000 * c, RunsEach));
+            of.push_back(&f);
+        }
+    std::vector<Child> running;
+    bool ok = true;
+    size_t next = 0;
+    while (next < commands.size() || !running.empty()) {
+        while (next < commands.size() && static_cast<int>(running.size()) < parallel) {
+            FILE* p = popen(commands[next].c_str(), "r");
+            if (!p)
+                return false;
+            running.push_back({p, of[next]});
+            ++next;
+        }
+        // Children of one figure take about as long: the oldest is waited for first.
+        Child c = running.front();
+        running.erase(running.begin());
+        int wins = 0, runs = 0;
+        const bool read = std::fscanf(c.pipe, "wins %d runs %d", &wins, &runs) == 2;
+        if (pclose(c.pipe) != 0 || !read || runs != RunsEach)
+            ok = false;
+        c.figure->wins += wins;
+        c.figure->runs += runs;
+    }
+    return ok;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -338,6 +408,8 @@ int main(int argc, char** argv) {
         return Child(false);
     if (argc > 1 && std::strcmp(argv[1], "first-frame") == 0)
         return Child(true);
+    if (argc > 5 && std::strcmp(argv[1], "bots") == 0)
+        return BotsChild(argv);
     Engine::Log::SetLevel(Engine::LogLevel::Error);
     const char* self = "/proc/self/exe";
     char exe[4096] = {0};
@@ -348,11 +420,19 @@ int main(int argc, char** argv) {
     const AllocFigures allocs = CountGameFrames();
     const double cold = MedianOfChildren(exe, "cold");
     const double first = MedianOfChildren(exe, "first-frame");
-    const BotFigures steering = PlayBot(true);
-    const BotFigures idle = PlayBot(false);
-    if (!allocs.ok || cold < 0 || first < 0 || steering.runs != 20 || idle.runs != 20) {
-        std::fprintf(stderr, "bench_game: a run failed (cold %.1f, first frame %.1f, runs %d and %d)\n", cold,
-                     first, steering.runs, idle.runs);
+    using Bot = App::Autoplay::AutoPlay::Bot;
+    const BotFigures steering = PlayBot(Bot::Expert, 20, 1, 0);
+    const BotFigures idle = PlayBot(Bot::Idle, 20, 1, 0);
+    std::vector<LevelFigure> levels = {{"human_wins_level_1_of_20", "human", 1, false},
+                                       {"human_wins_level_10_of_20", "human", 10, false},
+                                       {"human_wins_level_30_of_20", "human", 30, false},
+                                       {"expert_wins_level_30_of_20", "expert", 30, false},
+                                       {"idle_losses_level_1_of_20", "idle", 1, true}};
+    // A few at a time: the machine may be shared.
+    const bool levelsOk = PlayLevelFigures(exe, levels, 4);
+    if (!allocs.ok || cold < 0 || first < 0 || steering.runs != 20 || idle.runs != 20 || !levelsOk) {
+        std::fprintf(stderr, "bench_game: a run failed (cold %.1f, first frame %.1f, runs %d and %d%s)\n",
+                     cold, first, steering.runs, idle.runs, levelsOk ? "" : ", a level figure's child");
         return 1;
     }
     std::printf("cold_start_ms %.1f ms\n", cold);
@@ -367,5 +447,7 @@ int main(int argc, char** argv) {
                 static_cast<double>(allocs.thrown) / static_cast<double>(allocs.frames));
     std::printf("bot_wins_of_20 %d runs\n", steering.wins);
     std::printf("idle_losses_of_20 %d runs\n", idle.runs - idle.wins);
+    for (const LevelFigure& f : levels)
+        std::printf("%s %d runs\n", f.name, f.losses ? f.runs - f.wins : f.wins);
     return 0;
 }

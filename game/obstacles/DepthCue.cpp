@@ -55,6 +55,7 @@ void DepthCue::Update() {
         alpha = std::clamp(1.0f - crossing.seconds / Warning, 0.0f, 1.0f);
         m->GetTransform()->SetPosition(crossing.at);
     }
+    firmness = alpha;
     m->Color = Engine::Color(Color.r, Color.g, Color.b,
                              Color.a * (0.45f + 0.55f * alpha) * (alpha > 0 ? 1.0f : 0.0f));
     // Firmer and larger as the object closes in: the ring is the size of the object when it arrives.

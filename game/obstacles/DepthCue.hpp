@@ -18,6 +18,8 @@ public:
     float Warning = 2.0f;
 
     bool IsShown() const;
+    // How firmly the marker is drawn: 0 hidden, towards 1 as the crossing comes.
+    float Firmness() const { return firmness; }
     Engine::Vector3 MarkerPosition() const;
 
 protected:
@@ -27,6 +29,7 @@ protected:
 
 private:
     Engine::Ref<Engine::SpriteRenderer> marker;
+    float firmness = 0;
 };
 
 } // namespace Game
