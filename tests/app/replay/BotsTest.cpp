@@ -24,22 +24,22 @@ std::vector<int> LevelsPlayed(const std::string& output) {
 }
 
 // Each bot plays the level asked for in every run: a win does not move the
-// next run on to the level after it (the expert wins level 3 with this seed,
+// next run on to the level after it (the expert wins level 2 with this seed,
 // the idle bot loses it).
 TEST(Bots, EveryBotPlaysTheLevelAskedForInEveryRun) {
     const std::vector<std::string> bots = {"expert", "human", "idle"};
     std::vector<std::future<RunOutcome>> runs;
     for (const std::string& bot : bots)
         runs.push_back(std::async(std::launch::async, [bot] {
-            return RunGame("--headless --offline --autoplay --runs 2 --seed 5 --level 3 --bot " + bot);
+            return RunGame("--headless --offline --autoplay --runs 2 --seed 5 --level 2 --bot " + bot);
         }));
     for (size_t i = 0; i < bots.size(); ++i) {
         SCOPED_TRACE(bots[i]);
         const RunOutcome o = runs[i].get();
         ASSERT_EQ(o.status, 0) << o.output;
-        EXPECT_EQ(LevelsPlayed(o.output), std::vector<int>({3, 3})) << o.output;
+        EXPECT_EQ(LevelsPlayed(o.output), std::vector<int>({2, 2})) << o.output;
         if (bots[i] == "expert") {
-            EXPECT_THAT(o.output, HasSubstr("run 1: level 3, win")) << "no win to move the level on";
+            EXPECT_THAT(o.output, HasSubstr("run 1: level 2, win")) << "no win to move the level on";
         } else if (bots[i] == "idle") {
             EXPECT_THAT(o.output, HasSubstr("summary: 0 wins of 2 runs"));
         }
