@@ -36,6 +36,7 @@
 #include "engine/core/time/Time.hpp"
 #include "engine/core/util/Log.hpp"
 #include "engine/core/world/World.hpp"
+#include "engine/device/Device.hpp"
 #include "game/feedback/GameEvents.hpp"
 #include "game/level/GameManager.hpp"
 
@@ -137,9 +138,11 @@ struct BotFigures {
     double cpuPerPlayFrame = 0;
 };
 
+// The runs `freefall --autoplay --bot KIND --level LEVEL --seed SEED` plays (0: the stored level).
 BotFigures PlayBot(App::Autoplay::AutoPlay::Bot kind, int runs, uint64_t seed, int level) {
     Engine::World::Options wo;
     wo.logToConsole = false;
+    wo.seed = seed;
     char dir[] = "/tmp/ff_bench_game_XXXXXX";
     if (mkdtemp(dir))
         wo.dataDir = dir;
@@ -344,6 +347,9 @@ AllocFigures CountGameFrames() {
 // A child process: `bots KIND LEVEL SEED RUNS` plays and prints "wins W runs R".
 int BotsChild(char** argv) {
     Engine::Log::SetLevel(Engine::LogLevel::Error);
+    // Offline, as tools/difficulty-curve.py plays: the banner (which hides the
+    // bottom of the screen from the human bot) is then the same on every machine.
+    Engine::Device::SetReachabilityOverride(Engine::Device::ReachabilityOverride::Offline);
     App::Autoplay::AutoPlay::Bot kind;
     if (!App::Autoplay::AutoPlay::BotNamed(argv[2], kind))
         return 2;
