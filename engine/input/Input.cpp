@@ -45,6 +45,10 @@ Vector2 Input::MouseDelta() {
     const auto* s = CurrentState();
     return s ? s->mouseDelta : Vector2(0);
 }
+Vector2 Input::MousePressPosition(int b) {
+    const auto* s = CurrentState();
+    return s && b >= 0 && b < 3 ? s->pressPosition[b] : Vector2(0);
+}
 int Input::TouchCount() {
     const auto* s = CurrentState();
     return s ? static_cast<int>(s->touches.size()) : 0;
@@ -176,6 +180,7 @@ void InputSystem::ApplyMouse(const InputEvent& e) {
     if (e.type == InputEvent::Type::MouseDown && e.id >= 0 && e.id < 3) {
         state.buttons[e.id] = true;
         state.down[e.id] = true;
+        state.pressPosition[e.id] = e.position;
         if (e.id == 0)
             fingerHoldsButton = false;
     } else if (e.type == InputEvent::Type::MouseUp) {
@@ -210,6 +215,7 @@ void InputSystem::ApplyTouchDown(const InputEvent& e, bool realMouse) {
         MoveMouse(e.position);
         state.buttons[0] = true;
         state.down[0] = true;
+        state.pressPosition[0] = e.position;
         fingerHoldsButton = true;
     }
 }

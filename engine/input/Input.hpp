@@ -105,6 +105,9 @@ public:
     static bool GetMouseButtonUp(int button);
     static Vector2 MousePosition();
     static Vector2 MouseDelta();
+    // Where button `button` last went down. A press and its first move can be
+    // reported in the same frame; this tells the two apart.
+    static Vector2 MousePressPosition(int button);
 
     static int TouchCount();
     static Touch GetTouch(int index);
@@ -170,6 +173,7 @@ public:
         bool up[3] = {false, false, false};
         Vector2 mousePosition{0};
         Vector2 mouseDelta{0};
+        Vector2 pressPosition[3] = {Vector2(0), Vector2(0), Vector2(0)};
         std::vector<Touch> touches;
         std::vector<int> keysHeld, keysDown, keysUp;
         int primaryFinger = -1; // the finger that stands in for mouse button 0

@@ -16,7 +16,9 @@ void PlayerMove::Start() {
     Engine::Time::SetTimeScale(1);
 }
 
-void PlayerMove::Update() {
+// In the physics step rather than the frame: the step that follows the
+// finger's move already pulls her, so she answers in the frame of the move.
+void PlayerMove::FixedUpdate() {
     if (const PlayArea* area = playArea.Get()) {
         const Engine::RectTransform::Rect zone = area->World();
         xMax = zone.x + zone.width;
@@ -24,7 +26,9 @@ void PlayerMove::Update() {
         zMax = zone.y + zone.height;
         zMin = zone.y;
     }
-    const TouchController* t = touch.Get();
+    TouchController* t = touch.Get();
+    if (t)
+        t->Sample();
     const Engine::Vector2 d = t ? t->DirectionMove : Engine::Vector2(0);
     const Engine::Vector3 move(d.x, 0, d.y);
     const float dt = Engine::Time::DeltaTime();

@@ -35,7 +35,7 @@ public:
 
 protected:
     void Start() override;
-    void Update() override;
+    void FixedUpdate() override;
 
 private:
     Engine::Routine LooseAfter(float seconds);

@@ -5,11 +5,17 @@
 namespace Game {
 
 void TouchController::Update() {
+    Sample();
+}
+
+void TouchController::Sample() {
     if (!isMoveblePlayer)
         return;
     const Engine::Vector2 at = Engine::Input::MousePosition();
     if (Engine::Input::GetMouseButtonDown(0)) {
-        mousePointStart = at;
+        // From where the finger came down, not where it is by now: a first move
+        // reported with the press would otherwise count for nothing.
+        mousePointStart = Engine::Input::MousePressPosition(0);
         mousePointEnd = at;
     }
     if (Engine::Input::GetMouseButton(0)) {

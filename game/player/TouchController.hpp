@@ -19,6 +19,11 @@ public:
     const Engine::Vector2& MousePointStart() const { return mousePointStart; }
     const Engine::Vector2& MousePointEnd() const { return mousePointEnd; }
 
+    // Reads the pointer of this frame. Every frame does it once; a physics
+    // step may do it again before it moves her, so the step that follows the
+    // finger's move already steers. Reading twice in a frame changes nothing.
+    void Sample();
+
 protected:
     void Update() override;
 
