@@ -43,8 +43,13 @@ void PlayerMove::FixedUpdate() {
     Engine::Transform* ct = point->GetTransform();
     const Engine::Vector3 c = ct->GetPosition();
     const Engine::Vector3 moved = LerpClamped(c, c + move, dt * MoveSpeed);
-    ct->SetPosition(Engine::Vector3(std::clamp(moved.x, xMin, std::max(xMin, xMax)), own->GetPosition().y,
-                                    std::clamp(moved.z, zMin, std::max(zMin, zMax))));
+    // Steering never takes the point out of the area; an area that moved away
+    // from it (the camera still on its way into play) does not drag her
+    // along: she stays where she is until steered back in.
+    const float x0 = std::min(xMin, c.x), x1 = std::max(std::max(xMin, xMax), c.x);
+    const float z0 = std::min(zMin, c.z), z1 = std::max(std::max(zMin, zMax), c.z);
+    ct->SetPosition(
+        Engine::Vector3(std::clamp(moved.x, x0, x1), own->GetPosition().y, std::clamp(moved.z, z0, z1)));
 }
 
 void PlayerMove::PushUp(Engine::GameObject* obstacle, Engine::GameObject* body) {

@@ -172,16 +172,29 @@ TEST_F(SteeringTest, ThePointStaysInsideThePlayArea) {
     }
 }
 
-TEST_F(SteeringTest, APointOutsideAShrunkenAreaIsPutOnItsNearestEdgeInOneFrame) {
+TEST_F(SteeringTest, APointLeftOutsideAShrunkenAreaStaysUntilSteeredAndSteersOnlyBackIn) {
     PlaceAt(1.9f, -4.8f);
     tw.Step(1, Dt);
     // The area halves: 2.1 by 5.05 units around the same centre.
     area->GetGameObject()->GetRectTransform()->SetSizeDelta({210, 505});
-    tw.Step(1, Dt);
-    EXPECT_NEAR(Point().x, 1.05f, 1e-4f);
-    EXPECT_NEAR(Point().z, -2.575f, 1e-4f);
+    tw.Step(5, Dt);
+    EXPECT_NEAR(Point().x, 1.9f, 1e-4f) << "the point is not dragged along";
+    EXPECT_NEAR(Point().z, -4.8f, 1e-4f);
     EXPECT_NEAR(move->XMax(), 1.05f, 1e-4f);
     EXPECT_NEAR(move->ZMin(), -2.575f, 1e-4f);
+    const Vector2 down(270, 480);
+    // Further out: nothing moves. Back in: it goes, and stays inside after.
+    Input().MouseDown(down);
+    Input().MouseMove(down + Vector2(100, -100));
+    tw.Step(10, Dt);
+    EXPECT_NEAR(Point().x, 1.9f, 1e-4f);
+    EXPECT_NEAR(Point().z, -4.8f, 1e-4f);
+    Input().MouseMove(down + Vector2(-100, 100));
+    tw.Step(120, Dt);
+    EXPECT_NEAR(Point().x, -1.05f, 1e-4f);
+    EXPECT_NEAR(Point().z, 2.475f, 1e-4f);
+    Input().MouseUp(down);
+    tw.Step(1, Dt);
 }
 
 TEST_F(SteeringTest, PlayAreaIsTheRectCentredOnItsWorldPositionAndScaled) {
