@@ -16,8 +16,9 @@ void PlayerMove::Start() {
     Engine::Time::SetTimeScale(1);
 }
 
-// In the physics step rather than the frame: the step that follows the
-// finger's move already pulls her, so she answers in the frame of the move.
+// Across the plane in the physics step rather than the frame: the step that
+// follows the finger's move already pulls her, so she answers in the frame of
+// the move. Her height is the frame's (below), which the opening lifts.
 void PlayerMove::FixedUpdate() {
     if (const PlayArea* area = playArea.Get()) {
         const Engine::RectTransform::Rect zone = area->World();
@@ -32,11 +33,6 @@ void PlayerMove::FixedUpdate() {
     const Engine::Vector2 d = t ? t->DirectionMove : Engine::Vector2(0);
     const Engine::Vector3 move(d.x, 0, d.y);
     const float dt = Engine::Time::DeltaTime();
-    Engine::Transform* own = GetTransform();
-    if (isPush) {
-        const Engine::Vector3 p = own->GetPosition();
-        own->SetPosition(LerpClamped(p, p + Engine::Vector3(0, 1, 0), dt * PushSpeed));
-    }
     Engine::GameObject* point = ControlPoint.Get();
     if (!point)
         return;
@@ -48,8 +44,21 @@ void PlayerMove::FixedUpdate() {
     // along: she stays where she is until steered back in.
     const float x0 = std::min(xMin, c.x), x1 = std::max(std::max(xMin, xMax), c.x);
     const float z0 = std::min(zMin, c.z), z1 = std::max(std::max(zMin, zMax), c.z);
-    ct->SetPosition(
-        Engine::Vector3(std::clamp(moved.x, x0, x1), own->GetPosition().y, std::clamp(moved.z, z0, z1)));
+    ct->SetPosition(Engine::Vector3(std::clamp(moved.x, x0, x1), c.y, std::clamp(moved.z, z0, z1)));
+}
+
+void PlayerMove::Update() {
+    const float dt = Engine::Time::DeltaTime();
+    Engine::Transform* own = GetTransform();
+    if (isPush) {
+        const Engine::Vector3 p = own->GetPosition();
+        own->SetPosition(LerpClamped(p, p + Engine::Vector3(0, 1, 0), dt * PushSpeed));
+    }
+    if (Engine::GameObject* point = ControlPoint.Get()) {
+        Engine::Transform* ct = point->GetTransform();
+        const Engine::Vector3 c = ct->GetPosition();
+        ct->SetPosition(Engine::Vector3(c.x, own->GetPosition().y, c.z));
+    }
 }
 
 void PlayerMove::PushUp(Engine::GameObject* obstacle, Engine::GameObject* body) {

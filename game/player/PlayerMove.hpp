@@ -36,6 +36,7 @@ public:
 protected:
     void Start() override;
     void FixedUpdate() override;
+    void Update() override;
 
 private:
     Engine::Routine LooseAfter(float seconds);
