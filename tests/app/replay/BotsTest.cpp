@@ -24,14 +24,14 @@ std::vector<int> LevelsPlayed(const std::string& output) {
 }
 
 // Each bot plays the level asked for in every run: a win does not move the
-// next run on to the level after it (the expert wins level 2 with this seed,
-// the idle bot loses it).
+// next run on to the level after it (the expert wins level 2 with this seed
+// in both runs, the idle bot loses it).
 TEST(Bots, EveryBotPlaysTheLevelAskedForInEveryRun) {
     const std::vector<std::string> bots = {"expert", "human", "idle"};
     std::vector<std::future<RunOutcome>> runs;
     for (const std::string& bot : bots)
         runs.push_back(std::async(std::launch::async, [bot] {
-            return RunGame("--headless --offline --autoplay --runs 2 --seed 5 --level 2 --bot " + bot);
+            return RunGame("--headless --offline --autoplay --runs 2 --seed 1 --level 2 --bot " + bot);
         }));
     for (size_t i = 0; i < bots.size(); ++i) {
         SCOPED_TRACE(bots[i]);
