@@ -42,8 +42,8 @@ ended_at() {
 
 record win won --autoplay --runs 1 --seed 7 --offline
 record loss-by-hit lost --autoplay --idle-bot --runs 1 --seed 7 --offline
-# Online: the first win's result shows an interstitial, which the bot closes before the second level.
-record ad-shown won --autoplay --runs 2 --seed 7 --online
+# Online: leaving the first win brings an interstitial, which the bot closes before the second level loads.
+record ad-shown won --autoplay --runs 2 --seed 9 --online
 # The input scripts tap screen positions of the 540 x 960 layout: after a layout
 # change they must follow it. A pause that missed its button would go unseen,
 # so the same run without the pause and resume must end sooner.

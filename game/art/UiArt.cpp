@@ -1,5 +1,5 @@
 // The game's interface pictures, painted by code when first asked for by name:
-// "@icon_pause", "@icon_gear", "@icon_coin", "@icon_star", "@panel_round" (a
+// "@icon_pause", "@icon_gear", "@icon_coin", "@icon_star", "@icon_video", "@panel_round" (a
 // white rounded panel for sliced images, borders of 40 pixels) and
 // "@shadow_blob" (a soft marker on the ground plane) and "@depth_ring" (the
 // outlined ring where a thrown object will cross the character's height). White shapes take their colour from
@@ -110,6 +110,15 @@ std::unique_ptr<Engine::Texture> Make(const std::string& name) {
                     (x < (vx[j] - vx[i]) * (y - vy[i]) / (vy[j] - vy[i]) + vx[i]))
                     in = !in;
             Set(c, 1, 1, 1, in ? 1.0f : 0.0f);
+        });
+    // The mark of a rewarded offer: a play triangle on a small screen.
+    if (name == "icon_video")
+        return Paint("icon_video", 96, 96, [](float x, float y, float c[4]) {
+            const bool screen = InRoundRect(x, y, 0.06f, 0.18f, 0.94f, 0.82f, 0.12f);
+            // The triangle points right, its centre a little right of the screen's.
+            const float tx = x - 0.38f, ty = y - 0.5f;
+            const bool play = tx >= 0 && tx <= 0.3f && std::abs(ty) <= 0.19f * (1 - tx / 0.3f);
+            Set(c, 1, 1, 1, screen && !play ? 1.0f : 0.0f);
         });
     if (name == "panel_round")
         return Paint("panel_round", 128, 128, [](float x, float y, float c[4]) {

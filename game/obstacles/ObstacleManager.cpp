@@ -184,6 +184,8 @@ bool ObstacleManager::Planned(Engine::GameObject* item, Engine::Vector2 at, bool
     aim.depth = SpawnDepth;
     obstacle->Launch(aim, Character.Get());
     thrown.push_back({sinceStart, item->GetName(), at, patterned});
+    if (clone->GetLayer() == Layers::Coin())
+        ++coinsThrown;
     if (GameEvents* events = GameEvents::Of(Character.Get()))
         events->Throw.Raise({obstacle});
     return true;
@@ -284,6 +286,8 @@ Obstacle* ObstacleManager::Launch(Engine::GameObject* clone) {
     obstacle->Launch(Bottom.Get(), topHeight, Character.Get());
     if (GameEvents* events = GameEvents::Of(Character.Get()))
         events->Throw.Raise({obstacle});
+    if (clone->GetLayer() == Layers::Coin())
+        ++coinsThrown;
     return obstacle;
 }
 

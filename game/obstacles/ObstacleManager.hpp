@@ -65,6 +65,9 @@ public:
     // one point for each bottom point (x and z).
     void DescentCrossings(float y, std::vector<Engine::Vector2>& out) const;
 
+    // Coins thrown since the scene was loaded (the stars count those she could catch).
+    int CoinsThrown() const { return coinsThrown; }
+
     bool IsSpawning() const { return isSpawn; }
     float TimeSpawn() const { return timeSpawn; }
     float TimerSpawn() const { return timerSpawn; }
@@ -104,6 +107,7 @@ private:
     std::vector<ThrowRecord> thrown;
     int obstaclesThrown = 0;
     std::vector<int> coinsOfPattern;
+    int coinsThrown = 0;
 };
 
 } // namespace Game

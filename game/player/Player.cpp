@@ -25,6 +25,9 @@ void Player::OnTriggerEnter(Engine::Collider& other) {
         Engine::Destroy(go);
     }
     if (go->GetLayer() == Layers::Obstacle()) {
+        // Just put back by a continue: what flies through her now is let pass.
+        if (const PlayerMove* move = moveController.Get(); move && move->IsProtected())
+            return;
         if (soundManager)
             soundManager->Play("Inpact", 0);
         if (hapticsManager)

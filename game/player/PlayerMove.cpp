@@ -2,7 +2,10 @@
 
 #include "engine/core/object/Transform.hpp"
 #include "engine/core/time/Time.hpp"
+#include "engine/physics/Rigidbody.hpp"
+#include "engine/render/MeshRenderer.hpp"
 #include "game/level/GameManager.hpp"
+#include "game/obstacles/Obstacle.hpp"
 #include "game/player/PlayArea.hpp"
 #include "game/player/TouchController.hpp"
 #include "game/scenery/Wobble.hpp"
@@ -62,10 +65,73 @@ void PlayerMove::Update() {
 }
 
 void PlayerMove::PushUp(Engine::GameObject* obstacle, Engine::GameObject* body) {
-    isPush = true;
+    if (IsProtected())
+        return;
     if (obstacle && body)
         obstacle->GetTransform()->SetParent(body->GetTransform());
-    StartCoroutine(LooseAfter(1));
+    if (isPush)
+        return;
+    isPush = true;
+    hitOwn = GetTransform()->GetPosition();
+    if (Engine::GameObject* point = ControlPoint.Get())
+        hitPoint = point->GetTransform()->GetPosition();
+    loose = StartCoroutine(LooseAfter(1));
+}
+
+bool PlayerMove::IsProtected() const {
+    return protectedUntil >= 0 && Engine::Time::GameTime() < protectedUntil;
+}
+
+bool PlayerMove::Revive(float protectSeconds) {
+    if (!isPush)
+        return false;
+    isPush = false;
+    StopCoroutine(loose);
+    Engine::Transform* own = GetTransform();
+    own->SetPosition(hitOwn);
+    Engine::GameObject* point = ControlPoint.Get();
+    if (point)
+        point->GetTransform()->SetPosition(hitPoint);
+    // The body comes down with the point it hangs from (its parts are this
+    // object's children), at rest, without the swing a jump of the point
+    // would give it. What stuck to her at the hit goes.
+    const Engine::Transform::ChildList children = own->Children();
+    for (Engine::Transform* child : children) {
+        Engine::GameObject* part = child->GetGameObject();
+        if (part == point)
+            continue;
+        for (Engine::Rigidbody* body : part->GetComponentsInChildren<Engine::Rigidbody>(true)) {
+            body->SetVelocity(Engine::Vector3(0));
+            body->SetAngularVelocity(Engine::Vector3(0));
+        }
+        const Engine::Transform::ChildList stuckList = child->Children();
+        for (Engine::Transform* stuck : stuckList)
+            if (stuck->GetGameObject()->GetComponent<Obstacle>())
+                Engine::Destroy(stuck->GetGameObject());
+    }
+    protectedUntil = Engine::Time::GameTime() + protectSeconds;
+    StartCoroutine(Blink(protectSeconds));
+    return true;
+}
+
+Engine::Routine PlayerMove::Blink(float seconds) {
+    const double until = Engine::Time::GameTime() + seconds;
+    bool shown = true;
+    while (Engine::Time::GameTime() < until) {
+        co_await Engine::WaitForSeconds{0.1f};
+        shown = !shown;
+        ShowBody(shown);
+    }
+    ShowBody(true);
+}
+
+void PlayerMove::ShowBody(bool shown) {
+    Engine::GameObject* point = ControlPoint.Get();
+    for (Engine::Transform* child : GetTransform()->Children())
+        if (child->GetGameObject() != point)
+            for (Engine::MeshRenderer* r :
+                 child->GetGameObject()->GetComponentsInChildren<Engine::MeshRenderer>())
+                r->SetEnabled(shown);
 }
 
 Engine::Routine PlayerMove::LooseAfter(float seconds) {

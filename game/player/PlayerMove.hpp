@@ -27,6 +27,14 @@ public:
     // character rises, and the level is lost one second of game time later.
     void PushUp(Engine::GameObject* obstacle, Engine::GameObject* body);
 
+    // Undoes a hit (a rewarded continue): she is back where she was hit, at
+    // rest, and obstacles pass through her for `protectSeconds` of game time,
+    // while she blinks. False when she was not hit.
+    bool Revive(float protectSeconds);
+    bool IsProtected() const;
+    // Where she was when the hit came (world position of the point she hangs from).
+    Engine::Vector3 HitPoint() const { return hitPoint; }
+
     bool IsPush() const { return isPush; }
     float XMin() const { return xMin; }
     float XMax() const { return xMax; }
@@ -40,10 +48,16 @@ protected:
 
 private:
     Engine::Routine LooseAfter(float seconds);
+    Engine::Routine Blink(float seconds);
+    void ShowBody(bool shown);
 
     float xMax = 2.1f, xMin = -2.1f;
     float zMax = 5, zMin = -5.1f;
     bool isPush = false;
+    // Only the first contact of a hit counts: the loss is told once.
+    Engine::Coroutine loose;
+    Engine::Vector3 hitOwn{0}, hitPoint{0};
+    double protectedUntil = -1;
 };
 
 } // namespace Game

@@ -8,7 +8,8 @@ namespace Quorvane::Template::SelectiveStrings {
 // SelectiveStringAttribute). Filled once at static initialisation, read-only.
 class SelectiveStringTagsContainer {
 public:
-    // "None", "UI/ButtonClick", "BackgroundMusic", "WinSound", "LooseSound", "Coin", "Inpact", "Whoosh".
+    // "None", "UI/ButtonClick", "BackgroundMusic", "WinSound", "LooseSound", "Coin", "Inpact", "Whoosh",
+    // "Star1", "Star2", "Star3", "CoinCount".
     static const std::vector<std::string> SoundTypes;
     // "Global", "Menu", "Game".
     static const std::vector<std::string> BaseSceneNames;

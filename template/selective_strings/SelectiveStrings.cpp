@@ -6,7 +6,8 @@ namespace Quorvane::Template::SelectiveStrings {
 
 const std::vector<std::string> SelectiveStringTagsContainer::SoundTypes = {
     SoundType::None,       SoundType::ButtonClick, SoundType::BackgroundMusic, SoundType::WinSound,
-    SoundType::LooseSound, SoundType::CoinUp,      SoundType::Inpact,          SoundType::Whoosh};
+    SoundType::LooseSound, SoundType::CoinUp,      SoundType::Inpact,          SoundType::Whoosh,
+    SoundType::Star1,      SoundType::Star2,       SoundType::Star3,           SoundType::CoinCount};
 
 const std::vector<std::string> SelectiveStringTagsContainer::BaseSceneNames = {"Global", "Menu", "Game"};
 

@@ -14,6 +14,11 @@ public:
     static constexpr const char* Inpact = "Inpact";
     // An obstacle flying past her close.
     static constexpr const char* Whoosh = "Whoosh";
+    // The result screen: its stars appearing one by one, and its coins counting in.
+    static constexpr const char* Star1 = "Star1";
+    static constexpr const char* Star2 = "Star2";
+    static constexpr const char* Star3 = "Star3";
+    static constexpr const char* CoinCount = "CoinCount";
 };
 
 } // namespace Quorvane::Template::SelectiveStrings

@@ -84,13 +84,13 @@ TEST_F(GameFlowTest, AWinStoresTheLevelAndAddsTheCoinsToTheStoredTotal) {
     EXPECT_EQ(Engine::KeyValueStore::Get().GetInt("Money", -1), 120 + coins);
     EXPECT_EQ(Engine::Time::TimeScale(), 0.0f);
     EXPECT_TRUE(HasClip("win"));
-    EXPECT_GT(Ads().InterstitialLastTime(), adsBefore) << "an interstitial is asked for after a win";
     // More of her colliders reach the zone while the result shows: still one win.
     tw.Step(30);
     EXPECT_EQ(Engine::KeyValueStore::Get().GetInt("level", -1), 1);
 
-    ASSERT_TRUE(CloseAds());
     ASSERT_TRUE(Tap("UI/GameResult/Win/Panel/MenuButton"));
+    EXPECT_GT(Ads().InterstitialLastTime(), adsBefore) << "an interstitial is asked for on leaving a win";
+    ASSERT_TRUE(CloseAds());
     EXPECT_EQ(Engine::Time::TimeScale(), 1.0f) << "time resumes before the load";
     ASSERT_TRUE(WaitFor([] {
         auto* menu = Bean<Local::Menu::MenuView>();

@@ -4,11 +4,16 @@
 // language each label fits its box on as many lines as it has room for.
 #include "tests/integration/GameFixture.hpp"
 
+#include "engine/core/asset/Assets.hpp"
 #include "engine/core/object/Transform.hpp"
+#include "engine/device/Device.hpp"
 #include "engine/render/Screen.hpp"
 #include "engine/ui/EventSystem.hpp"
 #include "engine/ui/Text.hpp"
 #include "engine/ui/Widgets.hpp"
+#include "game/level/GameManager.hpp"
+#include "game/obstacles/Obstacle.hpp"
+#include "template/global/ads/IAdsManager.hpp"
 #include "template/global/localization/ILocalizationManager.hpp"
 #include "template/global/localization/LocalizationFileManager.hpp"
 #include "template/global/localization/LocalizedText.hpp"
@@ -213,6 +218,38 @@ TEST_F(ScreenLayoutTest, EveryScreenKeepsItsWidgetsInsideTheirPanelApartAndWithi
     CheckAtEveryShape("UI/GameResult/Loose");
 }
 
+// The result screens grow for their rewarded offers and still fit.
+TEST_F(ScreenLayoutTest, TheResultScreensFitWithTheirOffersShown) {
+    Engine::Device::SetReachabilityOverride(Engine::Device::ReachabilityOverride::Online);
+    StartLevel();
+    // The first rewarded video may run ten seconds into a session.
+    ASSERT_TRUE(WaitFor(
+        [] {
+            RemoveAllThrown();
+            return Kestrin::Core::GlobalContext::Instance()
+                .GetBean<Global::Ads::IAdsManager>()
+                ->CanOfferReward();
+        },
+        20));
+    // A hit, with the loss a second later: the continue is offered.
+    Engine::GameObject* girl = Active("Player/Girl");
+    ASSERT_NE(girl, nullptr);
+    Engine::GameObject* crate =
+        Engine::Instantiate(Engine::AssetDatabase::LoadTemplate("Crate"), girl->GetTransform()->GetPosition(),
+                            Engine::Quaternion(1, 0, 0, 0), nullptr);
+    crate->AddComponent<Game::Obstacle>();
+    ASSERT_TRUE(WaitFor([] { return Active("UI/GameResult/Loose/Panel/ContinueButton") != nullptr; }, 3));
+    CheckAtEveryShape("UI/GameResult/Loose");
+
+    Bean<Game::GameManager>()->Coin += 12;
+    auto* result = Bean<Local::GameResult::IGameResultView>();
+    Bean<Game::GameManager>()->OnEndLevel(true);
+    result->OpenForWin();
+    ASSERT_TRUE(Active("UI/GameResult/Win/Panel/DoubleButton"));
+    CheckAtEveryShape("UI/GameResult/Win");
+    Engine::Device::SetReachabilityOverride(Engine::Device::ReachabilityOverride::None);
+}
+
 // Chinese and Japanese put no spaces between words: the text layout breaks
 // their lines between any two ideographs or kana.
 bool WrittenWithoutSpaces(const std::string& value) {
@@ -287,6 +324,10 @@ TEST_F(ScreenLayoutTest, EveryLabelFitsItsBoxInEveryLanguage) {
         {"Menu/Coins/Money", {"99999"}},
         {"Shop/Coins/Money", {"99999"}},
         {"Shop/Panel/Card7/PriceRow/Price", {"9999"}},
+        {"Menu/LevelPath/Plate3/Number", {"999"}},
+        {"GameResult/Win/Panel/CoinRow/Run", {"+999"}},
+        {"GameResult/Win/Panel/CoinRow/Total/Money", {"99999"}},
+        {"GameResult/Loose/Panel/Reached", {"100%"}},
     };
 
     for (LanguageType language : LocalizationFileManager::AllLanguages()) {
@@ -320,6 +361,7 @@ TEST_F(ScreenLayoutTest, EveryLabelFitsItsBoxInEveryLanguage) {
         tryValues(textAt("Settings/Panel/QualityRow/Dropdown/Label"), qualityNames);
         tryValues(textAt("Settings/Panel/LanguageRow/Dropdown/Label"),
                   {localization->GetLanguageName(language)});
+        tryValues(textAt("GameResult/Win/Panel/LevelLine"), {localization->Translate("Level") + " 999"});
         // A card's state: owned, or worn.
         tryValues(textAt("Shop/Panel/Card0/State"),
                   {localization->Translate("Owned"), localization->Translate("Selected")});

@@ -320,6 +320,44 @@ std::vector<float> Whoosh(uint32_t seed) {
     return tr.s;
 }
 
+// A star landing on the result screen: a bell struck twice, the second strike
+// a fifth above; each star of the three sits higher than the one before.
+std::vector<float> Star(double note) {
+    Track tr(0.9, false);
+    // A bell's partials are not harmonic: these ratios give its shimmer.
+    const double partials[] = {1.0, 2.76, 5.4};
+    const double weights[] = {1.0, 0.45, 0.2};
+    for (int strike = 0; strike < 2; ++strike) {
+        const double f = Midi(note + (strike ? 7 : 0));
+        const size_t s0 = size_t(strike * 0.09 * Rate);
+        for (size_t i = 0; s0 + i < tr.frames; ++i) {
+            const double t = double(i) / Rate;
+            double v = 0;
+            for (int p = 0; p < 3; ++p)
+                v += weights[p] * std::sin(2 * Pi * f * partials[p] * t) * Env(t, 0.002, 0.22 / (1 + p));
+            v *= strike ? 1.0 : 0.6;
+            tr.Add(s0 + i, float(v), float(v));
+        }
+    }
+    tr.Normalize(0.6f);
+    tr.FadeOut();
+    return tr.s;
+}
+
+// One coin counted into the total: a short high tick, quiet beside the coin itself.
+std::vector<float> CountTick() {
+    Track tr(0.06, false);
+    const double f = Midi(100);
+    for (size_t i = 0; i < tr.frames; ++i) {
+        const double t = double(i) / Rate;
+        const double v = (std::sin(2 * Pi * f * t) + std::sin(6 * Pi * f * t) / 4) * Env(t, 0.001, 0.012);
+        tr.Add(i, float(v), float(v));
+    }
+    tr.Normalize(0.35f);
+    tr.FadeOut();
+    return tr.s;
+}
+
 // ---------------------------------------------------------------------------
 // Writing
 
@@ -445,6 +483,11 @@ int main(int argc, char** argv) {
     sounds.push_back(
         {SoundTypes::Inpact, "EffectSource", {ogg("impact_1", Thud(42, 31)), ogg("impact_2", Thud(36, 32))}});
     sounds.push_back({SoundTypes::Whoosh, "EffectSource", {ogg("whoosh", Whoosh(57))}});
+    // The result screen.
+    sounds.push_back({SoundTypes::Star1, "EffectSource", {ogg("star_1", Star(79))}});
+    sounds.push_back({SoundTypes::Star2, "EffectSource", {ogg("star_2", Star(83))}});
+    sounds.push_back({SoundTypes::Star3, "EffectSource", {ogg("star_3", Star(86))}});
+    sounds.push_back({SoundTypes::CoinCount, "UISource", {wav("coin_count.wav", CountTick())}});
 
     // Every tag but "None" (which means no sound) must have its sound.
     for (const std::string& tag :

@@ -13,6 +13,9 @@ public:
     // the player has steered once on the first level, so the first-run hand
     // and the thrower's wait for it are over.
     static constexpr const char* FirstRunHintDoneKey = "FirstRunHintDone";
+    // Typed preference values (an int each, default 0): the best stars won on
+    // a level, the key followed by the zero-based level number.
+    static constexpr const char* BestStarsKey = "BestStars";
 };
 
 } // namespace Quorvane::Template::Common::KeysContrainers

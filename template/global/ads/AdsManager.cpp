@@ -97,17 +97,34 @@ void AdsManager::CheckFail() {
 }
 
 void AdsManager::ShowInterstitial() {
-    if (isNoAds)
-        return;
+    ShowInterstitial(nullptr);
+}
+
+void AdsManager::ShowInterstitial(std::function<void()> closed) {
     const float now = Now();
-    if (!(now - interstitialLastTime > InterstitialShowMinTime))
+    if (isNoAds || !(now - interstitialLastTime > InterstitialShowMinTime)) {
+        if (closed)
+            closed();
         return;
+    }
     interstitialLastTime = now;
     if (adMob->IsInterstitialReady()) {
         adsFullScreenView->OpenWithLoading();
-        adMob->ShowInterstitial([this] { mainThreadExecutor->RunGlobal([this] { OnCloseAd(); }); });
+        adMob->ShowInterstitial([this, closed = std::move(closed)] {
+            mainThreadExecutor->RunGlobal([this, closed] {
+                OnCloseAd();
+                if (closed)
+                    closed();
+            });
+        });
     } else if (!IsOnline()) {
-        offlineAdsManager->ShowInterstitial([this] { OnCloseAd(); });
+        offlineAdsManager->ShowInterstitial([this, closed = std::move(closed)] {
+            OnCloseAd();
+            if (closed)
+                closed();
+        });
+    } else if (closed) {
+        closed();
     }
 }
 
@@ -123,6 +140,10 @@ bool AdsManager::IsInterstitialReady() {
 
 bool AdsManager::IsRewardReady() {
     return (Now() - rewardLastTime) > remoteRewardShowTime && adMob && adMob->IsRewardReady();
+}
+
+bool AdsManager::CanOfferReward() {
+    return !isNoAds && IsOnline() && IsRewardReady();
 }
 
 void AdsManager::RunRewardAds(RewardCallback callback) {

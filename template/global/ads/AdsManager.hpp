@@ -35,9 +35,11 @@ public:
 
     void ToggleBanner(bool show) override;
     void ShowInterstitial() override;
+    void ShowInterstitial(std::function<void()> closed) override;
     bool IsInterstitialReady() override;
     void RunRewardAds(RewardCallback callback) override;
     bool IsRewardReady() override;
+    bool CanOfferReward() override;
     void MakeAdsFree() override;
 
     const std::string& GetAddMobBannerId() const { return addMobBannerIdAndroid; }

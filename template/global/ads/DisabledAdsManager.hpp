@@ -13,12 +13,17 @@ public:
     void PostResolved() override {}
     void ToggleBanner(bool) override {}
     void ShowInterstitial() override {}
+    void ShowInterstitial(std::function<void()> closed) override {
+        if (closed)
+            closed();
+    }
     bool IsInterstitialReady() override { return false; }
     void RunRewardAds(RewardCallback callback) override {
         if (callback)
             callback(AdsResult::Failed);
     }
     bool IsRewardReady() override { return false; }
+    bool CanOfferReward() override { return false; }
     void MakeAdsFree() override {}
 };
 

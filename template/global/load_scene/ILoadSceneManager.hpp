@@ -24,11 +24,19 @@ public:
     // Word for a scene still to be loaded ("start the level at once" after
     // Replay or Next): this service outlives the scene that leaves it, and
     // the next scene takes it once.
-    void LeaveWord(const std::string& word) { words.push_back(word); }
+    void LeaveWord(const std::string& word, const std::string& value = {}) {
+        words.emplace_back(word, value);
+    }
     bool TakeWord(const std::string& word) {
-        auto it = std::find(words.begin(), words.end(), word);
+        std::string value;
+        return TakeWord(word, value);
+    }
+    // The word with the value it was left with.
+    bool TakeWord(const std::string& word, std::string& value) {
+        auto it = std::find_if(words.begin(), words.end(), [&](const auto& w) { return w.first == word; });
         if (it == words.end())
             return false;
+        value = it->second;
         words.erase(it);
         return true;
     }
@@ -52,7 +60,7 @@ public:
     }
 
 private:
-    std::vector<std::string> words;
+    std::vector<std::pair<std::string, std::string>> words;
     std::vector<std::pair<Common::EventController::ISceneUnloadListener*,
                           Common::EventController::Action<SceneEventParametrs>>>
         unloadListeners;

@@ -9,6 +9,8 @@ class IGameResultView : public virtual Common::PanelManager::UI::IView {
 public:
     virtual void OpenForLoose() = 0;
     virtual void OpenForWin() = 0;
+    // The run's coins were paid out once more: the count-up runs on to the new total.
+    virtual void ShowCoinsDoubled() = 0;
 };
 
 class IGameResultUIController : public virtual Common::PanelManager::UI::IUIController {
@@ -19,6 +21,12 @@ public:
     virtual void ReplayClicked() = 0;
     virtual void NextClicked() = 0;
     virtual void MenuClicked() = 0;
+    // The rewarded offers: whether each may show now (the run allows it, no
+    // video runs, the ads service may offer one), and the taps that run the video.
+    virtual bool CanOfferDouble() = 0;
+    virtual bool CanOfferContinue() = 0;
+    virtual void DoubleClicked() = 0;
+    virtual void ContinueClicked() = 0;
 };
 
 } // namespace Quorvane::Template::Local::GameResult

@@ -5,6 +5,7 @@
 #include "template/local/menu/MenuUIController.hpp"
 #include "template/local/settings_panel/ISettingsView.hpp"
 
+#include <algorithm>
 #include <string>
 
 namespace Quorvane::Template::Local::Menu {
@@ -13,6 +14,7 @@ void MenuView::PostResolved() {
     BaseView::PostResolved();
     Open();
     ShowMoney();
+    ShowLevels();
     // A replayed level skips the menu: the scene was reloaded only to start
     // afresh. It starts at the first frame, once every object of the scene is awake.
     startPending = loadSceneManager && loadSceneManager->TakeWord(MenuUIController::StartOnLoadWord);
@@ -21,11 +23,29 @@ void MenuView::PostResolved() {
 void MenuView::OnFocus() {
     BaseView::OnFocus();
     ShowMoney();
+    ShowLevels();
 }
 
 void MenuView::ShowMoney() {
     if (Engine::Text* money = MoneyText.Get())
         money->SetText(std::to_string(levelFlow ? levelFlow->StoredMoney() : 0));
+}
+
+void MenuView::ShowLevels() {
+    if (levelPlates.empty())
+        return;
+    const int next = levelFlow ? levelFlow->StoredLevel() : 0;
+    const int count = static_cast<int>(levelPlates.size());
+    const int first = std::max(0, next - (count - 1));
+    for (int i = 0; i < count; ++i)
+        if (LevelPlate* plate = levelPlates[static_cast<size_t>(i)].Get()) {
+            const int level = first + i;
+            const LevelPlate::State state = level < next    ? LevelPlate::State::Won
+                                            : level == next ? LevelPlate::State::Next
+                                                            : LevelPlate::State::Locked;
+            plate->Show(level, levelFlow && state == LevelPlate::State::Won ? levelFlow->BestStars(level) : 0,
+                        state);
+        }
 }
 
 void MenuView::Start() {
@@ -52,6 +72,7 @@ FF_TYPE(MenuView, "Quorvane.Template.Local.Menu.MenuView", Common::PanelManager:
         .Singleton()
         .PostResolveDependency<Common::PanelManager::IPanelManager>()
         .Field("MoneyText", &MenuView::MoneyText)
+        .Field("levelPlates", &MenuView::levelPlates)
         .Inject("controller", &MenuView::controller)
         .Inject("settingsView", &MenuView::settingsView)
         .Inject("gameView", &MenuView::gameView)

@@ -3,6 +3,7 @@
 #include "template/common/panel_manager/ui/BaseView.hpp"
 #include "template/global/load_scene/ILoadSceneManager.hpp"
 #include "template/local/menu/IMenuView.hpp"
+#include "template/local/menu/LevelPlate.hpp"
 
 #include "engine/ui/Text.hpp"
 
@@ -16,13 +17,17 @@ class ISettingsView;
 
 namespace Quorvane::Template::Local::Menu {
 
-// The main menu: the stored coin total, Start and Settings. The content shown
-// when the game scene comes up.
+// The main menu: the stored coin total, the path of levels (the last ones won
+// with their best stars, then the one Start plays), Start and Settings. The
+// content shown when the game scene comes up.
 class MenuView : public Common::PanelManager::UI::BaseView, public IMenuView {
     FF_OBJECT(MenuView)
 public:
     // Scene settings.
     Engine::Ref<Engine::Text> MoneyText;
+    // In order along the path; the level to play next is on the last plate
+    // once enough levels are won, else the path starts at level 1.
+    std::vector<Engine::Ref<LevelPlate>> levelPlates;
 
     void PostResolved() override;
     // Coins change on the shop's screen: the total is read again whenever the menu shows.
@@ -48,6 +53,7 @@ protected:
 
 private:
     void ShowMoney();
+    void ShowLevels();
     bool startPending = false;
 };
 

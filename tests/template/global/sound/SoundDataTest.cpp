@@ -23,7 +23,7 @@ using Quorvane::Template::SelectiveStrings::SoundType;
 TEST(SelectiveStrings, TheTagTablesAndTheMarkedFields) {
     EXPECT_EQ(SelectiveStringTagsContainer::SoundTypes,
               (std::vector<std::string>{"None", "UI/ButtonClick", "BackgroundMusic", "WinSound", "LooseSound",
-                                        "Coin", "Inpact", "Whoosh"}));
+                                        "Coin", "Inpact", "Whoosh", "Star1", "Star2", "Star3", "CoinCount"}));
     EXPECT_EQ(SelectiveStringTagsContainer::BaseSceneNames,
               (std::vector<std::string>{"Global", "Menu", "Game"}));
     EXPECT_EQ(SelectiveStringTagsContainer::Find("SoundTypes"), &SelectiveStringTagsContainer::SoundTypes);
@@ -128,6 +128,9 @@ TEST_F(SoundDataTest, EveryTagHasASoundWithOneToThreePlayableVariantsThatSoundLi
     EXPECT_LT(shapes["Inpact"].peakAt, 0.1f) << "and hits at once";
     EXPECT_LT(shapes["Whoosh"].seconds, 0.6f) << "a near miss is quick";
     EXPECT_GT(shapes["Whoosh"].peakAt, 0.2f) << "and swells as it passes, not hitting";
+    EXPECT_GT(shapes["Star2"].early, shapes["Star1"].early) << "each star sounds higher";
+    EXPECT_GT(shapes["Star3"].early, shapes["Star2"].early);
+    EXPECT_LT(shapes["CoinCount"].seconds, 0.1f) << "a counted coin ticks";
     // The data limits the coin channel to three.
     ASSERT_FALSE(channels->channelsSetting.empty());
     bool coin = false;
